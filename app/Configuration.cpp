@@ -1,0 +1,28 @@
+#include "app/Configuration.h"
+
+#include <string>
+
+#include "platform/Platform.h"
+
+std::unique_ptr<CIniFile> g_pIniFile;
+
+void LoadConfiguration() {
+    if (!g_pIniFile) {
+        g_pIniFile = std::make_unique<CIniFile>(std::wstring());
+    }
+    std::wstring path = platform::ExecutableFolder() + L"config.ini";
+    platform::ClearReadOnly(path);
+    g_pIniFile->SetPath(path);
+    // Whatever was read before a failure stays in memory; every missing key has its default.
+    g_pIniFile->Load();
+}
+
+void SaveConfiguration() {
+    if (!g_pIniFile) {
+        return;
+    }
+    // A configuration that cannot be written must not stop the program from exiting; the
+    // settings of this run are lost, the file stays as it was.
+    g_pIniFile->Save();
+    g_pIniFile.reset();
+}

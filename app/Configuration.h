@@ -1,0 +1,17 @@
+// The one configuration object, read from config.ini beside the executable at start-up and
+// written back at exit.
+#pragma once
+
+#include <memory>
+
+#include "app/IniFile.h"
+
+extern std::unique_ptr<CIniFile> g_pIniFile;
+
+// Makes the configuration object when there is none and reads config.ini into it. A read-only
+// file is made writable first, so that the write-back at exit can replace it.
+void LoadConfiguration();
+
+// Writes the configuration back to its file and destroys the object. A file that cannot be
+// written is left as it is.
+void SaveConfiguration();

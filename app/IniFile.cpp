@@ -1,0 +1,256 @@
+#include "app/IniFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr std::string_view kMarkerCharacters = ";#[=";
+
+bool IsPrintableAscii(char c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// Drops the line ends the way the Windows program saw them: text mode turns CR LF into LF, and
+// the reader then drops one more CR left at the end of the line.
+std::string_view StripLineEnd(std::string_view line, bool endedByLineFeed) {
+    if (endedByLineFeed && line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+// The standard decimal conversion: leading white space, an optional sign, digits up to the
+// first other character. Out-of-range values stop at the int limits instead of wrapping.
+int ParseDecimal(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int>::max()) + 1;
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = std::min<int64_t>(magnitude * 10 + (text[i] - '0'), kLimit);
+    }
+    int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// Text mode on write: every line feed becomes CR LF, also one inside a value.
+void AppendTextMode(std::string& out, std::string_view text) {
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+    AppendTextMode(out, text);
+    out += "\r\n";
+}
+
+}  // namespace
+
+CIniFile::CIniFile(std::wstring path) : path_(std::move(path)) {}
+
+CIniFile::~CIniFile() = default;
+
+bool CIniFile::Load() {
+    std::optional<std::string> bytes = platform::ReadWholeFile(path_);
+    if (!bytes) {
+        fileUnreadable_ = platform::Inspect(path_) != platform::EntryKind::Missing;
+        return false;
+    }
+    fileUnreadable_ = false;
+    return LoadFromText(*bytes);
+}
+
+bool CIniFile::Save() {
+    if (fileUnreadable_) {
+        return false;
+    }
+    std::string text = SaveToText();
+    return platform::WriteWholeFile(
+        path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool CIniFile::LoadFromText(std::string_view bytes) {
+    unreadText_.clear();
+    std::string currentSection;
+    size_t lineStart = 0;
+    while (lineStart < bytes.size()) {
+        size_t lineFeed = bytes.find('\n', lineStart);
+        bool endedByLineFeed = lineFeed != std::string_view::npos;
+        size_t lineEnd = endedByLineFeed ? lineFeed : bytes.size();
+        std::string_view line =
+            StripLineEnd(bytes.substr(lineStart, lineEnd - lineStart), endedByLineFeed);
+        size_t nextLine = endedByLineFeed ? lineFeed + 1 : bytes.size();
+
+        if (line.empty()) {
+            lineStart = nextLine;
+            continue;
+        }
+        if (!IsPrintableAscii(line.front())) {
+            std::printf("Failing on char %d\n",
+                        static_cast<int>(static_cast<int8_t>(line.front())));
+            // The rest stays as it was in the file; Save writes it back after the normal form.
+            unreadText_ = bytes.substr(lineStart);
+            return false;
+        }
+
+        size_t marker = line.find_first_of(kMarkerCharacters);
+        if (marker == std::string_view::npos) {
+            SetEntry(currentSection, line, "", true);
+        } else if (line[marker] == ';' || line[marker] == '#') {
+            std::string_view comment = line.substr(marker + 1);
+            if (currentSection.empty()) {
+                AddHeaderComment(comment);
+            } else {
+                AddSectionComment(currentSection, comment);
+            }
+        } else if (line[marker] == '[') {
+            size_t close = line.rfind(']');
+            if (close != std::string_view::npos && close > marker) {
+                currentSection = line.substr(marker + 1, close - marker - 1);
+                AddSection(currentSection);
+            }
+        } else {
+            SetEntry(currentSection, line.substr(0, marker), line.substr(marker + 1), true);
+        }
+        lineStart = nextLine;
+    }
+    return !sectionNames_.empty();
+}
+
+std::string CIniFile::SaveToText() const {
+    std::string out;
+    for (const std::string& comment : headerComments_) {
+        AppendLine(out, ";" + comment);
+    }
+    if (!headerComments_.empty()) {
+        AppendLine(out, "");
+    }
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& section = sections_[i];
+        AppendLine(out, "[" + sectionNames_[i] + "]");
+        for (const std::string& comment : section.comments) {
+            AppendLine(out, ";" + comment);
+        }
+        for (size_t j = 0; j < section.names.size(); ++j) {
+            AppendLine(out, section.names[j] + "=" + section.values[j]);
+        }
+        AppendLine(out, "");
+    }
+    out += unreadText_;
+    return out;
+}
+
+int CIniFile::FindSection(std::string_view section) const {
+    std::string wanted = FoldCase(section);
+    for (size_t i = 0; i < sectionNames_.size(); ++i) {
+        if (FoldCase(sectionNames_[i]) == wanted) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int CIniFile::FindEntry(int section, std::string_view name) const {
+    if (section < 0 || static_cast<size_t>(section) >= sections_.size()) {
+        return -1;
+    }
+    const std::vector<std::string>& names = sections_[static_cast<size_t>(section)].names;
+    std::string wanted = FoldCase(name);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (FoldCase(names[i]) == wanted) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int CIniFile::AddSection(std::string_view section) {
+    sections_.emplace_back();
+    sectionNames_.emplace_back(section);
+    return static_cast<int>(sections_.size() - 1);
+}
+
+bool CIniFile::SetEntry(std::string_view section, std::string_view name, std::string_view value,
+                        bool create) {
+    int sectionIndex = FindSection(section);
+    if (sectionIndex < 0) {
+        if (!create) {
+            return false;
+        }
+        sectionIndex = AddSection(section);
+    }
+    Section& target = sections_[static_cast<size_t>(sectionIndex)];
+    int valueIndex = FindEntry(sectionIndex, name);
+    if (valueIndex < 0) {
+        if (!create) {
+            return false;
+        }
+        target.names.emplace_back(name);
+        target.values.emplace_back(value);
+        return true;
+    }
+    target.values[static_cast<size_t>(valueIndex)] = value;
+    return true;
+}
+
+std::string CIniFile::GetEntry(std::string_view section, std::string_view name,
+                               std::string_view defaultValue) const {
+    int sectionIndex = FindSection(section);
+    int valueIndex = FindEntry(sectionIndex, name);
+    if (valueIndex < 0) {
+        return std::string(defaultValue);
+    }
+    return sections_[static_cast<size_t>(sectionIndex)].values[static_cast<size_t>(valueIndex)];
+}
+
+int CIniFile::GetEntryInt(std::string_view section, std::string_view name, int defaultValue) const {
+    return ParseDecimal(GetEntry(section, name, std::to_string(defaultValue)));
+}
+
+bool CIniFile::AddSectionComment(std::string_view section, std::string_view comment) {
+    int sectionIndex = FindSection(section);
+    if (sectionIndex < 0) {
+        return false;
+    }
+    sections_[static_cast<size_t>(sectionIndex)].comments.emplace_back(comment);
+    return true;
+}
+
+void CIniFile::AddHeaderComment(std::string_view comment) {
+    headerComments_.emplace_back(comment);
+}
+
+std::string CIniFile::FoldCase(std::string_view text) const {
+    std::string folded(text);
+    if (caseInsensitive_) {
+        for (char& c : folded) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+    }
+    return folded;
+}

@@ -1,0 +1,63 @@
+// Message numbers of the program. Every message is posted (never sent) and carries one 32-bit
+// parameter; the window layer maps them onto its own events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// Messages to the main dialog.
+inline constexpr uint32_t WM_WORKER_READY = 1041;
+inline constexpr uint32_t WM_WORKER_EXITED = 1042;
+inline constexpr uint32_t WM_PROGRESS = 1043;
+inline constexpr uint32_t WM_OP_FAILED = 1044;
+inline constexpr uint32_t WM_OP_FATAL = 1045;
+inline constexpr uint32_t WM_OP_SUCCEEDED = 1046;
+inline constexpr uint32_t WM_FILE_IMAGE_LOADED = 1050;
+inline constexpr uint32_t WM_DEVICE_IMAGE_CHANGED = 1051;
+// Requests to the worker thread.
+inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
+inline constexpr uint32_t WM_THREAD_ERASE = 1074;
+inline constexpr uint32_t WM_THREAD_UPDATE = 1075;
+inline constexpr uint32_t WM_THREAD_READ = 1076;
+inline constexpr uint32_t WM_THREAD_LOAD_FILE = 1083;
+// Messages to the detail dialog.
+inline constexpr uint32_t WM_DETAIL_SHOW = 1104;
+inline constexpr uint32_t WM_HEX_SCROLL_TO = 1115;
+inline constexpr uint32_t WM_HEX_SCROLL_BELOW_BASE = 1116;
+inline constexpr uint32_t WM_HEX_SCROLL_ABOVE_BASE = 1117;
+inline constexpr uint32_t WM_HEX_REFRESH = 1119;
+// Between skinned buttons of one group.
+inline constexpr uint32_t WM_SKIN_UNCHECK = 1280;
+
+namespace trelvik {
+
+struct MessageName {
+    uint32_t number;
+    std::string_view name;
+};
+
+// Every message of the program, for traces and for the registry self-check.
+inline constexpr std::array kMessages{
+    MessageName{WM_WORKER_READY, "WM_WORKER_READY"},
+    MessageName{WM_WORKER_EXITED, "WM_WORKER_EXITED"},
+    MessageName{WM_PROGRESS, "WM_PROGRESS"},
+    MessageName{WM_OP_FAILED, "WM_OP_FAILED"},
+    MessageName{WM_OP_FATAL, "WM_OP_FATAL"},
+    MessageName{WM_OP_SUCCEEDED, "WM_OP_SUCCEEDED"},
+    MessageName{WM_FILE_IMAGE_LOADED, "WM_FILE_IMAGE_LOADED"},
+    MessageName{WM_DEVICE_IMAGE_CHANGED, "WM_DEVICE_IMAGE_CHANGED"},
+    MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
+    MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
+    MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},
+    MessageName{WM_THREAD_READ, "WM_THREAD_READ"},
+    MessageName{WM_THREAD_LOAD_FILE, "WM_THREAD_LOAD_FILE"},
+    MessageName{WM_DETAIL_SHOW, "WM_DETAIL_SHOW"},
+    MessageName{WM_HEX_SCROLL_TO, "WM_HEX_SCROLL_TO"},
+    MessageName{WM_HEX_SCROLL_BELOW_BASE, "WM_HEX_SCROLL_BELOW_BASE"},
+    MessageName{WM_HEX_SCROLL_ABOVE_BASE, "WM_HEX_SCROLL_ABOVE_BASE"},
+    MessageName{WM_HEX_REFRESH, "WM_HEX_REFRESH"},
+    MessageName{WM_SKIN_UNCHECK, "WM_SKIN_UNCHECK"},
+};
+
+}  // namespace trelvik

@@ -1,0 +1,43 @@
+// How every part of the program reports: the notify rule. With a main dialog, reports are posted
+// to it; without one (command-line mode), a failure is recorded in g_dwErrorCode and everything
+// else is dropped.
+#pragma once
+
+#include <cstdint>
+
+#include "app/Messages.h"
+
+// What the device side may ask of the main dialog. The window layer implements it; tests
+// install a recorder.
+class CMainDialogPort {
+  public:
+    virtual ~CMainDialogPort() = default;
+    // Queues a message to the dialog's window; never waits for the window.
+    virtual void PostToDialog(uint32_t message, uint32_t wParam) = 0;
+    // Reads the operator's stop flag under its mutex.
+    virtual bool ReadStopFlag() = 0;
+};
+
+// The main dialog; null for the whole run in command-line mode.
+extern CMainDialogPort* g_pMainDlg;
+// String identifier of the last failure recorded without a window; the process exit code.
+extern uint32_t g_dwErrorCode;
+
+// The notify rule for any message.
+void Notify(uint32_t message, uint32_t wParam);
+
+inline void ReportFailure(uint32_t stringId) {
+    Notify(WM_OP_FAILED, stringId);
+}
+inline void ReportFatal(uint32_t stringId) {
+    Notify(WM_OP_FATAL, stringId);
+}
+inline void PostProgress(uint32_t percent) {
+    Notify(WM_PROGRESS, percent);
+}
+// A success is always progress 100 immediately followed by the success identifier.
+void ReportSuccess(uint32_t stringId);
+
+// The stop check at the start of every device loop pass: true when the operator asked the
+// running operation to stop. Command-line mode has no stop flag.
+bool StopRequested();

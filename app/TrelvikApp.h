@@ -1,0 +1,27 @@
+// The process: start-up decides between the command line and the window; shutdown releases
+// everything in a fixed order and turns the recorded error into the exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/CommandLine.h"
+
+class CTrelvikApp : public CParseArg {
+  public:
+    // Start-up with the whole command line, program path included. Always false: the process
+    // then goes straight to ExitInstance.
+    bool InitInstance(const std::wstring& commandLine);
+    // Shutdown; returns g_dwErrorCode.
+    uint32_t ExitInstance();
+};
+
+namespace trelvik {
+
+// POSIX keeps 8 bits of an exit status: 0 for success, the identifier's low byte otherwise, and
+// never 0 for a failure.
+int ExitStatusFor(uint32_t errorCode);
+// The one standard-error line of a failing command: "<id> <text>", line breaks folded.
+std::wstring ErrorLineFor(uint32_t errorCode);
+
+}  // namespace trelvik

@@ -1,0 +1,288 @@
+#include "device/KxFun.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/Notify.h"
+#include "platform/Platform.h"
+#include "target/StringTable.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kRetryWait{128};
+// The controller drops off the bus after a reset and needs about a second to come back.
+constexpr milliseconds kReopenWait{1024};
+constexpr int kOpenAttempts = 3;
+constexpr int kResetAttempts = 3;
+constexpr int kReopenAttempts = 20;
+constexpr uint16_t kProductIdDownload = 0x0105;
+constexpr uint16_t kRegisterRomPatch = 0xFE3A;
+// A library that keeps answering with handles must not hold the count forever.
+constexpr uint32_t kMaxDeviceIndex = 256;
+// Device trees are shallow; a parent loop in a broken answer must not hang the count.
+constexpr int kMaxTreeDepth = 64;
+
+}  // namespace
+
+KxHandle CKxFun::OpenOnce() {
+    uint32_t index = 0;
+    if (bus_ != 0) {
+        return entry_.VSOpenKxPcieStor(&index);
+    }
+    KxHandle handle = entry_.VSOpenKxUsbStor(&index);
+    if (handle == 0) {
+        index = 0;
+        handle = entry_.VSOpenKxUsbDisk(&index);
+    }
+    if (handle == 0) {
+        index = 0;
+        handle = entry_.VSOpenKxUsbCdrom(&index);
+    }
+    return handle;
+}
+
+uint32_t CKxFun::OpenDevice() {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (StopRequested()) {
+            return 0;
+        }
+        CloseDevice();
+        m_hDevice = OpenOnce();
+        if (m_hDevice != 0) {
+            return 1;
+        }
+        platform::SleepFor(kRetryWait);
+    }
+    return 0;
+}
+
+void CKxFun::CloseDevice() {
+    if (m_hDevice != 0) {
+        entry_.VSClose(m_hDevice);
+        m_hDevice = 0;
+    }
+}
+
+uint8_t CKxFun::CountUsbDevices() {
+    m_storInstances.clear();
+    uint32_t count = 0;
+    for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
+        uint32_t request = index;
+        KxHandle handle = entry_.VSOpenKxUsbStor(&request);
+        if (handle == 0) {
+            break;
+        }
+        if (uint32_t instance = entry_.VSGetHandleInst(handle); instance != 0) {
+            m_storInstances.push_back(instance);
+            ++count;
+        }
+        entry_.VSClose(handle);
+    }
+    // A storage-class controller also shows up as the disk below it; count such a disk once.
+    for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
+        uint32_t request = index;
+        KxHandle handle = entry_.VSOpenKxUsbDisk(&request);
+        if (handle == 0) {
+            break;
+        }
+        std::array<uint8_t, 16> status{};
+        if (entry_.VSReadStatus(handle, status.data(), static_cast<uint32_t>(status.size())) == 0) {
+            entry_.VSClose(handle);
+            break;
+        }
+        if (status[4] == 0 && !IsUnderListedDevice(entry_.VSGetHandleInst(handle))) {
+            ++count;
+        }
+        entry_.VSClose(handle);
+    }
+    return static_cast<uint8_t>(count);
+}
+
+uint8_t CKxFun::CountPcieDevices() {
+    m_storInstances.clear();
+    uint32_t count = 0;
+    for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
+        uint32_t request = index;
+        KxHandle handle = entry_.VSOpenKxPcieStor(&request);
+        if (handle == 0) {
+            break;
+        }
+        if (uint32_t instance = entry_.VSGetHandleInst(handle); instance != 0) {
+            m_storInstances.push_back(instance);
+            ++count;
+        }
+        entry_.VSClose(handle);
+    }
+    return static_cast<uint8_t>(count);
+}
+
+bool CKxFun::IsUnderListedDevice(uint32_t instance) {
+    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+        if (std::find(m_storInstances.begin(), m_storInstances.end(), instance) !=
+            m_storInstances.end()) {
+            return true;
+        }
+        std::optional<uint32_t> parent = platform::DeviceParent(instance, entry_.VSGetParentInst);
+        if (!parent) {
+            return false;
+        }
+        instance = *parent;
+    }
+    return false;
+}
+
+uint32_t CKxFun::SelectOneDevice(bool detect) {
+    uint8_t count = bus_ == 0 ? CountUsbDevices() : CountPcieDevices();
+    if (count >= 2) {
+        ReportFailure(ids::kMoreThanOneDevice);
+        return 0;
+    }
+    if (detect) {
+        return DetectDevice();
+    }
+    if (OpenDevice() == 0) {
+        ReportFailure(ids::kDetectDeviceFail);
+        return 0;
+    }
+    PostProgress(20);
+    return 1;
+}
+
+uint32_t CKxFun::DetectDevice() {
+    if (OpenDevice() == 0) {
+        ReportFailure(ids::kDetectDeviceFail);
+        return 0;
+    }
+    PostProgress(10);
+    uint32_t resetNeeded = 0;
+    NeedRomReset(resetNeeded);
+    if (resetNeeded != 0) {
+        // The patch is best effort: the reset is tried whatever it answered.
+        PrepareRomReset();
+        if (ResetAndReopen(kResetRom) == 0) {
+            ReportFailure(ids::kResetDeviceFail);
+            return 0;
+        }
+    }
+    PostProgress(20);
+    return 1;
+}
+
+DeviceStatus CKxFun::ReadDeviceStatus() {
+    DeviceStatus records;
+    records.statusRead = entry_.VSReadStatus(m_hDevice, records.status.data(),
+                                             static_cast<uint32_t>(records.status.size())) != 0;
+    if (records.statusRead && records.HasExtended()) {
+        if (entry_.VSPpStatus(m_hDevice, records.extended.data(),
+                              static_cast<uint32_t>(records.extended.size())) == 0) {
+            records.extended.fill(0);
+        }
+    }
+    return records;
+}
+
+uint32_t CKxFun::NeedRomReset(uint32_t& flag) {
+    flag = 0;
+    DeviceStatus records = ReadDeviceStatus();
+    const auto& s = records.status;
+    const auto& x = records.extended;
+    if (records.HasExtended() && (x[29] & 0x40) != 0) {
+        flag = (x[21] & 0x40) != 0 ? 1 : 0;
+        return 1;
+    }
+    uint32_t productId = static_cast<uint32_t>(s[2]) << 8 | s[3];
+    if ((s[14] & 0x01) == 0) {
+        uint32_t value = 0;
+        entry_.VSDmGetPID(m_hDevice, &value);
+        productId = value;
+    }
+    flag = (productId & 0xFFFF) == kProductIdDownload ? 1 : 0;
+    return 1;
+}
+
+uint32_t CKxFun::PrepareRomReset() {
+    DeviceStatus records = ReadDeviceStatus();
+    if ((records.extended[29] & 0x02) != 0) {
+        return 1;
+    }
+    uint8_t value = 0;
+    if (entry_.VSReadMem(m_hDevice, kRegisterRomPatch, 1, &value, 1) == 0) {
+        return 0;
+    }
+    value = static_cast<uint8_t>(value & ~0x01);
+    return entry_.VSWriteMem(m_hDevice, kRegisterRomPatch, 1, &value, 1);
+}
+
+uint32_t CKxFun::ResetDevice(uint8_t code) {
+    std::array<uint8_t, 16> zeroed{};
+    uint32_t result = 0;
+    switch (code) {
+        case kResetSoftware:
+            result = entry_.VSSwReset(m_hDevice, zeroed.data(), 16);
+            break;
+        case kResetRom:
+            result = entry_.VSResetRom(m_hDevice, zeroed.data(), 16);
+            break;
+        case kResetDownloadRom:
+            result = entry_.VSDmResetRom(m_hDevice);
+            break;
+        case kResetDownloadFlash:
+            result = entry_.VSDmResetFlash(m_hDevice);
+            break;
+        case kResetToFlashAfterErase:
+            result = entry_.VSRst2FlashCode(m_hDevice, 0);
+            break;
+        case kResetToFlashAfterWrite:
+            result = entry_.VSRst2FlashCode(m_hDevice, 1);
+            break;
+        default:
+            break;
+    }
+    CloseDevice();
+    return result;
+}
+
+uint32_t CKxFun::ResetDeviceWithRetry(uint8_t code) {
+    uint32_t result = 0;
+    for (int attempt = 0; attempt < kResetAttempts; ++attempt) {
+        if (StopRequested()) {
+            return 0;
+        }
+        // ResetDevice closed the device; a retry must reach the controller again.
+        if (m_hDevice == 0 && attempt > 0) {
+            m_hDevice = OpenOnce();
+        }
+        result = ResetDevice(code);
+        if (result == 1) {
+            return 1;
+        }
+        platform::SleepFor(kRetryWait);
+    }
+    return result;
+}
+
+uint32_t CKxFun::ResetAndReopen(uint8_t code) {
+    if (ResetDeviceWithRetry(code) == 0) {
+        return 0;
+    }
+    int failures = 0;
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        if (StopRequested()) {
+            return 0;
+        }
+        platform::SleepFor(kReopenWait);
+        if (OpenDevice() != 0) {
+            return 1;
+        }
+        // After four failures in a row the controller is probably back under its download
+        // identity with no storage driver bound to it.
+        if (failures > 3) {
+            RebindDriver();
+            failures = 0;
+        }
+        ++failures;
+    }
+    return 0;
+}

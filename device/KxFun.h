@@ -1,0 +1,74 @@
+// Device access on the library binding: counting the controllers on the bus, opening the one
+// device, resetting it and waiting for it to come back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "device/KxLibExternalUse.h"
+
+// Reset codes of ResetDevice.
+inline constexpr uint8_t kResetSoftware = 0x00;       // after EEPROM and EFUSE updates
+inline constexpr uint8_t kResetRom = 0x01;            // before a FLASH operation, when asked
+inline constexpr uint8_t kResetDownloadRom = 0x11;    // FLASH erase in download mode
+inline constexpr uint8_t kResetDownloadFlash = 0x12;  // FLASH write in download mode
+inline constexpr uint8_t kResetToFlashAfterErase = 0x21;
+inline constexpr uint8_t kResetToFlashAfterWrite = 0x22;
+
+// The two status records of a device; both are zeroed before they are read, so a failed read
+// leaves zeros.
+struct DeviceStatus {
+    std::array<uint8_t, 16> status{};
+    std::array<uint8_t, 32> extended{};
+    bool statusRead = false;
+
+    bool HasExtended() const { return (status[15] & 0x80) != 0; }
+};
+
+class CKxFun : public CKxLibExternalUse {
+  public:
+    // bus: 0 USB, 1 PCIe.
+    explicit CKxFun(int32_t bus) : bus_(bus) {}
+
+    int32_t Bus() const { return bus_; }
+    KxHandle DeviceHandle() const { return m_hDevice; }
+
+    // Opens the first device of the bus into the device handle (3 attempts, 128 ms apart).
+    uint32_t OpenDevice();
+    // Closes the device handle when one is held.
+    void CloseDevice();
+    // Number of controllers on the bus; rebuilds the stor-instance list; leaves nothing open.
+    uint8_t CountUsbDevices();
+    uint8_t CountPcieDevices();
+    // True when the instance or one of its ancestors is in the stor-instance list.
+    bool IsUnderListedDevice(uint32_t instance);
+    // The prologue of every target operation: refuse two or more controllers (41513), then
+    // open the device — through DetectDevice for FLASH targets, otherwise OpenDevice with its
+    // own report (41511) and progress 20.
+    uint32_t SelectOneDevice(bool detect);
+    // Opens the device and resets it first when it asks for that (progress 10 and 20).
+    uint32_t DetectDevice();
+    // Sets flag to whether the device asks for a ROM reset; always 1.
+    uint32_t NeedRomReset(uint32_t& flag);
+    // Controller register patch made before that reset.
+    uint32_t PrepareRomReset();
+    // One reset by code; always closes the device afterwards.
+    uint32_t ResetDevice(uint8_t code);
+    uint32_t ResetDeviceWithRetry(uint8_t code);
+    // Resets, then waits for the device to come back (20 reopen attempts, re-binding the driver
+    // after the 5th, 9th, 13th and 17th failure).
+    uint32_t ResetAndReopen(uint8_t code);
+    // Reads the status record and, when present, the extended one.
+    DeviceStatus ReadDeviceStatus();
+    // Re-binds the storage driver to the controller's download identity.
+    void RebindDriver();
+
+    const std::vector<uint32_t>& StorInstances() const { return m_storInstances; }
+
+  private:
+    KxHandle OpenOnce();
+
+    int32_t bus_;
+    std::vector<uint32_t> m_storInstances;
+};

@@ -1,0 +1,33 @@
+// Binding of the card-reader library: loaded from the executable's folder at run time and bound
+// by export name.
+#pragma once
+
+#include <memory>
+
+#include "device/KxEntryPoints.h"
+#include "platform/Platform.h"
+
+class CKxLibExternalUse {
+  public:
+    CKxLibExternalUse() = default;
+    CKxLibExternalUse(const CKxLibExternalUse&) = delete;
+    CKxLibExternalUse& operator=(const CKxLibExternalUse&) = delete;
+    virtual ~CKxLibExternalUse();
+
+    // Drops any earlier binding, then loads the library beside the executable.
+    bool LoadKxLib();
+    // Resolves every required entry point; false when any is missing.
+    bool LoadKxFun();
+    // Unloads the library and clears the device handle and every entry point.
+    void FreeKxLib();
+
+    bool IsLibraryLoaded() const { return module_ != nullptr; }
+    const KxEntryPoints& EntryPoints() const { return entry_; }
+    // Tests that need a stranger device than the simulator offers fill the table themselves.
+    void SetEntryPointsForTesting(const KxEntryPoints& entryPoints) { entry_ = entryPoints; }
+
+  protected:
+    std::unique_ptr<platform::DynamicLibrary> module_;
+    KxHandle m_hDevice = 0;  // the one open device, 0 = none
+    KxEntryPoints entry_;
+};

@@ -1,0 +1,244 @@
+#include "device/MpFlowFlash.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/Notify.h"
+#include "target/StringTable.h"
+
+namespace {
+
+constexpr int kBlockAttempts = 8;
+constexpr uint32_t kMode1Limit = 0x10000;  // mode 1 addresses with 16-bit offsets
+
+}  // namespace
+
+uint32_t CMpFlow_Flash::GetCodeSize(uint32_t& size) {
+    switch (ReadDeviceStatus().status[7]) {
+        case 0x51:
+            size = 0xD000;
+            break;
+        case 0x81:
+            size = 0xF000;
+            break;
+        default:
+            size = 0x10000;
+            break;
+    }
+    return 1;
+}
+
+uint32_t CMpFlow_Flash::GetDownloadMode(uint32_t& mode) {
+    DeviceStatus records = ReadDeviceStatus();
+    if (records.HasExtended() && (records.extended[29] & 0x02) != 0) {
+        mode = 2;
+    } else {
+        mode = (records.status[14] & 0x01) != 0 ? 1 : 0;
+    }
+    return 1;
+}
+
+uint32_t CMpFlow_Flash::FlashRead() {
+    ReplaceImage({});
+    uint32_t size = 0;
+    GetCodeSize(size);
+    ReplaceImage(std::vector<uint8_t>(size, 0xFF));
+    uint32_t mode = 0;
+    GetDownloadMode(mode);
+    if (mode == 0) {
+        // Download mode has no read command.
+        ReportFailure(ids::kReadFlashFail);
+        return 0;
+    }
+    uint32_t result = ReadFlashImage(ImageData, mode);
+    if (result == 0) {
+        ReportFailure(ids::kReadFlashFail);
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::ReadFlashImage(std::span<uint8_t> image, uint32_t mode) {
+    if (image.empty()) {
+        return 0;
+    }
+    const uint64_t size = image.size();
+    std::vector<uint8_t> block(kFlashBlockSize);
+    uint32_t result = 0;
+    uint64_t blocksDone = 0;
+    for (uint32_t address = 0; address < size; address += kFlashBlockSize) {
+        if (StopRequested()) {
+            return 0;
+        }
+        result = ReadFlashBlock(address, block, mode);
+        if (result == 0) {
+            return 0;
+        }
+        size_t take = std::min<size_t>(kFlashBlockSize, size - address);
+        std::copy_n(block.begin(), take, image.begin() + address);
+        ++blocksDone;
+        PostProgress(static_cast<uint32_t>(20 + blocksDone * 70 * kFlashBlockSize / size));
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::ReadFlashBlock(uint32_t address, std::span<uint8_t> block, uint32_t mode) {
+    KxFlashFn read = mode == 1 ? entry_.VSReadFlash : entry_.VSReadFlash2;
+    uint32_t result = 0;
+    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+        if (StopRequested()) {
+            return 0;
+        }
+        result = read(m_hDevice, address, kFlashBlockSize, block.data(), kFlashBlockSize);
+        if (result == 1) {
+            return 1;
+        }
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::EraseByMode(uint32_t mode) {
+    switch (mode) {
+        case 0:
+            return entry_.VSDmEraseFlash(m_hDevice);
+        case 1:
+            return entry_.VSEraseFlash(m_hDevice, 1);
+        default:
+            return entry_.VSEraseFlash2(m_hDevice, 1, 0);
+    }
+}
+
+uint32_t CMpFlow_Flash::FlashErase() {
+    uint32_t mode = 0;
+    GetDownloadMode(mode);
+    if (EraseByMode(mode) == 0) {
+        ReportFailure(ids::kEraseFlashFail);
+        return 0;
+    }
+    uint32_t result = ResetAndReopen(mode == 0 ? kResetDownloadRom : kResetToFlashAfterErase);
+    if (result == 0) {
+        ReportFailure(ids::kResetDeviceFail);
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::FlashUpdate() {
+    return FlashWrite(ImageData);
+}
+
+uint32_t CMpFlow_Flash::FlashDownload() {
+    return FlashWrite(FileData);
+}
+
+uint32_t CMpFlow_Flash::FlashWrite(std::span<const uint8_t> image) {
+    uint32_t mode = 0;
+    GetDownloadMode(mode);
+    uint32_t codeSize = 0;
+    GetCodeSize(codeSize);
+    // Refuse what cannot be written whole before the erase destroys the controller's code.
+    if (image.empty() || image.size() > codeSize || (mode == 1 && image.size() > kMode1Limit)) {
+        ReportFailure(ids::kUpdateFlashDataFail);
+        return 0;
+    }
+    if (EraseByMode(mode) == 0) {
+        ReportFailure(ids::kEraseFlashFail);
+        return 0;
+    }
+    uint32_t written = mode == 0 ? DmWriteFlashImage(image) : WriteFlashImage(image, mode);
+    if (written == 0) {
+        ReportFailure(ids::kUpdateFlashDataFail);
+        return 0;
+    }
+    uint32_t result = ResetAndReopen(mode == 0 ? kResetDownloadFlash : kResetToFlashAfterWrite);
+    if (result == 0) {
+        ReportFailure(ids::kResetDeviceFail);
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::WriteFlashImage(std::span<const uint8_t> image, uint32_t mode) {
+    if (image.empty()) {
+        return 0;
+    }
+    const uint64_t size = image.size();
+    uint32_t result = 0;
+    uint32_t done = 0;
+    while (done < size) {
+        if (StopRequested()) {
+            return 0;
+        }
+        uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(kFlashBlockSize, size - done));
+        result = WriteFlashBlock(done, image.subspan(done, chunk), mode);
+        if (result == 0) {
+            return 0;
+        }
+        done += chunk;
+        PostProgress(static_cast<uint32_t>(20 + done * 70ULL / size));
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::WriteFlashBlock(uint32_t address, std::span<const uint8_t> data,
+                                        uint32_t mode) {
+    KxFlashFn write = mode == 1 ? entry_.VSWriteFlash : entry_.VSWriteFlash2;
+    KxFlashFn read = mode == 1 ? entry_.VSReadFlash : entry_.VSReadFlash2;
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    // The library takes writable buffers; the caller's image stays untouched.
+    std::vector<uint8_t> outgoing(data.begin(), data.end());
+    std::vector<uint8_t> readBack(length);
+    uint32_t result = 0;
+    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+        if (StopRequested()) {
+            return 0;
+        }
+        if (write(m_hDevice, address, length, outgoing.data(), length) == 0) {
+            result = 0;
+            continue;
+        }
+        std::fill(readBack.begin(), readBack.end(), uint8_t{0});
+        result = read(m_hDevice, address, length, readBack.data(), length);
+        if (result == 0) {
+            continue;
+        }
+        if (!std::equal(readBack.begin(), readBack.end(), data.begin())) {
+            result = 0;
+            continue;
+        }
+        if (result == 1) {
+            return 1;
+        }
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Flash::DmWriteFlashImage(std::span<const uint8_t> image) {
+    std::vector<uint8_t> packet(kFlashBlockSize + 1);
+    // Both passes send the same packets; the controller checks the sequence bytes.
+    auto sendAll = [&](KxBufferFn send) -> uint32_t {
+        uint8_t sequence = 0;
+        uint32_t result = 0;
+        for (size_t offset = 0; offset < image.size(); offset += kFlashBlockSize) {
+            if (StopRequested()) {
+                return 0;
+            }
+            size_t piece = std::min<size_t>(kFlashBlockSize, image.size() - offset);
+            std::fill(packet.begin(), packet.end(), uint8_t{0});
+            packet[0] = sequence++;
+            std::copy_n(image.begin() + offset, piece, packet.begin() + 1);
+            result = send(m_hDevice, packet.data(), static_cast<uint32_t>(piece + 1));
+            if (result == 0) {
+                return 0;
+            }
+        }
+        return result;
+    };
+    if (sendAll(entry_.VSDmWriteFlashWithRetry) == 0) {
+        return 0;
+    }
+    PostProgress(60);
+    uint32_t verified = sendAll(entry_.VSDmVerifyFlashWithRetry);
+    if (verified == 0) {
+        return 0;
+    }
+    PostProgress(80);
+    return verified;
+}

@@ -1,0 +1,143 @@
+// Host services. Everything the program asks of the operating system goes through this header;
+// platform/posix and platform/win32 implement it, chosen by CMake.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- Paths and the executable -------------------------------------------------------------
+
+// The host's path separator ('/' on POSIX, '\\' on Windows).
+wchar_t PathSeparator();
+
+// True when the path is absolute on this host ('/' first on POSIX, a drive colon on Windows).
+bool IsAbsolutePath(const std::wstring& path);
+
+// Turns the other separator into the host's (Windows: '/' becomes '\\'; POSIX: no change).
+void NormalizeSeparators(std::wstring& path);
+
+// Full path of the running executable.
+std::wstring ExecutablePath();
+
+// Folder of the running executable, with its trailing separator. Tests may replace it.
+std::wstring ExecutableFolder();
+void SetExecutableFolderForTesting(std::optional<std::wstring> folder);
+
+// The process's current folder, without a trailing separator.
+std::wstring CurrentFolder();
+
+// ---- Text ---------------------------------------------------------------------------------
+
+// Conversions between wide text and the system's single-byte ANSI code page (Windows-1252
+// here). Characters the code page cannot hold become '?'. No length limit.
+std::wstring AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::wstring_view text);
+
+// Wide text to the host's native narrow form for file names and terminal output (UTF-8 on POSIX).
+std::string WideToNative(std::wstring_view text);
+std::wstring NativeToWide(std::string_view text);
+
+// ---- Files and folders --------------------------------------------------------------------
+
+enum class EntryKind { Missing, File, Folder, Other };
+EntryKind Inspect(const std::wstring& path);
+
+// Clears the read-only state of an existing file (POSIX: adds the owner's write bit).
+void ClearReadOnly(const std::wstring& path);
+
+// Whole-file access. ReadWholeFile answers nullopt when the file cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::wstring& path);
+// Replaces the file with the bytes; false when it cannot be created or fully written.
+bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes);
+
+// Length of a file in bytes (low 32 bits), 0 when it cannot be opened.
+uint32_t FileLength(const std::wstring& path);
+// Reads exactly `buffer.size()` bytes from the start of the file; false when the file is shorter
+// or cannot be read.
+bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer);
+
+// First entry matching the pattern (wildcards allowed), as a full path; nullopt when none.
+std::optional<std::wstring> GlobFirst(const std::wstring& pattern);
+
+// Creates one folder; true when it was made.
+bool CreateFolder(const std::wstring& path);
+
+// A file opened for appending writes that go straight to the disk (the trace log).
+class WriteThroughFile {
+  public:
+    virtual ~WriteThroughFile() = default;
+    virtual bool Write(std::span<const uint8_t> bytes) = 0;
+    virtual void Flush() = 0;
+};
+// Creates (truncates) the file; null when it cannot be created.
+std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path);
+
+// ---- Dynamic libraries --------------------------------------------------------------------
+
+class DynamicLibrary {
+  public:
+    virtual ~DynamicLibrary() = default;
+    // Address of an exported symbol, or null.
+    virtual void* Symbol(const char* name) const = 0;
+};
+// Loads a library by full path; null when it cannot be loaded.
+std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path);
+
+// Name of the card-reader library file on this host.
+const wchar_t* CardReaderLibraryName();
+
+// ---- Device tree --------------------------------------------------------------------------
+
+// How the card-reader library answers for a device's parent (its optional export).
+using ParentQuery = uint32_t (*)(uint32_t instance, uint32_t* parent);
+// The parent of a device instance in the host's device tree; nullopt at the root. POSIX has no
+// such tree for these devices, so the library's own answer is used (null query: no parents).
+std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery);
+
+// ---- Processes and threads ----------------------------------------------------------------
+
+// Starts a program (no shell) and waits for its end, at most `limit`. True when it started.
+// A process still running at the limit is killed.
+bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit);
+
+// The system's identifier of the calling thread.
+uint32_t CurrentThreadId();
+
+// True when a 32-bit build runs under emulation on a 64-bit system.
+bool Is32BitEmulation();
+
+// ---- The one sleeper ----------------------------------------------------------------------
+
+// Every fixed wait of the program goes through the current sleeper, so tests can run the waits
+// instantly and still see them.
+class Sleeper {
+  public:
+    virtual ~Sleeper() = default;
+    virtual void Sleep(std::chrono::milliseconds duration) = 0;
+};
+Sleeper& CurrentSleeper();
+// Installs a replacement (null restores the real one). The caller keeps ownership.
+void SetSleeper(Sleeper* sleeper);
+inline void SleepFor(std::chrono::milliseconds duration) {
+    CurrentSleeper().Sleep(duration);
+}
+
+// ---- Operator messages outside the window -------------------------------------------------
+
+// Shows a message to the operator: a box when a window layer has installed one, otherwise a
+// line on standard error. Tests and the window layer replace it.
+using MessageBoxFunction = void (*)(const std::wstring& text, const std::wstring& caption);
+void ShowMessage(const std::wstring& text, const std::wstring& caption);
+void SetMessageBoxFunction(MessageBoxFunction function);
+
+// Writes one line to standard error.
+void WriteErrorLine(const std::wstring& line);
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+// POSIX files, folders and glob.
+#include <fcntl.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+
+// Owns one file descriptor.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = read(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+class PosixWriteThroughFile final : public WriteThroughFile {
+  public:
+    explicit PosixWriteThroughFile(int fd) : fd_(fd) {}
+    bool Write(std::span<const uint8_t> bytes) override {
+        return WriteAll(fd_.get(), bytes.data(), bytes.size());
+    }
+    void Flush() override { fsync(fd_.get()); }
+
+  private:
+    Descriptor fd_;
+};
+
+}  // namespace
+
+EntryKind Inspect(const std::wstring& path) {
+    struct stat st {};
+    if (stat(WideToNative(path).c_str(), &st) != 0) {
+        return EntryKind::Missing;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EntryKind::Folder;
+    }
+    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+void ClearReadOnly(const std::wstring& path) {
+    std::string native = WideToNative(path);
+    struct stat st {};
+    if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        // Best effort, like the attribute change it stands for: a file we do not own stays as is.
+        chmod(native.c_str(), st.st_mode | S_IWUSR);
+    }
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    Descriptor fd(open(WideToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
+    Descriptor fd(open(WideToNative(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+        return false;
+    }
+    return WriteAll(fd.get(), bytes.data(), bytes.size());
+}
+
+uint32_t FileLength(const std::wstring& path) {
+    Descriptor fd(open(WideToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(st.st_size));
+}
+
+bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
+    Descriptor fd(open(WideToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 ||
+        static_cast<uint64_t>(st.st_size) < buffer.size()) {
+        return false;
+    }
+    return ReadAll(fd.get(), buffer.data(), buffer.size());
+}
+
+std::optional<std::wstring> GlobFirst(const std::wstring& pattern) {
+    glob_t matches{};
+    int rc = glob(WideToNative(pattern).c_str(), GLOB_NOESCAPE, nullptr, &matches);
+    std::optional<std::wstring> first;
+    if (rc == 0 && matches.gl_pathc > 0) {
+        first = NativeToWide(matches.gl_pathv[0]);
+    }
+    globfree(&matches);
+    return first;
+}
+
+bool CreateFolder(const std::wstring& path) {
+    return mkdir(WideToNative(path).c_str(), 0777) == 0;
+}
+
+std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path) {
+    int fd =
+        open(WideToNative(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<PosixWriteThroughFile>(fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a second build folder. Fails on any failure.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+run_suite() {
+  local build="$1"
+  # Windows tests need a display; each test process gets its own server.
+  (cd / && xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300)
+}
+
+"$root/scripts/build.sh" "$root/build"
+run_suite "$root/build"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+"$root/scripts/build.sh" "$root/build-asan" -DTRELVIK_SANITIZE=ON -DTRELVIK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+run_suite "$root/build-asan"

@@ -1,0 +1,52 @@
+#include <algorithm>
+
+#include "app/BuildTarget.h"
+#include "resources/EmbeddedResources.h"
+#include "target/DevTypeInfo.h"
+
+uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant) {
+    // Variant 1 works only on what it reads or loads.
+    if (toolVariant == 1) {
+        return 0;
+    }
+    switch (defaultImageKey) {
+        case 0x00002:
+            return 2182;
+        case 0x00003:
+            return 2183;
+        case 0x00105:
+            return 2209;
+        case 0x20001:
+            return 2381;
+        case 0x20002:
+        case 0x20003:
+        case 0x20004:
+            return 2382;
+        case 0x20105:
+            return 2409;
+        default:
+            return 0;
+    }
+}
+
+uint32_t GetDefaultImageId() {
+    return DefaultImageIdFor(
+        trelvik::MakeDefaultImageKey(g_nStorageKind, g_nBusType, g_nChipFamily), g_nToolVariant);
+}
+
+void LoadDefaultImage(CDevTypeInfo& target, uint32_t id) {
+    std::span<const uint8_t> resource = trelvik::FindBinaryResource(id);
+    if (resource.empty()) {
+        return;
+    }
+    target.ReplaceImage(std::vector<uint8_t>(resource.begin(), resource.end()));
+}
+
+void PrepareDefaultImage(CDevTypeInfo& target) {
+    uint32_t id = GetDefaultImageId();
+    if (id != 0) {
+        LoadDefaultImage(target, id);
+        return;
+    }
+    std::fill(target.ImageData.begin(), target.ImageData.end(), uint8_t{0xFF});
+}

@@ -1,0 +1,150 @@
+// The target object: the configuration memory of one storage kind on one bus. It owns the device
+// image and the file image, reads and writes the identity fields inside them, tests images for
+// validity and carries out the device operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/KxFun.h"
+#include "target/ConfigRecord.h"
+
+// The image store: both images, their paths and the records located in them.
+class CMpConfig {
+  public:
+    std::wstring ImagePath;  // .bin file last loaded into the device image
+    std::wstring FilePath;   // the download file
+    std::vector<uint8_t> ImageData;
+    std::vector<uint8_t> FileData;
+    // Offsets of the configuration records located by the last CheckImage of each image.
+    std::optional<uint32_t> ImageRecord;
+    std::optional<uint32_t> FileRecord;
+
+    uint32_t ImageSize() const { return static_cast<uint32_t>(ImageData.size()); }
+    uint32_t FileSize() const { return static_cast<uint32_t>(FileData.size()); }
+    std::span<uint8_t> Image() { return ImageData; }
+    std::span<uint8_t> File() { return FileData; }
+
+    // Replacing an image forgets the record located in the old one.
+    void ReplaceImage(std::vector<uint8_t> data);
+    void ReplaceFile(std::vector<uint8_t> data);
+
+    // Read the file named by ImagePath / FilePath into the device / file image. The path member
+    // keeps the absolute form. False when the path is empty, names no file, or the file is empty
+    // or unreadable; a side whose file was found is then left empty.
+    bool LoadImageFile();
+    bool LoadDownloadFile();
+};
+
+// The target object. Subclasses differ only in their virtual operations, declared here in their
+// fixed order with the behaviour of a class that does not override them.
+class CDevTypeInfo : public CKxFun, public CMpConfig {
+  public:
+    using Bytes = std::span<uint8_t>;
+    using ConstBytes = std::span<const uint8_t>;
+
+    // bus: 0 USB, 1 PCIe.
+    explicit CDevTypeInfo(int32_t bus) : CKxFun(bus) {}
+    ~CDevTypeInfo() override = default;
+
+    virtual uint16_t GetVid(ConstBytes buf);
+    virtual uint16_t GetPid(ConstBytes buf);
+    virtual void SetVid(Bytes buf, uint16_t value);
+    virtual void SetPid(Bytes buf, uint16_t value);
+    virtual std::wstring GetManufacturer(ConstBytes buf);
+    virtual std::wstring GetProduct(ConstBytes buf);
+    virtual std::wstring GetSerialNumber(ConstBytes buf);
+    virtual bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
+                                      const std::wstring& product, const std::wstring& serial);
+    virtual std::wstring GetInquiryVendor(ConstBytes buf);
+    virtual std::wstring GetInquiryProduct(ConstBytes buf);
+    virtual std::wstring GetInquiryRevision(ConstBytes buf);
+    virtual bool SetInquiryVendor(Bytes buf, const std::wstring& text);
+    virtual bool SetInquiryProduct(Bytes buf, const std::wstring& text);
+    virtual bool SetInquiryRevision(Bytes buf, const std::wstring& text);
+    virtual std::wstring GetLunString(ConstBytes buf, uint32_t index);
+    virtual bool SetLunString(Bytes buf, uint32_t index, const std::wstring& text);
+    virtual uint8_t GetConfigLength(ConstBytes buf);
+    virtual void SetConfigLength(Bytes buf, uint8_t value);
+    virtual uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask);
+    virtual void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value);
+    virtual uint8_t GetInquiryMode(ConstBytes buf);
+    virtual void SetInquiryMode(Bytes buf, uint8_t value);
+    virtual uint8_t GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask);
+    virtual void SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value);
+    virtual uint8_t GetBitsBefore(ConstBytes buf, uint32_t distance, uint8_t mask);
+    virtual void SetBitsBefore(Bytes buf, uint32_t distance, uint8_t mask, uint8_t value);
+    // Device operations answer 1 for success, 0 for a reported failure, or a raw library value.
+    virtual uint32_t Read();
+    virtual uint32_t Erase();
+    virtual uint32_t Update();
+    virtual uint32_t Download();
+    virtual bool CheckImage(ConstBytes buf);
+    virtual uint32_t DownloadFile(const std::wstring& path);
+    virtual uint32_t ReadToFile(const std::wstring& path);
+
+    // The string codec's state; every string operation rebuilds it from the image first.
+    CEestrFormat EestrFormat;
+};
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+// The one target object of the process.
+extern std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;
+
+// Makes the target object of a target code; null for a code without a target.
+std::unique_ptr<CDevTypeInfo> MakeDevTypeInfo(uint32_t targetCode);
+// The factory: replaces g_pDevTypeInfo with the object of the build's target code and makes the
+// system-services holder when it is absent.
+void CreateDevTypeInfo();
+void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object);
+void ReleaseDevTypeInfo();
+
+// The host facts that driver re-binding needs.
+struct CSystemServices {
+    int32_t is32BitEmulation = 0;  // 1 when a 32-bit build runs on a 64-bit system
+};
+extern std::unique_ptr<CSystemServices> g_pSystemServices;
+
+// ---- Default images -----------------------------------------------------------------------
+
+// Resource id of the default image for a default-image key and tool variant; 0 = none.
+uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant);
+// The same for the build target.
+uint32_t GetDefaultImageId();
+// Replaces the device image with a copy of the resource; nothing changes when there is none.
+void LoadDefaultImage(CDevTypeInfo& target, uint32_t id);
+// The build's default image, or an existing device image filled with 0xFF.
+void PrepareDefaultImage(CDevTypeInfo& target);
+
+// ---- Image accessors for the dialogs (on g_pDevTypeInfo) ------------------------------------
+
+enum class ImageSide { Device, File };
+
+std::wstring GetManufacturerOf(ImageSide side);
+std::wstring GetProductOf(ImageSide side);
+std::wstring GetSerialNumberOf(ImageSide side);
+bool SetDescriptorStringsOf(ImageSide side, const std::wstring& manufacturer,
+                            const std::wstring& product, const std::wstring& serial);
+std::wstring GetDeviceInquiryVendor();
+std::wstring GetDeviceInquiryProduct();
+std::wstring GetDeviceInquiryRevision();
+bool SetDeviceInquiryVendor(const std::wstring& text);
+bool SetDeviceInquiryProduct(const std::wstring& text);
+bool SetDeviceInquiryRevision(const std::wstring& text);
+std::wstring GetDeviceLunString(uint32_t index);
+bool SetDeviceLunString(uint32_t index, const std::wstring& text);
+uint8_t GetDeviceConfigLength();
+// LUN 1 to 4: the enable bit (0x80) of that LUN's card byte.
+void SetDeviceLunEnable(uint32_t lun, uint8_t value);
+
+// Address modes of the advanced properties.
+inline constexpr uint8_t kAddressFromLength = 0x73;    // offset counts from the record length
+inline constexpr uint8_t kAddressBeforeRecord = 0xC9;  // offset counts back from the record
+inline constexpr uint8_t kAddressBeforeRecord2 = 0xCA;
+uint8_t GetPropertyBits(uint8_t mode, uint32_t offset, uint8_t mask);
+void SetPropertyBits(uint8_t mode, uint32_t offset, uint8_t mask, uint8_t value);

@@ -1,0 +1,150 @@
+#include "target/ImageFiles.h"
+
+#include <cwchar>
+#include <new>
+
+#include "app/BuildTarget.h"
+#include "platform/Platform.h"
+#include "target/DevTypeInfo.h"
+#include "target/StringTable.h"
+
+namespace trelvik {
+
+bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data) {
+    if (path.empty() || data.empty()) {
+        return false;
+    }
+    return platform::WriteWholeFile(path, data);
+}
+
+uint32_t GetImageFileLength(const std::wstring& path) {
+    return path.empty() ? 0 : platform::FileLength(path);
+}
+
+bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer) {
+    if (path.empty() || buffer.empty()) {
+        return false;
+    }
+    return platform::ReadFilePrefix(path, buffer);
+}
+
+bool MakeAbsolutePath(std::wstring& path) {
+    platform::NormalizeSeparators(path);
+    if (path.empty() || !platform::IsAbsolutePath(path)) {
+        path = platform::ExecutableFolder() + path;
+    }
+    return true;
+}
+
+bool ResolveExistingFile(std::wstring& path) {
+    platform::NormalizeSeparators(path);
+    // A name that exists as typed wins, so brackets in a file name are not read as a pattern.
+    if (platform::Inspect(path) == platform::EntryKind::File) {
+        return true;
+    }
+    std::optional<std::wstring> match = platform::GlobFirst(path);
+    if (!match || platform::Inspect(*match) != platform::EntryKind::File) {
+        return false;
+    }
+    path = *match;
+    return true;
+}
+
+bool EnsureDirectories(std::wstring& path) {
+    const wchar_t separator = platform::PathSeparator();
+    platform::NormalizeSeparators(path);
+    if (path.empty() || !platform::IsAbsolutePath(path)) {
+        path = platform::CurrentFolder() + separator + path;
+    }
+    // Behind the root: the root itself always exists.
+    size_t position = 1;
+    for (;;) {
+        size_t next = path.find(separator, position);
+        if (next == std::wstring::npos) {
+            return true;
+        }
+        std::wstring prefix = path.substr(0, next);
+        position = next + 1;
+        if (prefix.empty() || platform::Inspect(prefix) == platform::EntryKind::Folder) {
+            continue;
+        }
+        if (!platform::CreateFolder(prefix)) {
+            platform::ShowMessage(L"Create Directory (" + prefix + separator + L") : Failed !",
+                                  MessageCaption(g_nStorageKind));
+            return false;
+        }
+    }
+}
+
+std::wstring UserSettingSection(int32_t storageKind, int32_t bus) {
+    return L"Kelvar" + ShortKindName(storageKind) + L"_" + BusName(bus);
+}
+
+std::wstring PropertySection(int32_t storageKind, int32_t bus, uint8_t index) {
+    wchar_t hex[3];
+    std::swprintf(hex, 3, L"%02X", static_cast<unsigned>(index));
+    return UserSettingSection(storageKind, bus) + L"_" + hex;
+}
+
+std::wstring MessageCaption(int32_t storageKind) {
+    return L"Kelvar" + ShortKindName(storageKind);
+}
+
+std::wstring DetailTitle(int32_t chipFamily) {
+    return L"Detail Config - " + ChipName(chipFamily);
+}
+
+}  // namespace trelvik
+
+namespace {
+
+// The one loading procedure of both image sides.
+bool LoadSide(std::wstring& path, std::vector<uint8_t>& data, std::optional<uint32_t>& record) {
+    using namespace trelvik;
+    if (path.empty()) {
+        return false;
+    }
+    MakeAbsolutePath(path);
+    if (!ResolveExistingFile(path)) {
+        return false;
+    }
+    data.clear();
+    data.shrink_to_fit();
+    record.reset();
+    uint32_t length = GetImageFileLength(path);
+    if (length == 0) {
+        return false;
+    }
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!ReadImageFile(path, buffer)) {
+        // The side stays empty rather than holding bytes that were never read.
+        return false;
+    }
+    data = std::move(buffer);
+    return true;
+}
+
+}  // namespace
+
+bool CMpConfig::LoadImageFile() {
+    return LoadSide(ImagePath, ImageData, ImageRecord);
+}
+
+bool CMpConfig::LoadDownloadFile() {
+    return LoadSide(FilePath, FileData, FileRecord);
+}
+
+void CMpConfig::ReplaceImage(std::vector<uint8_t> data) {
+    ImageData = std::move(data);
+    ImageRecord.reset();
+}
+
+void CMpConfig::ReplaceFile(std::vector<uint8_t> data) {
+    FileData = std::move(data);
+    FileRecord.reset();
+}

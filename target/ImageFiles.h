@@ -1,0 +1,33 @@
+// .bin image files: the raw image bytes with nothing before or after, and the path rules for
+// finding and creating them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace trelvik {
+
+// True when the file was written with exactly these bytes; false for an empty path or image.
+bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data);
+// Length in bytes; 0 when the path is empty or the file cannot be opened.
+uint32_t GetImageFileLength(const std::wstring& path);
+// True when buffer.size() bytes were read from the start of the file.
+bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer);
+// A relative path is taken relative to the executable's folder. Always true.
+bool MakeAbsolutePath(std::wstring& path);
+// Resolves a path (wildcards allowed) to the full path of its first match; true when that is an
+// existing file.
+bool ResolveExistingFile(std::wstring& path);
+// Creates every missing folder on the path (the last component is the file name and is not
+// created). A relative path is taken relative to the current folder. False, after telling the
+// operator, when a folder cannot be made.
+bool EnsureDirectories(std::wstring& path);
+
+// Names derived from the build target.
+std::wstring UserSettingSection(int32_t storageKind, int32_t bus);              // "Kelvar%s_%s"
+std::wstring PropertySection(int32_t storageKind, int32_t bus, uint8_t index);  // "..._%02X"
+std::wstring MessageCaption(int32_t storageKind);                               // "Kelvar%s"
+std::wstring DetailTitle(int32_t chipFamily);  // "Detail Config - %s"
+
+}  // namespace trelvik

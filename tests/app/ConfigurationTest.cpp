@@ -1,0 +1,163 @@
+#include "app/Configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Platform.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using trelvik::testing::TempFolder;
+
+// config.ini lives in the executable's folder; the tests point that folder at a fresh one.
+class ConfigurationTest : public ::testing::Test {
+  protected:
+    void SetUp() override { UseFolder(folder_.WideFolder()); }
+    void TearDown() override {
+        g_pIniFile.reset();
+        platform::SetExecutableFolderForTesting(std::nullopt);
+    }
+    static void UseFolder(const std::wstring& folder) {
+        platform::SetExecutableFolderForTesting(folder);
+    }
+    // Loads while swallowing the reader's "Failing on char" line.
+    static void Load() {
+        ::testing::internal::CaptureStdout();
+        LoadConfiguration();
+        ::testing::internal::GetCapturedStdout();
+    }
+    // True when this process is kept from reading a file without read permission (not so for
+    // root), so that permission-based cases mean something.
+    bool PermissionsEnforced() {
+        auto probe = folder_.Write("probe", "x");
+        fs::permissions(probe, fs::perms::none);
+        bool enforced = !std::ifstream(probe).is_open();
+        fs::permissions(probe, fs::perms::owner_all);
+        return enforced;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(ConfigurationTest, ReadsChangesAndWritesBackInNormalForm) {
+    folder_.Write("config.ini", "#log\n[Trelvik Log]\nLogCategory= 1\n[KelvarFF_USB]\nflag\n");
+    Load();
+    ASSERT_NE(g_pIniFile, nullptr);
+    EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 1);
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/tmp/a.bin", true);
+    SaveConfiguration();
+    EXPECT_EQ(g_pIniFile, nullptr);
+    EXPECT_EQ(folder_.Read("config.ini"),
+              ";log\r\n\r\n[Trelvik Log]\r\nLogCategory= 1\r\n\r\n[KelvarFF_USB]\r\nflag=\r\n"
+              "Download File=/tmp/a.bin\r\n\r\n");
+}
+
+TEST_F(ConfigurationTest, ExistingObjectTakesThePathAndReads) {
+    folder_.Write("config.ini", "[s]\na=1\n");
+    g_pIniFile = std::make_unique<CIniFile>(L"elsewhere.ini");
+    CIniFile* before = g_pIniFile.get();
+    Load();
+    EXPECT_EQ(g_pIniFile.get(), before);
+    EXPECT_EQ(g_pIniFile->Path(), folder_.WideFolder() + L"config.ini");
+    EXPECT_EQ(g_pIniFile->GetEntry("s", "a", ""), "1");
+}
+
+TEST_F(ConfigurationTest, MissingFileGivesDefaultsAndIsCreatedAtExit) {
+    Load();
+    ASSERT_NE(g_pIniFile, nullptr);
+    EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 0);
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/x.bin", true);
+    SaveConfiguration();
+    EXPECT_EQ(folder_.Read("config.ini"), "[KelvarFF_USB]\r\nDownload File=/x.bin\r\n\r\n");
+}
+
+TEST_F(ConfigurationTest, ReadOnlyFileIsMadeWritableAndRewritten) {
+    auto file = folder_.Write("config.ini", "[s]\na=1\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    Load();
+    EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(g_pIniFile->GetEntry("s", "a", ""), "1");
+    g_pIniFile->SetEntry("s", "a", "2", true);
+    SaveConfiguration();
+    EXPECT_EQ(folder_.Read("config.ini"), "[s]\r\na=2\r\n\r\n");
+}
+
+TEST_F(ConfigurationTest, FileThatCannotBeReadIsNotOverwritten) {
+    if (!PermissionsEnforced()) {
+        GTEST_SKIP() << "running with rights that read any file";
+    }
+    auto file = folder_.Write("config.ini", "[s]\na=1\n");
+    fs::permissions(file, fs::perms::owner_write);
+    Load();
+    EXPECT_EQ(g_pIniFile->GetEntry("s", "a", "default"), "default");
+    g_pIniFile->SetEntry("s", "b", "2", true);
+    SaveConfiguration();
+    fs::permissions(file, fs::perms::owner_all);
+    EXPECT_EQ(folder_.Read("config.ini"), "[s]\na=1\n");
+}
+
+TEST_F(ConfigurationTest, ConfigNameTakenByAFolder) {
+    fs::create_directory(folder_.path() / "config.ini");
+    Load();
+    ASSERT_NE(g_pIniFile, nullptr);
+    EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 4), 4);
+    g_pIniFile->SetEntry("s", "a", "1", true);
+    SaveConfiguration();
+    EXPECT_EQ(g_pIniFile, nullptr);
+    EXPECT_TRUE(fs::is_directory(folder_.path() / "config.ini"));
+}
+
+TEST_F(ConfigurationTest, FolderThatCannotBeWritten) {
+    UseFolder(folder_.WideFolder() + L"missing/");
+    Load();
+    ASSERT_NE(g_pIniFile, nullptr);
+    g_pIniFile->SetEntry("s", "a", "1", true);
+    SaveConfiguration();
+    EXPECT_EQ(g_pIniFile, nullptr);
+    EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
+}
+
+TEST_F(ConfigurationTest, ReadOnlyFolderIsNotACrash) {
+    if (!PermissionsEnforced()) {
+        GTEST_SKIP() << "running with rights that write any folder";
+    }
+    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Load();
+    g_pIniFile->SetEntry("s", "a", "1", true);
+    SaveConfiguration();
+    fs::permissions(folder_.path(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(folder_.path() / "config.ini"));
+}
+
+TEST_F(ConfigurationTest, SaveWithoutObjectDoesNothing) {
+    SaveConfiguration();
+    EXPECT_FALSE(fs::exists(folder_.path() / "config.ini"));
+}
+
+TEST_F(ConfigurationTest, ByteOrderMarkFileKeepsEveryLineOverRuns) {
+    const std::string original =
+        "\xEF\xBB\xBF; made by an editor\r\n[Trelvik Log]\r\nLogCategory=1\r\n";
+    folder_.Write("config.ini", original);
+
+    Load();
+    EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 0);
+    SaveConfiguration();
+    EXPECT_EQ(folder_.Read("config.ini"), original);
+
+    Load();
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/d.bin", true);
+    SaveConfiguration();
+    const std::string expected = "[KelvarFF_USB]\r\nDownload File=/d.bin\r\n\r\n" + original;
+    EXPECT_EQ(folder_.Read("config.ini"), expected);
+
+    Load();
+    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), "/d.bin");
+    SaveConfiguration();
+    EXPECT_EQ(folder_.Read("config.ini"), expected);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The command grammar and the exit status.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/TrelvikApp.h"
+
+namespace {
+
+using trelvik::ParseLunGrammar;
+using trelvik::ParseStandardGrammar;
+
+struct GrammarCase {
+    const wchar_t* work;
+    char letter;  // 0 = no command
+    const wchar_t* argument;
+};
+
+TEST(CommandGrammar, StandardGrammar) {
+    const GrammarCase cases[] = {
+        {L" -R out.bin", 'R', L"out.bin"},
+        {L" -W in.bin", 'W', L"in.bin"},
+        {L" -I x", 'I', L"x"},
+        {L" /r out.bin", 'R', L"out.bin"},
+        {L" -w In.Bin", 'W', L"In.Bin"},
+        // -W wins over -R whatever the order; the argument runs to the end of the line.
+        {L" -R a.bin -W b.bin", 'W', L"b.bin"},
+        {L" -W b.bin -R a.bin", 'W', L"b.bin -R a.bin"},
+        {L" -R a.bin -I x", 'R', L"a.bin -I x"},
+        // The argument keeps its own slashes.
+        {L" -R /tmp/images/out.bin", 'R', L"/tmp/images/out.bin"},
+        {L" /R dir/a-b/c.bin", 'R', L"dir/a-b/c.bin"},
+        // One pair of quotes around the whole argument is removed, nothing else.
+        {L" -R \"my images/out.bin\"", 'R', L"my images/out.bin"},
+        {L" -R \"a\" b", 'R', L"\"a\" b"},
+        {L" -R \"", 'R', L"\""},
+        {L" -R  two blanks", 'R', L" two blanks"},
+        {L" -R ", 'R', L""},
+        // Not commands.
+        {L" -W", 0, nullptr},
+        {L"", 0, nullptr},
+        {L" -X file", 0, nullptr},
+        {L"-R file", 0, nullptr},
+        {L" --R file", 0, nullptr},
+        {L" -LUN 1", 0, nullptr},
+    };
+    for (const GrammarCase& c : cases) {
+        auto command = ParseStandardGrammar(c.work);
+        if (c.letter == 0) {
+            EXPECT_FALSE(command) << "'" << c.work << "'";
+            continue;
+        }
+        ASSERT_TRUE(command) << "'" << c.work << "'";
+        EXPECT_EQ(command->letter, c.letter) << "'" << c.work << "'";
+        EXPECT_EQ(command->argument, c.argument) << "'" << c.work << "'";
+    }
+}
+
+TEST(CommandGrammar, LunGrammar) {
+    auto command = ParseLunGrammar(L" /lun 3 cards");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->letter, 'L');
+    EXPECT_EQ(command->argument, L"3 cards");
+    EXPECT_FALSE(ParseLunGrammar(L" -R out.bin"));
+    EXPECT_FALSE(ParseLunGrammar(L" -LUN"));
+}
+
+TEST(CommandGrammar, TheProgramPathIsRemovedEverywhere) {
+    EXPECT_EQ(
+        trelvik::RemoveExecutablePath(L"/opt/t/trelvik -R /opt/t/trelvik.bin", L"/opt/t/trelvik"),
+        L" -R .bin");
+    EXPECT_EQ(trelvik::RemoveExecutablePath(L"x -R y", L""), L"x -R y");
+    // A program folder with " -R " in its name must not read as a command.
+    std::wstring work = trelvik::RemoveExecutablePath(L"/a -R b/trelvik", L"/a -R b/trelvik");
+    EXPECT_FALSE(ParseStandardGrammar(work));
+}
+
+TEST(ExitStatus, LowByteOfTheIdentifierAndOneErrorLine) {
+    EXPECT_EQ(trelvik::ExitStatusFor(0), 0);
+    EXPECT_EQ(trelvik::ExitStatusFor(41500), 28);
+    EXPECT_EQ(trelvik::ExitStatusFor(41501), 29);
+    EXPECT_EQ(trelvik::ExitStatusFor(41513), 41513 & 0xFF);
+    EXPECT_NE(trelvik::ExitStatusFor(0xA300), 0) << "a failure never exits 0";
+    EXPECT_EQ(trelvik::ErrorLineFor(41500), L"41500 Not Support!");
+    EXPECT_EQ(trelvik::ErrorLineFor(41512),
+              L"41512 Reset Device Fail! Please Insert one Card if auto-delink function is "
+              L"enable.");
+    EXPECT_EQ(trelvik::ErrorLineFor(12345), L"12345 ");
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// .bin files: save and load, the path rules and the loaders of both image sides.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Platform.h"
+#include "target/ImageFiles.h"
+#include "target/Targets.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using trelvik::testing::TempFolder;
+namespace fs = std::filesystem;
+
+std::vector<std::wstring> g_messages;
+void RecordMessage(const std::wstring& text, const std::wstring&) {
+    g_messages.push_back(text);
+}
+
+class ImageFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetExecutableFolderForTesting(folder_.WideFolder());
+        platform::SetMessageBoxFunction(&RecordMessage);
+        g_messages.clear();
+    }
+    void TearDown() override {
+        platform::SetExecutableFolderForTesting(std::nullopt);
+        platform::SetMessageBoxFunction(nullptr);
+    }
+    std::wstring Path(const std::string& relative) const {
+        return (folder_.path() / relative).wstring();
+    }
+    TempFolder folder_;
+};
+
+TEST_F(ImageFiles, SaveThenLoadRoundTripsEverySize) {
+    for (size_t size : {size_t{1}, size_t{300}, size_t{0x10000}, size_t{5 * 1024 * 1024 + 3}}) {
+        std::vector<uint8_t> image(size);
+        for (size_t i = 0; i < size; ++i) {
+            image[i] = static_cast<uint8_t>(i * 7 + size);
+        }
+        ASSERT_TRUE(trelvik::SaveImageFile(Path("image.bin"), image));
+        EXPECT_EQ(fs::file_size(folder_.path() / "image.bin"), size);
+
+        CFlashInfo_USB target;
+        target.FilePath = Path("image.bin");
+        target.FileRecord = 5;
+        ASSERT_TRUE(target.LoadDownloadFile()) << size;
+        EXPECT_EQ(target.FileData, image);
+        EXPECT_FALSE(target.FileRecord);
+    }
+}
+
+TEST_F(ImageFiles, SaveRefusesAnEmptyPathOrImage) {
+    const std::vector<uint8_t> one{1};
+    EXPECT_FALSE(trelvik::SaveImageFile(L"", one));
+    EXPECT_FALSE(trelvik::SaveImageFile(Path("x.bin"), {}));
+    EXPECT_FALSE(fs::exists(folder_.path() / "x.bin"));
+    EXPECT_FALSE(trelvik::SaveImageFile(Path("missing/x.bin"), one));
+}
+
+TEST_F(ImageFiles, RelativeDownloadPathIsTakenFromTheExecutableFolder) {
+    folder_.Write("images/a.bin", "abc");
+    CFlashInfo_USB target;
+    target.FilePath = L"images/a.bin";
+    ASSERT_TRUE(target.LoadDownloadFile());
+    EXPECT_EQ(target.FilePath, Path("images/a.bin"));
+    EXPECT_EQ(target.FileSize(), 3U);
+
+    std::wstring path = L"images/a.bin";
+    trelvik::MakeAbsolutePath(path);
+    EXPECT_EQ(path, folder_.WideFolder() + L"images/a.bin");
+}
+
+TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
+    folder_.Write("empty.bin", "");
+    folder_.Write("dir.bin/inner", "x");
+    folder_.Write("b-file.bin", "data");
+    fs::create_directory(folder_.path() / "a-folder.bin");
+    struct Case {
+        std::wstring path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {L"", "empty path"},
+        {Path("nothing-here.bin"), "missing file"},
+        {Path("empty.bin"), "0 bytes"},
+        {Path("dir.bin"), "a folder"},
+        {Path("*-f*.bin"), "a pattern whose first match is a folder"},
+    };
+    for (const Case& c : cases) {
+        CFlashInfo_USB target;
+        target.ImagePath = c.path;
+        target.ImageData.assign(4, 0x42);
+        bool loaded = target.LoadImageFile();
+        EXPECT_FALSE(loaded) << c.why;
+        if (c.path == Path("empty.bin")) {
+            EXPECT_TRUE(target.ImageData.empty()) << "a found file replaces the image";
+        }
+    }
+}
+
+TEST_F(ImageFiles, PatternTakesTheFirstMatchingFile) {
+    folder_.Write("b1.bin", "1");
+    folder_.Write("b2.bin", "22");
+    CFlashInfo_USB target;
+    target.FilePath = Path("b?.bin");
+    ASSERT_TRUE(target.LoadDownloadFile());
+    EXPECT_EQ(target.FilePath, Path("b1.bin"));
+    EXPECT_EQ(target.FileSize(), 1U);
+}
+
+TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
+    // sysfs reports a length of one page but holds far fewer bytes: measured, then short.
+    const std::wstring shortFile = L"/sys/kernel/mm/transparent_hugepage/enabled";
+    if (platform::FileLength(shortFile) <= platform::ReadWholeFile(shortFile).value_or("").size()) {
+        GTEST_SKIP() << "no file here whose length exceeds its content";
+    }
+    CFlashInfo_USB target;
+    target.FileData.assign(10, 1);
+    target.FilePath = shortFile;
+    EXPECT_FALSE(target.LoadDownloadFile());
+    EXPECT_TRUE(target.FileData.empty());
+    EXPECT_EQ(target.FileSize(), 0U);
+}
+
+TEST_F(ImageFiles, EnsureDirectoriesCreatesEveryMissingFolder) {
+    std::wstring path = Path("x/y/z.bin");
+    ASSERT_TRUE(trelvik::EnsureDirectories(path));
+    EXPECT_TRUE(fs::is_directory(folder_.path() / "x" / "y"));
+    EXPECT_FALSE(fs::exists(folder_.path() / "x" / "y" / "z.bin"));
+
+    std::wstring trailing = Path("p/q/");
+    ASSERT_TRUE(trelvik::EnsureDirectories(trailing));
+    EXPECT_TRUE(fs::is_directory(folder_.path() / "p" / "q"));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ImageFiles, EnsureDirectoriesIsRelativeToTheCurrentFolder) {
+    fs::path previous = fs::current_path();
+    fs::create_directory(folder_.path() / "cwd");
+    fs::current_path(folder_.path() / "cwd");
+    std::wstring path = L"images/a.bin";
+    bool made = trelvik::EnsureDirectories(path);
+    fs::current_path(previous);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(fs::is_directory(folder_.path() / "cwd" / "images"));
+    EXPECT_EQ(path, Path("cwd/images/a.bin"));
+}
+
+TEST_F(ImageFiles, EnsureDirectoriesTellsTheOperatorWhichFolderFailed) {
+    folder_.Write("blocker", "a file where a folder should be");
+    std::wstring path = Path("blocker/sub/a.bin");
+    EXPECT_FALSE(trelvik::EnsureDirectories(path));
+    ASSERT_EQ(g_messages.size(), 1U);
+    EXPECT_EQ(g_messages[0], L"Create Directory (" + Path("blocker") + L"/) : Failed !");
+}
+
+TEST(DerivedNames, FollowTheBuildTarget) {
+    EXPECT_EQ(trelvik::UserSettingSection(1, 0), L"KelvarFF_USB");
+    EXPECT_EQ(trelvik::UserSettingSection(0, 1), L"KelvarEfuse_PCIE");
+    EXPECT_EQ(trelvik::PropertySection(1, 0, 0x0A), L"KelvarFF_USB_0A");
+    EXPECT_EQ(trelvik::PropertySection(2, 1, 0xFF), L"KelvarEE_PCIE_FF");
+    EXPECT_EQ(trelvik::MessageCaption(3), L"KelvarSF");
+    EXPECT_EQ(trelvik::DetailTitle(4), L"Detail Config - KX300");
+    EXPECT_EQ(trelvik::DetailTitle(2), L"Detail Config - KX210 VB");
+}
+
+}  // namespace

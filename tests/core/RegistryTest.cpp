@@ -1,0 +1,111 @@
+// Self-checks of the program's registries: the string table, the message numbers, the notify
+// rule and the library's entry-point table.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/Messages.h"
+#include "app/Notify.h"
+#include "device/KxEntryPoints.h"
+#include "target/StringTable.h"
+#include "tests/support/RecordingDialog.h"
+
+namespace {
+
+using trelvik::testing::PostedMessage;
+using trelvik::testing::RecordingDialog;
+
+TEST(StringTable, EveryIdentifierHasOneText) {
+    std::set<uint32_t> seen;
+    for (const trelvik::StringEntry& entry : trelvik::StringTable()) {
+        EXPECT_TRUE(seen.insert(entry.id).second) << "duplicate " << entry.id;
+        EXPECT_FALSE(std::wstring(entry.text).empty()) << entry.id;
+        EXPECT_EQ(trelvik::LoadString(entry.id), entry.text);
+    }
+    for (uint32_t id :
+         {ids::kNotSupport, ids::kLoadKxLibFail, ids::kLoadKxFunFail, ids::kDetectDeviceFail,
+          ids::kResetDeviceFail, ids::kMoreThanOneDevice, ids::kTooManyCharacters,
+          ids::kLoadFlashDataFail, ids::kReadFlashFail, ids::kEraseFlashFail,
+          ids::kUpdateFlashDataFail, ids::kReadFlashSucceed, ids::kEraseFlashSucceed,
+          ids::kUpdateFlashSucceed, ids::kDownloadFlashSucceed, ids::kLoadEepromDataFail,
+          ids::kLoadEfuseDataFail, ids::kEfuseDataInvalid}) {
+        EXPECT_TRUE(seen.count(id)) << id;
+    }
+    EXPECT_EQ(trelvik::LoadString(41600), L"") << "an identifier without text";
+}
+
+TEST(StringTable, NamesOfTheBuildTarget) {
+    const wchar_t* shortKinds[] = {L"Efuse", L"FF", L"EE", L"SF"};
+    const wchar_t* kinds[] = {L"EFUSE", L"FLASH", L"EEPROM", L"Serial Flash"};
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        EXPECT_EQ(trelvik::ShortKindName(kind), shortKinds[kind]);
+        EXPECT_EQ(trelvik::KindName(kind), kinds[kind]);
+    }
+    EXPECT_EQ(trelvik::BusName(0), L"USB");
+    EXPECT_EQ(trelvik::BusName(1), L"PCIE");
+    const wchar_t* chips[] = {L"KX100", L"KX200", L"KX210 VB", L"KX210 VC", L"KX300", L"KX400"};
+    for (int32_t chip = 0; chip < 6; ++chip) {
+        EXPECT_EQ(trelvik::ChipName(chip), chips[chip]);
+    }
+}
+
+TEST(Messages, NumbersAreUniqueAndAboveTheUserBase) {
+    std::set<uint32_t> numbers;
+    std::set<std::string_view> names;
+    for (const trelvik::MessageName& m : trelvik::kMessages) {
+        EXPECT_GT(m.number, 1024U) << m.name;
+        EXPECT_TRUE(numbers.insert(m.number).second) << m.name;
+        EXPECT_TRUE(names.insert(m.name).second) << m.name;
+    }
+}
+
+TEST(NotifyRule, WithoutADialogOnlyFailuresAreRecorded) {
+    g_dwErrorCode = 0;
+    PostProgress(50);
+    ReportSuccess(41751);
+    Notify(WM_DEVICE_IMAGE_CHANGED, 1);
+    EXPECT_EQ(g_dwErrorCode, 0U);
+    ReportFailure(41704);
+    EXPECT_EQ(g_dwErrorCode, 41704U);
+    ReportFatal(41501);
+    EXPECT_EQ(g_dwErrorCode, 41501U) << "the last failure wins";
+    EXPECT_FALSE(StopRequested()) << "command-line mode has no stop flag";
+    g_dwErrorCode = 0;
+}
+
+TEST(NotifyRule, WithADialogEverythingIsPostedInOrder) {
+    g_dwErrorCode = 0;
+    RecordingDialog dialog;
+    PostProgress(20);
+    ReportSuccess(41751);
+    ReportFailure(41704);
+    ReportFatal(41502);
+    Notify(WM_FILE_IMAGE_LOADED, 0);
+    EXPECT_EQ(dialog.Messages(), (std::vector<PostedMessage>{{WM_PROGRESS, 20},
+                                                             {WM_PROGRESS, 100},
+                                                             {WM_OP_SUCCEEDED, 41751},
+                                                             {WM_OP_FAILED, 41704},
+                                                             {WM_OP_FATAL, 41502},
+                                                             {WM_FILE_IMAGE_LOADED, 0}}));
+    EXPECT_EQ(g_dwErrorCode, 0U);
+    EXPECT_FALSE(StopRequested());
+    dialog.SetStop(true);
+    EXPECT_TRUE(StopRequested());
+}
+
+TEST(EntryPoints, EveryRequiredExportIsListedOnceAndTheOptionalOneIsNot) {
+    KxEntryPoints table;
+    std::set<std::string> names;
+    std::set<const void*> slots;
+    ForEachRequiredEntryPoint(table, [&](const char* name, auto& slot) {
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_TRUE(slots.insert(&slot).second) << name;
+    });
+    EXPECT_EQ(names.size(), 29U);
+    EXPECT_FALSE(names.count(kOptionalParentExport));
+    // Every slot of the table but the optional one is visited.
+    EXPECT_EQ(names.size() + 1, sizeof(KxEntryPoints) / sizeof(void*));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace trelvik::testing {
+
+class TempFolder {
+  public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as a wide string with a trailing '/', the form the program uses for folders.
+    std::wstring WideFolder() const;
+    // Writes a file (creating parent folders) and returns its full path.
+    std::filesystem::path Write(const std::string& relative, const std::string& content) const;
+    // Reads a whole file as bytes; empty when missing.
+    std::string Read(const std::string& relative) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace trelvik::testing
