@@ -2,12 +2,17 @@
 // rule and the library's entry-point table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "app/Messages.h"
 #include "app/Notify.h"
+#include "app/TrelvikApp.h"
 #include "device/KxEntryPoints.h"
+#include "platform/Platform.h"
 #include "target/StringTable.h"
 #include "tests/support/RecordingDialog.h"
 
@@ -106,6 +111,37 @@ TEST(EntryPoints, EveryRequiredExportIsListedOnceAndTheOptionalOneIsNot) {
     EXPECT_FALSE(names.count(kOptionalParentExport));
     // Every slot of the table but the optional one is visited.
     EXPECT_EQ(names.size() + 1, sizeof(KxEntryPoints) / sizeof(void*));
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of exit codes is what production scripts read: keep it true.
+TEST(ExitCodeTable, ReadmeAgreesWithTheProgram) {
+    std::optional<std::string> readme =
+        platform::ReadWholeFile(platform::NativeToWide(TRELVIK_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme);
+    std::istringstream lines(*readme);
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        int status = 0;
+        char text[256] = {};
+        if (std::sscanf(line.c_str(), "| %u | %d | %255[^|(]", &id, &status, text) != 3 ||
+            id == 0) {
+            continue;
+        }
+        ++rows;
+        EXPECT_EQ(status, trelvik::ExitStatusFor(id)) << id;
+        std::string documented(text);
+        documented.erase(documented.find_last_not_of(' ') + 1);
+        // The README gives the first line of the text.
+        std::wstring full = trelvik::LoadString(id);
+        EXPECT_EQ(platform::NativeToWide(documented), full.substr(0, full.find(L'\n'))) << id;
+    }
+    EXPECT_GT(rows, 0) << "the table was not found";
 }
 
 }  // namespace

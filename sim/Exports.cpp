@@ -1,0 +1,476 @@
+// The C interface of the card-reader library over the emulated controllers. Every export takes
+// the state lock for its whole call (Call) and never lets an exception or a bad pointer escape:
+// a request the controller cannot honour answers 0.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <utility>
+
+#include "sim/Call.h"
+
+namespace trelvik::sim {
+namespace {
+
+constexpr uint32_t kUsbHubInstance = 0x0010;
+constexpr uint32_t kPcieRootInstance = 0x0020;
+
+template <typename Result, typename Body>
+Result Guarded(Body body) {
+    try {
+        return body();
+    } catch (...) {
+        // Out of memory or a file system failure: the host sees a failed call, never a crash.
+        return Result{};
+    }
+}
+
+uintptr_t Open(std::string_view entry, Appearance appearance, uint32_t* index) {
+    Call call(entry);
+    if (index != nullptr) {
+        call.Journal().AddDecimal("index", *index);
+    }
+    if (auto forced = call.Intercept(0)) {
+        return call.ReturnHandle(*forced);
+    }
+    Session& state = call.State();
+    if (index == nullptr) {
+        return call.ReturnHandle(0);
+    }
+    // An absent controller that returns after some failed opens counts the opens of its
+    // first appearance: that is the call a host makes first on every open attempt.
+    for (size_t i = 0; i < state.ControllerCount(); ++i) {
+        const ControllerSpec& setup = state.GetScenario().controllers[i];
+        ControllerRuntime& runtime = state.Runtime().controllers[i];
+        if (runtime.present || setup.returnWay != ReturnWay::AfterOpens ||
+            setup.appearances.front() != appearance || !state.ControllerUsable(i)) {
+            continue;
+        }
+        if (runtime.failedOpens >= setup.returnAfterOpens) {
+            if (std::optional<Device> device = state.DeviceAt(i)) {
+                device->ComeBack();
+            }
+        } else {
+            ++runtime.failedOpens;
+        }
+    }
+    uint32_t position = 0;
+    for (size_t i = 0; i < state.ControllerCount(); ++i) {
+        const ControllerSpec& setup = state.GetScenario().controllers[i];
+        if (!setup.AppearsAs(appearance) || !state.ControllerUsable(i) ||
+            !state.Runtime().controllers[i].present) {
+            continue;
+        }
+        if (position++ == *index) {
+            call.Journal().AddDecimal("controller", i);
+            return call.ReturnHandle(call.OpenHandle(i, appearance));
+        }
+    }
+    return call.ReturnHandle(0);
+}
+
+// The common frame of calls on an open handle: journal the handle, apply faults, find the
+// device; `body` runs only on a live device and gives the result.
+using ScalarArguments = std::initializer_list<std::pair<std::string_view, uint64_t>>;
+
+template <typename Body>
+uint32_t OnDevice(std::string_view entry, uintptr_t handle, ScalarArguments arguments, Body body) {
+    Call call(entry);
+    call.Journal().AddHex("handle", handle);
+    for (const auto& [key, value] : arguments) {
+        call.Journal().AddDecimal(key, value);
+    }
+    if (auto forced = call.Intercept(handle)) {
+        return call.Return(*forced);
+    }
+    std::optional<Device> device = call.DeviceOf(handle);
+    if (!device) {
+        return call.Return(0);
+    }
+    return call.Return(body(call, *device));
+}
+
+uint32_t Reset(std::string_view entry, uintptr_t handle, bool valid) {
+    return OnDevice(entry, handle, {}, [&](Call& call, Device& device) -> uint32_t {
+        if (!valid) {
+            return 0;
+        }
+        call.State().Runtime().controllers[*call.ControllerOf(handle)].resetSpent = true;
+        device.LeaveBus();
+        return 1;
+    });
+}
+
+uint32_t ResetWithBuffer(std::string_view entry, uintptr_t handle, uint8_t* buffer,
+                         uint32_t length) {
+    const bool valid = buffer != nullptr && length == kStatusSize &&
+                       std::all_of(buffer, buffer + length, [](uint8_t b) { return b == 0; });
+    return Reset(entry, handle, valid);
+}
+
+uint32_t ReadStatusRecord(std::string_view entry, uintptr_t handle, uint8_t* buffer,
+                          uint32_t length, bool extended) {
+    return OnDevice(entry, handle, {{"length", length}},
+                    [&](Call& call, Device& device) -> uint32_t {
+                        const size_t wanted = extended ? kExtendedStatusSize : kStatusSize;
+                        if (buffer == nullptr || length != wanted ||
+                            (extended && !device.HasExtendedStatus())) {
+                            return 0;
+                        }
+                        std::span<uint8_t> out(buffer, length);
+                        if (extended) {
+                            std::ranges::copy(device.ExtendedStatus(), out.begin());
+                        } else {
+                            std::ranges::copy(device.Status(), out.begin());
+                        }
+                        call.CorruptOutput(out);
+                        call.Journal().AddDigest("data", out);
+                        return 1;
+                    });
+}
+
+// Modes 1 and 2 share their checks; the two families differ only in name on this controller.
+uint32_t FlashTransfer(std::string_view entry, uintptr_t handle, uint32_t address, uint32_t length,
+                       uint8_t* buffer, uint32_t bufferLength, bool write) {
+    Call call(entry);
+    call.Journal().AddHex("handle", handle);
+    call.Journal().AddHex("address", address);
+    call.Journal().AddDecimal("length", length);
+    call.Journal().AddDecimal("bufLength", bufferLength);
+    if (auto forced = call.Intercept(handle, FlashRange{address, length})) {
+        return call.Return(*forced);
+    }
+    std::optional<Device> device = call.DeviceOf(handle);
+    if (!device || buffer == nullptr || length == 0 || length != bufferLength) {
+        return call.Return(0);
+    }
+    std::span<uint8_t> data(buffer, length);
+    if (write) {
+        call.Journal().AddDigest("data", data);
+        return call.Return(device->ProgramFlash(address, data) ? 1 : 0);
+    }
+    if (!device->ReadFlash(address, data)) {
+        return call.Return(0);
+    }
+    call.CorruptOutput(data, address);
+    call.Journal().AddDigest("data", data);
+    return call.Return(1);
+}
+
+uint32_t Packet(std::string_view entry, uintptr_t handle, uint8_t* packet, uint32_t length,
+                bool verify) {
+    Call call(entry);
+    call.Journal().AddHex("handle", handle);
+    if (packet != nullptr && length > 0) {
+        call.Journal().AddDecimal("seq", packet[0]);
+    }
+    call.Journal().AddDecimal("length", length);
+    std::optional<Device> device = call.DeviceOf(handle);
+    std::optional<FlashRange> range;
+    if (device && length > 1) {
+        range = FlashRange{device->NextPacketAddress(verify), length - 1};
+        call.Journal().AddHex("address", range->address);
+    }
+    if (auto forced = call.Intercept(handle, range)) {
+        return call.Return(*forced);
+    }
+    if (!device || packet == nullptr || length < 2) {
+        return call.Return(0);
+    }
+    std::span<const uint8_t> bytes(packet, length);
+    call.Journal().AddDigest("data", bytes.subspan(1));
+    return call.Return((verify ? device->VerifyPacket(bytes) : device->DownloadPacket(bytes)) ? 1
+                                                                                              : 0);
+}
+
+uint32_t Erase(std::string_view entry, uintptr_t handle, bool valid) {
+    return OnDevice(entry, handle, {}, [&](Call&, Device& device) -> uint32_t {
+        if (!valid) {
+            return 0;
+        }
+        device.EraseFlash();
+        return 1;
+    });
+}
+
+uint32_t Register(std::string_view entry, uintptr_t handle, uint16_t address, uint32_t one,
+                  uint8_t* buffer, uint32_t one2, bool write) {
+    Call call(entry);
+    call.Journal().AddHex("handle", handle);
+    call.Journal().AddHex("reg", address);
+    if (write && buffer != nullptr) {
+        call.Journal().AddHex("value", *buffer);
+    }
+    if (auto forced = call.Intercept(handle)) {
+        return call.Return(*forced);
+    }
+    std::optional<Device> device = call.DeviceOf(handle);
+    if (!device || buffer == nullptr || one != 1 || one2 != 1) {
+        return call.Return(0);
+    }
+    if (write) {
+        device->WriteRegister(address, *buffer);
+        return call.Return(1);
+    }
+    *buffer = device->ReadRegister(address);
+    call.CorruptOutput({buffer, 1});
+    call.Journal().AddHex("value", *buffer);
+    return call.Return(1);
+}
+
+}  // namespace
+}  // namespace trelvik::sim
+
+using namespace trelvik::sim;
+
+#pragma GCC visibility push(default)
+extern "C" {
+
+uintptr_t VSOpenKxUsbStor(uint32_t* index) {
+    return Guarded<uintptr_t>([&] { return Open("VSOpenKxUsbStor", Appearance::UsbStor, index); });
+}
+
+uintptr_t VSOpenKxUsbDisk(uint32_t* index) {
+    return Guarded<uintptr_t>([&] { return Open("VSOpenKxUsbDisk", Appearance::UsbDisk, index); });
+}
+
+uintptr_t VSOpenKxUsbCdrom(uint32_t* index) {
+    return Guarded<uintptr_t>(
+        [&] { return Open("VSOpenKxUsbCdrom", Appearance::UsbCdrom, index); });
+}
+
+uintptr_t VSOpenKxPcieStor(uint32_t* index) {
+    return Guarded<uintptr_t>([&] { return Open("VSOpenKxPcieStor", Appearance::Pcie, index); });
+}
+
+void VSClose(uintptr_t handle) {
+    Guarded<int>([&] {
+        Call call("VSClose");
+        call.Journal().AddHex("handle", handle);
+        call.Intercept(handle);  // a close cannot fail; only a "lose" fault has an effect
+        call.CloseHandle(handle);
+        call.ReturnNothing();
+        return 0;
+    });
+}
+
+uint32_t VSGetHandleInst(uintptr_t handle) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice("VSGetHandleInst", handle, {}, [&](Call& call, Device&) -> uint32_t {
+            const size_t controller = *call.ControllerOf(handle);
+            return call.State().GetScenario().controllers[controller].Instance(
+                *call.AppearanceOf(handle));
+        });
+    });
+}
+
+uint32_t VSGetParentInst(uint32_t instance, uint32_t* parent) {
+    return Guarded<uint32_t>([&] {
+        Call call("VSGetParentInst");
+        call.Journal().AddHex("instance", instance);
+        if (auto forced = call.Intercept(0)) {
+            return call.Return(*forced);
+        }
+        Session& state = call.State();
+        for (size_t i = 0; parent != nullptr && i < state.ControllerCount(); ++i) {
+            const ControllerSpec& setup = state.GetScenario().controllers[i];
+            if (!state.ControllerUsable(i) || !state.Runtime().controllers[i].present) {
+                continue;
+            }
+            for (Appearance appearance : setup.appearances) {
+                if (setup.Instance(appearance) != instance) {
+                    continue;
+                }
+                // A disk or CD-ROM of a storage-class controller hangs below it.
+                const bool belowStor =
+                    (appearance == Appearance::UsbDisk || appearance == Appearance::UsbCdrom) &&
+                    setup.AppearsAs(Appearance::UsbStor);
+                *parent = belowStor                        ? setup.Instance(Appearance::UsbStor)
+                          : appearance == Appearance::Pcie ? kPcieRootInstance
+                                                           : kUsbHubInstance;
+                call.Journal().AddHex("parent", *parent);
+                return call.Return(1);
+            }
+        }
+        return call.Return(0);
+    });
+}
+
+uint32_t VSReadStatus(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+    return Guarded<uint32_t>(
+        [&] { return ReadStatusRecord("VSReadStatus", handle, buffer, length, false); });
+}
+
+uint32_t VSPpStatus(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+    return Guarded<uint32_t>(
+        [&] { return ReadStatusRecord("VSPpStatus", handle, buffer, length, true); });
+}
+
+uint32_t VSResetRom(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+    return Guarded<uint32_t>([&] { return ResetWithBuffer("VSResetRom", handle, buffer, length); });
+}
+
+uint32_t VSSwReset(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+    return Guarded<uint32_t>([&] { return ResetWithBuffer("VSSwReset", handle, buffer, length); });
+}
+
+uint32_t VSRst2FlashCode(uintptr_t handle, uint32_t afterWrite) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice(
+            "VSRst2FlashCode", handle, {{"afterWrite", afterWrite}},
+            [&](Call& call, Device& device) -> uint32_t {
+                if (afterWrite > 1) {
+                    return 0;
+                }
+                call.State().Runtime().controllers[*call.ControllerOf(handle)].resetSpent = true;
+                device.LeaveBus();
+                return 1;
+            });
+    });
+}
+
+uint32_t VSDmResetRom(uintptr_t handle) {
+    return Guarded<uint32_t>([&] { return Reset("VSDmResetRom", handle, true); });
+}
+
+uint32_t VSDmResetFlash(uintptr_t handle) {
+    return Guarded<uint32_t>([&] { return Reset("VSDmResetFlash", handle, true); });
+}
+
+uint32_t VSDmEraseFlash(uintptr_t handle) {
+    return Guarded<uint32_t>([&] { return Erase("VSDmEraseFlash", handle, true); });
+}
+
+uint32_t VSReadFlash(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
+                     uint32_t bufferLength) {
+    return Guarded<uint32_t>([&] {
+        return FlashTransfer("VSReadFlash", handle, address, length, buffer, bufferLength, false);
+    });
+}
+
+uint32_t VSReadFlash2(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
+                      uint32_t bufferLength) {
+    return Guarded<uint32_t>([&] {
+        return FlashTransfer("VSReadFlash2", handle, address, length, buffer, bufferLength, false);
+    });
+}
+
+uint32_t VSWriteFlash(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
+                      uint32_t bufferLength) {
+    return Guarded<uint32_t>([&] {
+        return FlashTransfer("VSWriteFlash", handle, address, length, buffer, bufferLength, true);
+    });
+}
+
+uint32_t VSWriteFlash2(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
+                       uint32_t bufferLength) {
+    return Guarded<uint32_t>([&] {
+        return FlashTransfer("VSWriteFlash2", handle, address, length, buffer, bufferLength, true);
+    });
+}
+
+uint32_t VSEraseFlash(uintptr_t handle, uint32_t a) {
+    return Guarded<uint32_t>([&] { return Erase("VSEraseFlash", handle, a == 1); });
+}
+
+uint32_t VSEraseFlash2(uintptr_t handle, uint32_t a, uint32_t b) {
+    return Guarded<uint32_t>([&] { return Erase("VSEraseFlash2", handle, a == 1 && b == 0); });
+}
+
+uint32_t VSDmWriteFlashWithRetry(uintptr_t handle, uint8_t* packet, uint32_t length) {
+    return Guarded<uint32_t>(
+        [&] { return Packet("VSDmWriteFlashWithRetry", handle, packet, length, false); });
+}
+
+uint32_t VSDmVerifyFlashWithRetry(uintptr_t handle, uint8_t* packet, uint32_t length) {
+    return Guarded<uint32_t>(
+        [&] { return Packet("VSDmVerifyFlashWithRetry", handle, packet, length, true); });
+}
+
+uint32_t VSDmGetPID(uintptr_t handle, uint32_t* value) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice("VSDmGetPID", handle, {}, [&](Call& call, Device& device) -> uint32_t {
+            if (value == nullptr) {
+                return 0;
+            }
+            *value = (*value & 0xFFFF0000u) | device.DownloadProductId();
+            call.CorruptOutput({reinterpret_cast<uint8_t*>(value), sizeof *value});
+            call.Journal().AddHex("value", *value);
+            return *value;
+        });
+    });
+}
+
+uint32_t VSReadEeprom(uintptr_t handle, uint32_t length, uint8_t* buffer, uint16_t length16) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice("VSReadEeprom", handle, {{"length", length}, {"length16", length16}},
+                        [&](Call& call, Device& device) -> uint32_t {
+                            std::span<uint8_t> out(buffer, buffer == nullptr ? 0 : length);
+                            if (buffer == nullptr || length == 0 || length != length16 ||
+                                !device.ReadEeprom(out)) {
+                                return 0;
+                            }
+                            call.CorruptOutput(out);
+                            call.Journal().AddDigest("data", out);
+                            return 1;
+                        });
+    });
+}
+
+uint32_t VSWriteEeprom(uintptr_t handle, uint32_t length, uint8_t* buffer, uint16_t length16) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice("VSWriteEeprom", handle, {{"length", length}, {"length16", length16}},
+                        [&](Call& call, Device& device) -> uint32_t {
+                            if (buffer == nullptr || length == 0 || length != length16) {
+                                return 0;
+                            }
+                            std::span<const uint8_t> data(buffer, length);
+                            call.Journal().AddDigest("data", data);
+                            return device.WriteEeprom(data) ? 1 : 0;
+                        });
+    });
+}
+
+uint32_t VSReadEfuse(uintptr_t handle, uint32_t zero, uint32_t length, uint8_t* buffer) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice(
+            "VSReadEfuse", handle, {{"zero", zero}, {"length", length}},
+            [&](Call& call, Device& device) -> uint32_t {
+                std::span<uint8_t> out(buffer, buffer == nullptr ? 0 : length);
+                if (buffer == nullptr || zero != 0 || length == 0 || !device.ReadEfuse(out)) {
+                    return 0;
+                }
+                call.CorruptOutput(out);
+                call.Journal().AddDigest("data", out);
+                return 1;
+            });
+    });
+}
+
+uint32_t VSWriteEfuse(uintptr_t handle, uint32_t zero, uint32_t length, uint8_t* buffer) {
+    return Guarded<uint32_t>([&] {
+        return OnDevice("VSWriteEfuse", handle, {{"zero", zero}, {"length", length}},
+                        [&](Call& call, Device& device) -> uint32_t {
+                            if (buffer == nullptr || zero != 0 || length == 0) {
+                                return 0;
+                            }
+                            std::span<const uint8_t> data(buffer, length);
+                            call.Journal().AddDigest("data", data);
+                            return device.BurnEfuse(data) ? 1 : 0;
+                        });
+    });
+}
+
+uint32_t VSReadMem(uintptr_t handle, uint16_t reg, uint32_t one, uint8_t* buffer, uint32_t one2) {
+    return Guarded<uint32_t>(
+        [&] { return Register("VSReadMem", handle, reg, one, buffer, one2, false); });
+}
+
+uint32_t VSWriteMem(uintptr_t handle, uint16_t reg, uint32_t one, uint8_t* buffer, uint32_t one2) {
+    return Guarded<uint32_t>(
+        [&] { return Register("VSWriteMem", handle, reg, one, buffer, one2, true); });
+}
+
+}  // extern "C"
+#pragma GCC visibility pop

@@ -1,0 +1,255 @@
+#include "tests/support/SimFixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace trelvik::testing {
+
+namespace {
+
+constexpr char kStateVariable[] = "TRELVIK_SIM_DIR";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Child {
+    pid_t pid = -1;
+    std::filesystem::path errorFile;
+};
+
+Child Start(const std::vector<std::string>& argv, const std::filesystem::path& errorFile) {
+    Child child{-1, errorFile};
+    if (argv.empty()) {
+        return child;
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        child.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+ProgramResult Wait(const Child& child, std::chrono::steady_clock::time_point deadline) {
+    ProgramResult result;
+    if (child.pid < 0) {
+        return result;
+    }
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child.pid, &status, WNOHANG);
+        if (done == child.pid) {
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            return result;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.standardError = ReadFile(child.errorFile);
+    return result;
+}
+
+}  // namespace
+
+uint64_t JournalRecord::Number(const std::string& key) const {
+    const std::string& text = arguments.at(key);
+    size_t used = 0;
+    uint64_t value = std::stoull(text, &used, 0);
+    if (used != text.size()) {
+        throw std::out_of_range("not a number: " + key + "=" + text);
+    }
+    return value;
+}
+
+uint64_t JournalRecord::ResultNumber() const {
+    size_t used = 0;
+    uint64_t value = std::stoull(result, &used, 0);
+    if (used != result.size()) {
+        throw std::out_of_range("result is not a number: " + result);
+    }
+    return value;
+}
+
+std::vector<JournalRecord> ParseJournal(std::string_view text) {
+    std::vector<JournalRecord> records;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty()) {
+            continue;
+        }
+        size_t arrow = line.rfind(" -> ");
+        if (arrow == std::string_view::npos) {
+            throw std::runtime_error("journal line without a result: " + std::string(line));
+        }
+        JournalRecord record;
+        record.result = std::string(line.substr(arrow + 4));
+        std::string_view words = line.substr(0, arrow);
+        size_t space = words.find(' ');
+        record.name = std::string(words.substr(0, space));
+        while (space != std::string_view::npos) {
+            words = words.substr(space + 1);
+            space = words.find(' ');
+            std::string_view word = words.substr(0, space);
+            size_t equals = word.find('=');
+            record.arguments[std::string(word.substr(0, equals))] =
+                equals == std::string_view::npos ? std::string()
+                                                 : std::string(word.substr(equals + 1));
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+SimFixture::SimFixture(std::optional<std::string_view> scenario)
+    : stateFolder_(area_.path() / "sim-state") {
+    if (const char* previous = std::getenv(kStateVariable)) {
+        previousFolder_ = previous;
+    }
+    setenv(kStateVariable, stateFolder_.c_str(), 1);
+    if (scenario) {
+        WriteScenario(*scenario);
+    }
+}
+
+SimFixture::~SimFixture() {
+    if (previousFolder_) {
+        setenv(kStateVariable, previousFolder_->c_str(), 1);
+    } else {
+        unsetenv(kStateVariable);
+    }
+}
+
+void SimFixture::WriteScenario(std::string_view scenario) const {
+    std::filesystem::create_directories(stateFolder_);
+    for (const auto& entry : std::filesystem::directory_iterator(stateFolder_)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "state.txt" || (name.starts_with("c") && name.ends_with(".bin"))) {
+            std::filesystem::remove(entry.path());
+        }
+    }
+    std::ofstream(stateFolder_ / "scenario.txt", std::ios::binary | std::ios::trunc) << scenario;
+}
+
+std::filesystem::path SimFixture::BinFolder() {
+    const char* folder = std::getenv("TRELVIK_BIN_DIR");
+    if (folder == nullptr) {
+        throw std::runtime_error("TRELVIK_BIN_DIR is not set");
+    }
+    return folder;
+}
+
+std::filesystem::path SimFixture::LibraryPath() {
+    return BinFolder() / "VsCRLib.so";
+}
+
+std::unique_ptr<platform::DynamicLibrary> SimFixture::LoadLibrary() {
+    return platform::LoadDynamicLibrary(LibraryPath().wstring());
+}
+
+ProgramResult SimFixture::Run(const std::vector<std::string>& argv,
+                              std::chrono::milliseconds limit) const {
+    return RunTogether({argv}, limit).front();
+}
+
+std::vector<ProgramResult> SimFixture::RunTogether(
+    const std::vector<std::vector<std::string>>& commands, std::chrono::milliseconds limit) const {
+    std::vector<Child> children;
+    for (const auto& argv : commands) {
+        children.push_back(Start(argv, area_.path() / ("stderr-" + std::to_string(++runs_))));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<ProgramResult> results;
+    for (const Child& child : children) {
+        results.push_back(Wait(child, deadline));
+    }
+    return results;
+}
+
+std::vector<JournalRecord> SimFixture::Journal() const {
+    return ParseJournal(ReadFile(stateFolder_ / "journal.log"));
+}
+
+std::vector<JournalRecord> SimFixture::Journal(std::string_view name) const {
+    std::vector<JournalRecord> selected;
+    for (JournalRecord& record : Journal()) {
+        if (record.name == name) {
+            selected.push_back(std::move(record));
+        }
+    }
+    return selected;
+}
+
+void SimFixture::ClearJournal() const {
+    std::error_code ignored;  // no journal yet is as good as an empty one
+    std::filesystem::remove(stateFolder_ / "journal.log", ignored);
+}
+
+std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
+    std::vector<std::vector<std::string>> runs;
+    std::string text = ReadFile(stateFolder_ / "driver-runs.log");
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        std::vector<std::string> args;
+        size_t from = 0;
+        for (;;) {
+            size_t tab = line.find('\t', from);
+            args.push_back(line.substr(from, tab - from));
+            if (tab == std::string::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        runs.push_back(std::move(args));
+    }
+    return runs;
+}
+
+std::vector<uint8_t> SimFixture::Memory(size_t controller, std::string_view memory) const {
+    std::string bytes = ReadFile(
+        stateFolder_ / ("c" + std::to_string(controller) + "-" + std::string(memory) + ".bin"));
+    return {bytes.begin(), bytes.end()};
+}
+
+void SimFixture::SetMemory(size_t controller, std::string_view memory,
+                           const std::vector<uint8_t>& bytes) const {
+    std::filesystem::create_directories(stateFolder_);
+    std::ofstream out(
+        stateFolder_ / ("c" + std::to_string(controller) + "-" + std::string(memory) + ".bin"),
+        std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace trelvik::testing
