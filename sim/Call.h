@@ -53,7 +53,8 @@ class Call {
 
     uint32_t Return(uint32_t result);
     uintptr_t ReturnHandle(uintptr_t handle);
-    void ReturnNothing() { result_ = "-"; }
+    // assign() rather than = "-": GCC 12 at -O2 reports a false -Wrestrict on the latter.
+    void ReturnNothing() { result_.assign(1, '-'); }
 
   private:
     std::string entry_;
