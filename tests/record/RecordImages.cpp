@@ -6,8 +6,11 @@
 namespace trelvik::testing {
 
 std::vector<uint8_t> Entry(uint8_t head, std::string_view text) {
-    std::vector<uint8_t> entry{head, 0x03};
-    entry.insert(entry.end(), text.begin(), text.end());
+    // Sized up front: growing a two-byte vector trips a false -Warray-bounds in GCC 12 at -O2.
+    std::vector<uint8_t> entry(text.size() + 2);
+    entry[0] = head;
+    entry[1] = 0x03;
+    std::copy(text.begin(), text.end(), entry.begin() + 2);
     return entry;
 }
 

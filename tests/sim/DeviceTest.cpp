@@ -232,8 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<uint8_t> MakePacket(uint8_t sequence, std::span<const uint8_t> data) {
-    std::vector<uint8_t> packet{sequence};
-    packet.insert(packet.end(), data.begin(), data.end());
+    // Sized up front: growing a one-byte vector trips a false -Warray-bounds in GCC 12 at -O2.
+    std::vector<uint8_t> packet(data.size() + 1);
+    packet[0] = sequence;
+    std::copy(data.begin(), data.end(), packet.begin() + 1);
     return packet;
 }
 
