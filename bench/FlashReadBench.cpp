@@ -2,6 +2,8 @@
 // no latency: count, open, status reads, 16 block reads with progress, close.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "app/Notify.h"
 #include "platform/Platform.h"
 #include "target/Targets.h"
@@ -39,6 +41,65 @@ void BM_FlashReadMode2(benchmark::State& state) {
     platform::SetSleeper(nullptr);
 }
 BENCHMARK(BM_FlashReadMode2)->Unit(benchmark::kMillisecond);
+
+// The same read against an in-memory controller that answers at once: what is left is the
+// program's own work (count, open, status, 16 block reads with progress, close).
+namespace memory_device {
+
+std::vector<uint8_t> g_flash(0x10000, 0x5A);
+constexpr KxHandle kHandle = 1;
+
+KxHandle OpenStor(uint32_t* index) {
+    return *index == 0 ? kHandle : 0;
+}
+KxHandle OpenNone(uint32_t*) {
+    return 0;
+}
+void Close(KxHandle) {}
+uint32_t Instance(KxHandle) {
+    return 0x1001;
+}
+uint32_t Status(KxHandle, uint8_t* buffer, uint32_t length) {
+    std::fill(buffer, buffer + length, uint8_t{0});
+    buffer[15] = 0x80;  // extended status present
+    return 1;
+}
+uint32_t Extended(KxHandle, uint8_t* buffer, uint32_t length) {
+    std::fill(buffer, buffer + length, uint8_t{0});
+    buffer[29] = 0x42;  // mode 2, no reset asked
+    return 1;
+}
+uint32_t ReadFlash(KxHandle, uint32_t address, uint32_t length, uint8_t* buffer, uint32_t) {
+    std::copy_n(g_flash.begin() + address, length, buffer);
+    return 1;
+}
+
+}  // namespace memory_device
+
+void BM_FlashReadMode2InMemory(benchmark::State& state) {
+    using namespace memory_device;
+    KxEntryPoints entry;
+    entry.VSOpenKxUsbStor = &OpenStor;
+    entry.VSOpenKxUsbDisk = &OpenNone;
+    entry.VSOpenKxUsbCdrom = &OpenNone;
+    entry.VSOpenKxPcieStor = &OpenNone;
+    entry.VSClose = &Close;
+    entry.VSGetHandleInst = &Instance;
+    entry.VSReadStatus = &Status;
+    entry.VSPpStatus = &Extended;
+    entry.VSReadFlash2 = &ReadFlash;
+    CFlashInfo_USB target;
+    target.SetEntryPointsForTesting(entry);
+    for (auto _ : state) {
+        if (target.Read() != 1 || target.ImageData != g_flash) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(target.ImageData.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
+}
+BENCHMARK(BM_FlashReadMode2InMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
