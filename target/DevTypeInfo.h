@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/KxFun.h"
+#include "device/MpFlow2.h"
 #include "target/ConfigRecord.h"
 
 // The image store: both images, their paths and the records located in them.
@@ -42,13 +42,13 @@ class CMpConfig {
 
 // The target object. Subclasses differ only in their virtual operations, declared here in their
 // fixed order with the behaviour of a class that does not override them.
-class CDevTypeInfo : public CKxFun, public CMpConfig {
+class CDevTypeInfo : public CMpFlow2, public CMpConfig {
   public:
     using Bytes = std::span<uint8_t>;
     using ConstBytes = std::span<const uint8_t>;
 
     // bus: 0 USB, 1 PCIe.
-    explicit CDevTypeInfo(int32_t bus) : CKxFun(bus) {}
+    explicit CDevTypeInfo(int32_t bus) : CMpFlow2(bus) {}
     ~CDevTypeInfo() override = default;
 
     virtual uint16_t GetVid(ConstBytes buf);

@@ -3,9 +3,9 @@
 #include "app/Notify.h"
 #include "app/TraceLog.h"
 #include "target/BitField.h"
-#include "target/ImageFiles.h"
 #include "target/RecordSearch.h"
 #include "target/StringTable.h"
+#include "target/TargetOperations.h"
 
 uint16_t CFlashInfo_USB::GetVid(ConstBytes buf) {
     return EestrFormat.GetVid(LocatedRecord(buf));
@@ -125,17 +125,12 @@ bool CFlashInfo_USB::CheckImage(ConstBytes buf) {
 
 template <class Flow>
 uint32_t CFlashInfo_USB::RunOperation(Flow flow, uint32_t successId) {
-    if (CountUsbDevices() >= 2) {
-        ReportFailure(ids::kMoreThanOneDevice);
-        return 0;
-    }
-    uint32_t result = DetectDevice();
+    // The FLASH form of the selection: the device is detected, and reset when it asks for it.
+    uint32_t result = SelectOneDevice(/*detect=*/true);
     if (result != 0) {
         result = flow();
         // A raw library value other than 1 is passed on without a success message.
-        if (result == 1 && g_pMainDlg != nullptr) {
-            ReportSuccess(successId);
-        }
+        trelvik::ReportSuccessOfOne(result, successId);
     }
     CloseDevice();
     return result;
@@ -168,26 +163,9 @@ uint32_t CFlashInfo_USB::Download() {
 }
 
 uint32_t CFlashInfo_USB::DownloadFile(const std::wstring& path) {
-    FilePath = path;
-    if (!LoadDownloadFile()) {
-        ReportFailure(ids::kLoadFlashDataFail);
-        return 0;
-    }
-    return Download();
+    return trelvik::LoadAndDownload(*this, path, ids::kLoadFlashDataFail);
 }
 
 uint32_t CFlashInfo_USB::ReadToFile(const std::wstring& path) {
-    uint32_t result = Read();
-    if (result == 0) {
-        return 0;
-    }
-    std::wstring target = path;
-    // A folder that cannot be made has already been shown to the operator; the save says the
-    // rest.
-    trelvik::EnsureDirectories(target);
-    if (!trelvik::SaveImageFile(target, ImageData)) {
-        ReportFailure(ids::kSaveImageFileFail);
-        return 0;
-    }
-    return result;
+    return trelvik::ReadAndSave(*this, path);
 }

@@ -1,0 +1,113 @@
+#include "device/MpFlow2.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <vector>
+
+#include "app/Notify.h"
+#include "app/TraceLog.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int kTransferAttempts = 3;
+constexpr std::chrono::milliseconds kTransferWait{128};
+
+enum class WaitAfter { FailedAttempt, EveryAttempt };
+
+// Only the value 1 ends the attempts; the parts need a pause after a write before they answer
+// again, also when the write went through.
+template <class Transfer>
+uint32_t Retry(WaitAfter waitAfter, Transfer transfer) {
+    uint32_t result = 0;
+    for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
+        if (StopRequested()) {
+            return 0;
+        }
+        result = transfer();
+        if (result != 1 || waitAfter == WaitAfter::EveryAttempt) {
+            platform::SleepFor(kTransferWait);
+        }
+        if (result == 1) {
+            return 1;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+uint32_t CMpFlow2::MP_ReadEeprom(std::span<uint8_t> buffer) {
+    const auto length = static_cast<uint16_t>(buffer.size());
+    return Retry(WaitAfter::FailedAttempt,
+                 [&] { return entry_.VSReadEeprom(m_hDevice, length, buffer.data(), length); });
+}
+
+uint32_t CMpFlow2::MP_WriteEeprom(std::span<const uint8_t> data) {
+    const auto length = static_cast<uint16_t>(data.size());
+    // The library takes a writable buffer; the caller's image stays untouched.
+    std::vector<uint8_t> outgoing(data.begin(), data.begin() + length);
+    return Retry(WaitAfter::EveryAttempt,
+                 [&] { return entry_.VSWriteEeprom(m_hDevice, length, outgoing.data(), length); });
+}
+
+uint32_t CMpFlow2::MP_WriteEepromBlock(std::span<const uint8_t> data) {
+    std::array<uint8_t, kEepromBlockSize + 1> block{};
+    std::copy_n(data.begin(), std::min<size_t>(data.size(), kEepromBlockSize), block.begin());
+    return Retry(WaitAfter::EveryAttempt, [&] {
+        return entry_.VSWriteEeprom(m_hDevice, kEepromBlockSize, block.data(), kEepromBlockSize);
+    });
+}
+
+uint32_t CMpFlow2::MP_ReadEfuse(std::span<uint8_t> buffer) {
+    const auto length = static_cast<uint8_t>(buffer.size());
+    return Retry(WaitAfter::FailedAttempt,
+                 [&] { return entry_.VSReadEfuse(m_hDevice, 0, length, buffer.data()); });
+}
+
+uint32_t CMpFlow2::MP_WriteEfuse(std::span<const uint8_t> data) {
+    const auto length = static_cast<uint8_t>(data.size());
+    std::vector<uint8_t> outgoing(data.begin(), data.begin() + length);
+    return Retry(WaitAfter::EveryAttempt,
+                 [&] { return entry_.VSWriteEfuse(m_hDevice, 0, length, outgoing.data()); });
+}
+
+uint32_t CMpFlow2::MP_UpdateEeprom(std::span<const uint8_t> data) {
+    CTraceScope scope(L"CMpFlow2::MP_UpdateEeprom", kTraceDevice);
+    const std::span<const uint8_t> written = data.first(static_cast<uint16_t>(data.size()));
+    if (MP_WriteEeprom(written) == 0) {
+        TraceWrite(scope, L"MP_WriteEeprom Fail!\n");
+        return 0;
+    }
+    std::vector<uint8_t> readBack(written.size(), 0);
+    uint32_t result = MP_ReadEeprom(readBack);
+    if (result == 0) {
+        TraceWrite(scope, L"MP_ReadEeprom Fail!\n");
+    }
+    // A failed read leaves zeros, so the compare logs its line too; the result is 0 either way.
+    if (!std::equal(readBack.begin(), readBack.end(), written.begin())) {
+        TraceWrite(scope, L"Memcmp Fail!\n");
+        result = 0;
+    }
+    return result;
+}
+
+uint32_t CMpFlow2::MP_UpdateEfuse(std::span<const uint8_t> data) {
+    CTraceScope scope(L"CMpFlow2::MP_UpdateEfuse", kTraceDevice);
+    const std::span<const uint8_t> written = data.first(static_cast<uint8_t>(data.size()));
+    if (MP_WriteEfuse(written) == 0) {
+        TraceWrite(scope, L"MP_WriteEfuse Fail!\n");
+        return 0;
+    }
+    std::vector<uint8_t> readBack(written.size(), 0);
+    uint32_t result = MP_ReadEfuse(readBack);
+    if (result == 0) {
+        TraceWrite(scope, L"MP_ReadEfuse Fail!\n");
+    }
+    // A fuse that did not take is not worth a line of its own: the caller reports the failure.
+    if (!std::equal(readBack.begin(), readBack.end(), written.begin())) {
+        result = 0;
+    }
+    return result;
+}

@@ -1,0 +1,239 @@
+#include "device/MpFlowEfuse.h"
+
+#include <array>
+#include <chrono>
+#include <vector>
+
+#include "app/Notify.h"
+#include "app/TraceLog.h"
+#include "platform/Platform.h"
+#include "target/StringTable.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr uint8_t kBusyBit = 0x80;
+constexpr uint8_t kEfuseReadCommand = 0x80;
+constexpr uint8_t kEfuseBurnCommand = 0xA0;
+constexpr uint8_t kFuseIndexMask = 0x0F;  // the register path reaches 16 fuse bytes
+constexpr uint8_t kNoBurn = 0xFF;         // an unburnt byte: nothing to program
+// The indirect value 0xB8 switches the fuse programming supply on and 0x38 off again;
+// 0xFD7A = 0xFC opens the fuse array for programming and 0xFF closes it.
+constexpr uint8_t kSupplyOn = 0xB8;
+constexpr uint8_t kSupplyOff = 0x38;
+constexpr uint8_t kProgrammingOpen = 0xFC;
+constexpr uint8_t kProgrammingClosed = 0xFF;
+constexpr milliseconds kIndirectSettle{4};
+constexpr milliseconds kEfuseWait{128};
+
+constexpr uint32_t kUsbEfuseSize = 16;
+constexpr uint32_t kPcieEfuseSize = 8;
+
+// The indirect write: latch the value under command 0x02, then commit it with command 0x0C;
+// each command is taken on the strobe's rising edge.
+struct RegisterWrite {
+    uint16_t reg;
+    uint8_t value;
+};
+constexpr std::array<RegisterWrite, 8> kIndirectSequence{{
+    {kRegisterIndirectCommand, 0x02},
+    {kRegisterIndirectStrobe, 0},
+    {kRegisterIndirectStrobe, 0},
+    {kRegisterIndirectStrobe, 1},
+    {kRegisterIndirectCommand, 0x0C},
+    {kRegisterIndirectStrobe, 0},
+    {kRegisterIndirectStrobe, 0},
+    {kRegisterIndirectStrobe, 1},
+}};
+
+}  // namespace
+
+bool CMpFlow_Efuse::EfuseDataValid(std::span<const uint8_t> current,
+                                   std::span<const uint8_t> newData, uint32_t count) {
+    if (current.size() < count || newData.size() < count) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if ((newData[i] & static_cast<uint8_t>(~current[i])) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t CMpFlow_Efuse::ReadRegister(uint16_t reg, uint8_t& value) {
+    return entry_.VSReadMem(m_hDevice, reg, 1, &value, 1);
+}
+
+uint32_t CMpFlow_Efuse::WriteRegister(uint16_t reg, uint8_t value) {
+    return entry_.VSWriteMem(m_hDevice, reg, 1, &value, 1);
+}
+
+uint32_t CMpFlow_Efuse::IndirectRegWrite(uint8_t value) {
+    uint32_t result = WriteRegister(kRegisterIndirectValue, value);
+    if (result == 0) {
+        return 0;
+    }
+    for (const RegisterWrite& write : kIndirectSequence) {
+        result = WriteRegister(write.reg, write.value);
+        if (result == 0) {
+            return 0;
+        }
+    }
+    platform::SleepFor(kIndirectSettle);
+    return result;
+}
+
+uint32_t CMpFlow_Efuse::EfuseBusyWait() {
+    for (uint32_t poll = 0; poll < kEfuseBusyPolls; ++poll) {
+        platform::SleepFor(kEfuseWait);
+        uint8_t command = 0;
+        uint32_t result = ReadRegister(kRegisterEfuseCommand, command);
+        if (result == 0) {
+            return 0;
+        }
+        if ((command & kBusyBit) == 0) {
+            return result;
+        }
+    }
+    return 0;
+}
+
+uint32_t CMpFlow_Efuse::EfuseRegReadByte(uint32_t index, uint8_t& value) {
+    if (WriteRegister(kRegisterEfuseCommand, kEfuseReadCommand | (index & kFuseIndexMask)) == 0) {
+        return 0;
+    }
+    if (EfuseBusyWait() == 0) {
+        return 0;
+    }
+    return ReadRegister(kRegisterEfuseData, value);
+}
+
+uint32_t CMpFlow_Efuse::EfuseRegWriteByte(uint32_t index, uint8_t value) {
+    if (WriteRegister(kRegisterEfuseData, value) == 0 ||
+        WriteRegister(kRegisterEfuseCommand, kEfuseBurnCommand | (index & kFuseIndexMask)) == 0) {
+        return 0;
+    }
+    return EfuseBusyWait();
+}
+
+uint32_t CMpFlow_Efuse::EfuseRegRead(std::span<uint8_t> buffer, bool progress) {
+    const size_t count = buffer.size();
+    uint32_t result = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (StopRequested()) {
+            return 0;
+        }
+        result = EfuseRegReadByte(static_cast<uint32_t>(i), buffer[i]);
+        if (result == 0) {
+            return 0;
+        }
+        if (progress) {
+            PostProgress(static_cast<uint32_t>(20 + 80 * (i + 1) / count));
+        }
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Efuse::EfuseRegProgram(std::span<const uint8_t> data) {
+    // The programming state is left on every way out: after the last byte, a failure or a stop.
+    struct ProgrammingState {
+        CMpFlow_Efuse& flow;
+        explicit ProgrammingState(CMpFlow_Efuse& owner) : flow(owner) {
+            // Entering may fail half way; the burns below then fail and say so.
+            if (flow.IndirectRegWrite(kSupplyOn) != 0 &&
+                flow.WriteRegister(kRegisterEfuseProgramming, kProgrammingOpen) != 0) {
+                platform::SleepFor(kEfuseWait);
+            }
+        }
+        ~ProgrammingState() {
+            if (flow.WriteRegister(kRegisterEfuseProgramming, kProgrammingClosed) != 0 &&
+                flow.IndirectRegWrite(kSupplyOff) != 0) {
+                platform::SleepFor(kEfuseWait);
+            }
+        }
+        ProgrammingState(const ProgrammingState&) = delete;
+        ProgrammingState& operator=(const ProgrammingState&) = delete;
+    };
+
+    ProgrammingState state(*this);
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (StopRequested()) {
+            return 0;
+        }
+        if (data[i] == kNoBurn) {
+            continue;
+        }
+        const auto index = static_cast<uint32_t>(i);
+        if (EfuseRegWriteByte(index, data[i]) == 0) {
+            return 0;
+        }
+        uint8_t burnt = 0;
+        if (EfuseRegReadByte(index, burnt) == 0 || burnt != data[i]) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool CMpFlow_Efuse::UsesRegisterPath() {
+    // Only the status record; a failed read leaves zeros, which choose the library's calls.
+    std::array<uint8_t, 16> status{};
+    entry_.VSReadStatus(m_hDevice, status.data(), static_cast<uint32_t>(status.size()));
+    return status[7] == kEfuseRegisterPathCode;
+}
+
+uint32_t CMpFlow_Efuse::ReadFuses(std::span<uint8_t> image, bool registerPath, bool progress) {
+    return registerPath ? EfuseRegRead(image, progress) : MP_ReadEfuse(image);
+}
+
+uint32_t CMpFlow_Efuse::EFP_ReadAuto() {
+    ReplaceImage(std::vector<uint8_t>(Bus() == 0 ? kUsbEfuseSize : kPcieEfuseSize, 0xFF));
+    return ReadFuses(ImageData, UsesRegisterPath(), true);
+}
+
+uint32_t CMpFlow_Efuse::EFP_ReadEx() {
+    ReplaceImage(std::vector<uint8_t>(Bus() == 0 ? kUsbEfuseSize : kPcieEfuseSize, 0xFF));
+    return MP_ReadEfuse(ImageData);
+}
+
+uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> data, bool registerPath) {
+    // EFUSE images are at most 255 bytes: the flows work on the size's low byte.
+    const std::span<const uint8_t> burn = data.first(static_cast<uint8_t>(data.size()));
+    std::vector<uint8_t> current(burn.size(), 0);
+    if (ReadFuses(current, registerPath, false) == 0) {
+        ReportFailure(ids::kReadEfuseFail);
+        return 0;
+    }
+    PostProgress(30);
+    // A burn is for good: refuse the whole image before touching a single fuse.
+    if (!EfuseDataValid(current, burn, static_cast<uint32_t>(burn.size()))) {
+        ReportFailure(ids::kEfuseDataInvalid);
+        return 0;
+    }
+    PostProgress(40);
+    uint32_t result = registerPath ? EfuseRegProgram(burn) : MP_UpdateEfuse(burn);
+    if (result == 0) {
+        ReportFailure(ids::kUpdateEfuseDataFail);
+    }
+    return result;
+}
+
+uint32_t CMpFlow_Efuse::EFP_DownloadAuto() {
+    return ProgramFuses(FileData, UsesRegisterPath());
+}
+
+uint32_t CMpFlow_Efuse::EFP_UpdateAuto() {
+    return ProgramFuses(ImageData, UsesRegisterPath());
+}
+
+uint32_t CMpFlow_Efuse::EFP_DownloadEx() {
+    CTraceScope scope(L"CMpFlow_Efuse::EFP_DownloadEx", kTraceDevice);
+    return ProgramFuses(FileData, false);
+}
+
+uint32_t CMpFlow_Efuse::EFP_UpdateEx() {
+    CTraceScope scope(L"CMpFlow_Efuse::EFP_UpdateEx", kTraceDevice);
+    return ProgramFuses(ImageData, false);
+}

@@ -1,0 +1,219 @@
+#include "target/EepromInfo.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "app/BuildTarget.h"
+#include "app/Notify.h"
+#include "target/ImageBytes.h"
+#include "target/StringTable.h"
+#include "target/TargetOperations.h"
+
+namespace {
+
+using trelvik::WordBytes;
+
+constexpr std::array<uint16_t, 6> kUsbFormatWords{0x0807, 0x0809, 0x080B, 0x1006, 0x1008, 0x100A};
+constexpr std::array<uint8_t, 4> kPcieHeader{0x0C, 0x00, 0x0C, 0xAA};
+constexpr WordBytes kPcieVid{4, 8};
+constexpr WordBytes kPciePid{12, 16};
+
+}  // namespace
+
+// ---- Device operations ------------------------------------------------------------------
+
+uint32_t CEepromInfo::Read() {
+    return trelvik::RunOnOneDevice(*this, [this] {
+        ReplaceImage(std::vector<uint8_t>(kEepromImageSize, 0xFF));
+        uint32_t result = MP_ReadEeprom(ImageData);
+        if (result == 0) {
+            ReportFailure(ids::kReadEepromFail);
+        }
+        trelvik::ReportSuccessOfOne(result, ids::kReadEepromSucceed);
+        return result;
+    });
+}
+
+uint32_t CEepromInfo::ResetAfterWrite(uint32_t progress) {
+    PostProgress(progress);
+    uint32_t result = ResetAndReopen(kResetSoftware);
+    if (result == 0) {
+        ReportFailure(ids::kResetDeviceFail);
+    }
+    return result;
+}
+
+uint32_t CEepromInfo::Erase() {
+    return trelvik::RunOnOneDevice(*this, [this] {
+        uint32_t result = MP_WriteEepromBlock(ImageData);
+        if (result == 0) {
+            ReportFailure(ids::kEraseEepromFail);
+            return result;
+        }
+        if (Bus() == trelvik::kUsb) {
+            result = ResetAfterWrite(40);
+        }
+        trelvik::ReportSuccessOfOne(result, ids::kEraseEepromSucceed);
+        return result;
+    });
+}
+
+uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t successId) {
+    // The device takes the size as 16 bits.
+    const std::span<const uint8_t> data = image.first(static_cast<uint16_t>(image.size()));
+    return trelvik::RunOnOneDevice(*this, [&] {
+        uint32_t result = MP_WriteEepromBlock(data);
+        if (result == 0) {
+            ReportFailure(ids::kEraseEepromFail);
+            return result;
+        }
+        PostProgress(30);
+        result = MP_UpdateEeprom(data);
+        if (result == 0) {
+            ReportFailure(ids::kUpdateEepromDataFail);
+            return result;
+        }
+        if (Bus() == trelvik::kUsb) {
+            result = ResetAfterWrite(50);
+        }
+        trelvik::ReportSuccessOfOne(result, successId);
+        return result;
+    });
+}
+
+uint32_t CEepromInfo::Update() {
+    return WriteImage(ImageData, ids::kUpdateEepromSucceed);
+}
+
+uint32_t CEepromInfo::Download() {
+    // Never overwrite the part with nothing, or with an image this target cannot use.
+    if (FileData.empty() || !CheckImage(FileData)) {
+        ReportFailure(ids::kLoadEepromDataFail);
+        return 0;
+    }
+    return WriteImage(FileData, ids::kDownloadEepromSucceed);
+}
+
+uint32_t CEepromInfo::DownloadFile(const std::wstring& path) {
+    return trelvik::LoadAndDownload(*this, path, ids::kLoadEepromDataFail);
+}
+
+uint32_t CEepromInfo::ReadToFile(const std::wstring& path) {
+    return trelvik::ReadAndSave(*this, path);
+}
+
+// ---- USB: the record at byte 0 ------------------------------------------------------------
+
+uint16_t CEepromInfo_USB::GetVid(ConstBytes buf) {
+    return EestrFormat.GetVid(buf);
+}
+uint16_t CEepromInfo_USB::GetPid(ConstBytes buf) {
+    return EestrFormat.GetPid(buf);
+}
+void CEepromInfo_USB::SetVid(Bytes buf, uint16_t value) {
+    EestrFormat.SetVid(buf, value);
+}
+void CEepromInfo_USB::SetPid(Bytes buf, uint16_t value) {
+    EestrFormat.SetPid(buf, value);
+}
+std::wstring CEepromInfo_USB::GetManufacturer(ConstBytes buf) {
+    return EestrFormat.GetManufacturer(buf);
+}
+std::wstring CEepromInfo_USB::GetProduct(ConstBytes buf) {
+    return EestrFormat.GetProduct(buf);
+}
+std::wstring CEepromInfo_USB::GetSerialNumber(ConstBytes buf) {
+    return EestrFormat.GetSerialNumber(buf);
+}
+bool CEepromInfo_USB::SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
+                                           const std::wstring& product,
+                                           const std::wstring& serial) {
+    return EestrFormat.SetDescriptorStrings(buf, manufacturer, product, serial);
+}
+std::wstring CEepromInfo_USB::GetInquiryVendor(ConstBytes buf) {
+    return EestrFormat.GetInquiryVendor(buf);
+}
+std::wstring CEepromInfo_USB::GetInquiryProduct(ConstBytes buf) {
+    return EestrFormat.GetInquiryProduct(buf);
+}
+std::wstring CEepromInfo_USB::GetInquiryRevision(ConstBytes buf) {
+    return EestrFormat.GetInquiryRevision(buf);
+}
+bool CEepromInfo_USB::SetInquiryVendor(Bytes buf, const std::wstring& text) {
+    return EestrFormat.SetInquiryVendor(buf, text);
+}
+bool CEepromInfo_USB::SetInquiryProduct(Bytes buf, const std::wstring& text) {
+    return EestrFormat.SetInquiryProduct(buf, text);
+}
+bool CEepromInfo_USB::SetInquiryRevision(Bytes buf, const std::wstring& text) {
+    return EestrFormat.SetInquiryRevision(buf, text);
+}
+std::wstring CEepromInfo_USB::GetLunString(ConstBytes buf, uint32_t index) {
+    return EestrFormat.GetLunString(buf, index);
+}
+bool CEepromInfo_USB::SetLunString(Bytes buf, uint32_t index, const std::wstring& text) {
+    return EestrFormat.SetLunString(buf, index, text);
+}
+uint8_t CEepromInfo_USB::GetConfigLength(ConstBytes buf) {
+    return EestrFormat.GetConfigLength(buf);
+}
+void CEepromInfo_USB::SetConfigLength(Bytes buf, uint8_t value) {
+    EestrFormat.SetConfigLength(buf, value);
+}
+uint8_t CEepromInfo_USB::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
+    return EestrFormat.GetBits(buf, offset, mask);
+}
+void CEepromInfo_USB::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
+    EestrFormat.SetBits(buf, offset, mask, value);
+}
+uint8_t CEepromInfo_USB::GetInquiryMode(ConstBytes buf) {
+    return EestrFormat.GetInquiryMode(buf);
+}
+void CEepromInfo_USB::SetInquiryMode(Bytes buf, uint8_t value) {
+    EestrFormat.SetInquiryMode(buf, value);
+}
+uint8_t CEepromInfo_USB::GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask) {
+    return EestrFormat.GetLunCardBits(buf, lun, mask);
+}
+void CEepromInfo_USB::SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value) {
+    EestrFormat.SetLunCardBits(buf, lun, mask, value);
+}
+
+bool CEepromInfo_USB::CheckImage(ConstBytes buf) {
+    if (buf.size() < 2) {
+        return false;
+    }
+    const auto word = static_cast<uint16_t>(buf[0] << 8 | buf[1]);
+    return std::find(kUsbFormatWords.begin(), kUsbFormatWords.end(), word) != kUsbFormatWords.end();
+}
+
+// ---- PCIe: the identifier entries ---------------------------------------------------------
+
+uint16_t CEepromInfo_PCIE::GetVid(ConstBytes buf) {
+    return trelvik::GetImageWord(buf, kPcieVid);
+}
+uint16_t CEepromInfo_PCIE::GetPid(ConstBytes buf) {
+    return trelvik::GetImageWord(buf, kPciePid);
+}
+void CEepromInfo_PCIE::SetVid(Bytes buf, uint16_t value) {
+    trelvik::SetImageWord(buf, kPcieVid, value);
+}
+void CEepromInfo_PCIE::SetPid(Bytes buf, uint16_t value) {
+    trelvik::SetImageWord(buf, kPciePid, value);
+}
+bool CEepromInfo_PCIE::SetDescriptorStrings(Bytes, const std::wstring&, const std::wstring&,
+                                            const std::wstring&) {
+    return true;
+}
+uint8_t CEepromInfo_PCIE::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
+    return trelvik::GetImageBits(buf, offset, mask);
+}
+void CEepromInfo_PCIE::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
+    trelvik::SetImageBits(buf, offset, mask, value);
+}
+
+bool CEepromInfo_PCIE::CheckImage(ConstBytes buf) {
+    return buf.size() >= kPcieHeader.size() &&
+           std::equal(kPcieHeader.begin(), kPcieHeader.end(), buf.begin());
+}

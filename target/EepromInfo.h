@@ -1,0 +1,84 @@
+// The EEPROM target: a small serial EEPROM read as 128 bytes and written with whatever image it
+// is given. On USB the image is one configuration record starting at byte 0; on PCIe it is a
+// list of 4-byte entries of which only the identifier bytes are decoded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "target/DevTypeInfo.h"
+
+inline constexpr uint32_t kEepromImageSize = 128;
+
+// The device operations, common to both buses; only USB controllers are reset after a write.
+class CEepromInfo : public CDevTypeInfo {
+  public:
+    using CDevTypeInfo::CDevTypeInfo;
+
+    uint32_t Read() override;
+    // One 511-byte block holding the first bytes of the device image, then zeros.
+    uint32_t Erase() override;
+    uint32_t Update() override;
+    // Refuses a missing or invalid file image (41801) before anything is counted or opened.
+    uint32_t Download() override;
+    uint32_t DownloadFile(const std::wstring& path) override;
+    uint32_t ReadToFile(const std::wstring& path) override;
+
+  private:
+    // Block write, write-and-verify, reset on USB.
+    uint32_t WriteImage(std::span<const uint8_t> image, uint32_t successId);
+    // The software reset after a USB write; 41512 when the device does not come back.
+    uint32_t ResetAfterWrite(uint32_t progress);
+};
+
+// The configuration record at byte 0, behind one of six format words.
+class CEepromInfo_USB : public CEepromInfo {
+  public:
+    CEepromInfo_USB() : CEepromInfo(0) {}
+
+    uint16_t GetVid(ConstBytes buf) override;
+    uint16_t GetPid(ConstBytes buf) override;
+    void SetVid(Bytes buf, uint16_t value) override;
+    void SetPid(Bytes buf, uint16_t value) override;
+    std::wstring GetManufacturer(ConstBytes buf) override;
+    std::wstring GetProduct(ConstBytes buf) override;
+    std::wstring GetSerialNumber(ConstBytes buf) override;
+    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
+                              const std::wstring& product, const std::wstring& serial) override;
+    std::wstring GetInquiryVendor(ConstBytes buf) override;
+    std::wstring GetInquiryProduct(ConstBytes buf) override;
+    std::wstring GetInquiryRevision(ConstBytes buf) override;
+    bool SetInquiryVendor(Bytes buf, const std::wstring& text) override;
+    bool SetInquiryProduct(Bytes buf, const std::wstring& text) override;
+    bool SetInquiryRevision(Bytes buf, const std::wstring& text) override;
+    std::wstring GetLunString(ConstBytes buf, uint32_t index) override;
+    bool SetLunString(Bytes buf, uint32_t index, const std::wstring& text) override;
+    uint8_t GetConfigLength(ConstBytes buf) override;
+    void SetConfigLength(Bytes buf, uint8_t value) override;
+    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
+    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
+    uint8_t GetInquiryMode(ConstBytes buf) override;
+    void SetInquiryMode(Bytes buf, uint8_t value) override;
+    uint8_t GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask) override;
+    void SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value) override;
+    // True when the format word (bytes 0 and 1, high byte first) is one of the six.
+    bool CheckImage(ConstBytes buf) override;
+};
+
+// Header 0x0C 0x00 0x0C 0xAA, then 4-byte entries; the identifiers are the first bytes of the
+// first four entries (VID low/high at 4/8, PID low/high at 12/16).
+class CEepromInfo_PCIE : public CEepromInfo {
+  public:
+    CEepromInfo_PCIE() : CEepromInfo(1) {}
+
+    uint16_t GetVid(ConstBytes buf) override;
+    uint16_t GetPid(ConstBytes buf) override;
+    void SetVid(Bytes buf, uint16_t value) override;
+    void SetPid(Bytes buf, uint16_t value) override;
+    // The image has no strings: nothing to refuse.
+    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
+                              const std::wstring& product, const std::wstring& serial) override;
+    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
+    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
+    bool CheckImage(ConstBytes buf) override;
+};

@@ -1,0 +1,40 @@
+#include "target/TargetOperations.h"
+
+#include "app/Notify.h"
+#include "target/ImageFiles.h"
+#include "target/StringTable.h"
+
+namespace trelvik {
+
+void ReportSuccessOfOne(uint32_t result, uint32_t successId) {
+    if (result == 1) {
+        ReportSuccess(successId);
+    }
+}
+
+uint32_t LoadAndDownload(CDevTypeInfo& target, const std::wstring& path, uint32_t loadFailId) {
+    target.FilePath = path;
+    if (!target.LoadDownloadFile()) {
+        ReportFailure(loadFailId);
+        return 0;
+    }
+    return target.Download();
+}
+
+uint32_t ReadAndSave(CDevTypeInfo& target, const std::wstring& path) {
+    uint32_t result = target.Read();
+    if (result == 0) {
+        return 0;
+    }
+    std::wstring file = path;
+    // A folder that cannot be made has already been shown to the operator; the save says the
+    // rest.
+    EnsureDirectories(file);
+    if (!SaveImageFile(file, target.ImageData)) {
+        ReportFailure(ids::kSaveImageFileFail);
+        return 0;
+    }
+    return result;
+}
+
+}  // namespace trelvik
