@@ -7,6 +7,32 @@
 
 // ---- Shared by both buses -----------------------------------------------------------------
 
+uint16_t CEfuseInfo::GetVid(ConstBytes buf) {
+    return trelvik::GetImageWord(buf, Layout().vid);
+}
+uint16_t CEfuseInfo::GetPid(ConstBytes buf) {
+    return trelvik::GetImageWord(buf, Layout().pid);
+}
+void CEfuseInfo::SetVid(Bytes buf, uint16_t value) {
+    trelvik::SetImageWord(buf, Layout().vid, value);
+}
+void CEfuseInfo::SetPid(Bytes buf, uint16_t value) {
+    trelvik::SetImageWord(buf, Layout().pid, value);
+}
+bool CEfuseInfo::SetDescriptorStrings(Bytes, const std::wstring&, const std::wstring&,
+                                      const std::wstring&) {
+    return true;
+}
+uint8_t CEfuseInfo::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
+    return trelvik::GetImageBits(buf, offset, mask);
+}
+void CEfuseInfo::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
+    trelvik::SetImageBits(buf, offset, mask, value);
+}
+bool CEfuseInfo::CheckImage(ConstBytes buf) {
+    return buf.size() == Layout().imageSize;
+}
+
 template <class Flow>
 uint32_t CEfuseInfo::ReadWith(Flow flow) {
     return trelvik::RunOnOneDevice(*this, [&] {
@@ -60,29 +86,6 @@ uint32_t CEfuseInfo::EFP_Update() {
 
 // ---- USB ----------------------------------------------------------------------------------
 
-uint16_t CEfuseInfo_USB::GetVid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, kEfuseUsbLayout.vid);
-}
-uint16_t CEfuseInfo_USB::GetPid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, kEfuseUsbLayout.pid);
-}
-void CEfuseInfo_USB::SetVid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, kEfuseUsbLayout.vid, value);
-}
-void CEfuseInfo_USB::SetPid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, kEfuseUsbLayout.pid, value);
-}
-bool CEfuseInfo_USB::SetDescriptorStrings(Bytes, const std::wstring&, const std::wstring&,
-                                          const std::wstring&) {
-    return true;
-}
-uint8_t CEfuseInfo_USB::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
-    return trelvik::GetImageBits(buf, offset, mask);
-}
-void CEfuseInfo_USB::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
-    trelvik::SetImageBits(buf, offset, mask, value);
-}
-
 uint32_t CEfuseInfo_USB::Read() {
     return ReadWith([this] { return EFP_ReadAuto(); });
 }
@@ -98,34 +101,7 @@ uint32_t CEfuseInfo_USB::Download() {
     return BurnWith([this] { return EFP_DownloadAuto(); }, true, ids::kDownloadEfuseSucceed);
 }
 
-bool CEfuseInfo_USB::CheckImage(ConstBytes buf) {
-    return buf.size() == kEfuseUsbLayout.imageSize;
-}
-
 // ---- PCIe ---------------------------------------------------------------------------------
-
-uint16_t CEfuseInfo_PCIE::GetVid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, kEfusePcieLayout.vid);
-}
-uint16_t CEfuseInfo_PCIE::GetPid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, kEfusePcieLayout.pid);
-}
-void CEfuseInfo_PCIE::SetVid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, kEfusePcieLayout.vid, value);
-}
-void CEfuseInfo_PCIE::SetPid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, kEfusePcieLayout.pid, value);
-}
-bool CEfuseInfo_PCIE::SetDescriptorStrings(Bytes, const std::wstring&, const std::wstring&,
-                                           const std::wstring&) {
-    return true;
-}
-uint8_t CEfuseInfo_PCIE::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
-    return trelvik::GetImageBits(buf, offset, mask);
-}
-void CEfuseInfo_PCIE::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
-    trelvik::SetImageBits(buf, offset, mask, value);
-}
 
 uint32_t CEfuseInfo_PCIE::Read() {
     return ReadWith([this] { return EFP_ReadEx(); });
@@ -140,8 +116,4 @@ uint32_t CEfuseInfo_PCIE::Download() {
         return 0;
     }
     return BurnWith([this] { return EFP_DownloadEx(); }, false, ids::kDownloadEfuseSucceed);
-}
-
-bool CEfuseInfo_PCIE::CheckImage(ConstBytes buf) {
-    return buf.size() == kEfusePcieLayout.imageSize;
 }

@@ -21,6 +21,18 @@ class CEfuseInfo : public CMpFlow_Efuse {
   public:
     using CMpFlow_Efuse::CMpFlow_Efuse;
 
+    // The identifiers at the bus's layout; both buses differ only there.
+    uint16_t GetVid(ConstBytes buf) override;
+    uint16_t GetPid(ConstBytes buf) override;
+    void SetVid(Bytes buf, uint16_t value) override;
+    void SetPid(Bytes buf, uint16_t value) override;
+    // The fuses hold no strings: nothing to refuse.
+    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
+                              const std::wstring& product, const std::wstring& serial) override;
+    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
+    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
+    // Valid exactly when it has the bus's image size; the content is not examined.
+    bool CheckImage(ConstBytes buf) override;
     uint32_t DownloadFile(const std::wstring& path) override;
     uint32_t ReadToFile(const std::wstring& path) override;
 
@@ -28,6 +40,8 @@ class CEfuseInfo : public CMpFlow_Efuse {
     uint32_t EFP_Update();
 
   protected:
+    const EfuseLayout& Layout() const { return Bus() == 0 ? kEfuseUsbLayout : kEfusePcieLayout; }
+
     // The flow inside the one-device frame; a USB burn is followed by a reset.
     template <class Flow>
     uint32_t ReadWith(Flow flow);
@@ -41,38 +55,17 @@ class CEfuseInfo_USB : public CEfuseInfo {
   public:
     CEfuseInfo_USB() : CEfuseInfo(0) {}
 
-    uint16_t GetVid(ConstBytes buf) override;
-    uint16_t GetPid(ConstBytes buf) override;
-    void SetVid(Bytes buf, uint16_t value) override;
-    void SetPid(Bytes buf, uint16_t value) override;
-    // The fuses hold no strings: nothing to refuse.
-    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                              const std::wstring& product, const std::wstring& serial) override;
-    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
-    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
     uint32_t Read() override;
     uint32_t Update() override;
     uint32_t Download() override;
-    // Valid exactly when it has 16 bytes; the content is not examined.
-    bool CheckImage(ConstBytes buf) override;
 };
 
 class CEfuseInfo_PCIE : public CEfuseInfo {
   public:
     CEfuseInfo_PCIE() : CEfuseInfo(1) {}
 
-    uint16_t GetVid(ConstBytes buf) override;
-    uint16_t GetPid(ConstBytes buf) override;
-    void SetVid(Bytes buf, uint16_t value) override;
-    void SetPid(Bytes buf, uint16_t value) override;
-    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                              const std::wstring& product, const std::wstring& serial) override;
-    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
-    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
     uint32_t Read() override;
     // EFP_Update; no reset.
     uint32_t Update() override;
     uint32_t Download() override;
-    // Valid exactly when it has 8 bytes.
-    bool CheckImage(ConstBytes buf) override;
 };
