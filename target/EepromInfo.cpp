@@ -105,79 +105,8 @@ uint32_t CEepromInfo::ReadToFile(const std::wstring& path) {
 
 // ---- USB: the record at byte 0 ------------------------------------------------------------
 
-uint16_t CEepromInfo_USB::GetVid(ConstBytes buf) {
-    return EestrFormat.GetVid(buf);
-}
-uint16_t CEepromInfo_USB::GetPid(ConstBytes buf) {
-    return EestrFormat.GetPid(buf);
-}
-void CEepromInfo_USB::SetVid(Bytes buf, uint16_t value) {
-    EestrFormat.SetVid(buf, value);
-}
-void CEepromInfo_USB::SetPid(Bytes buf, uint16_t value) {
-    EestrFormat.SetPid(buf, value);
-}
-std::wstring CEepromInfo_USB::GetManufacturer(ConstBytes buf) {
-    return EestrFormat.GetManufacturer(buf);
-}
-std::wstring CEepromInfo_USB::GetProduct(ConstBytes buf) {
-    return EestrFormat.GetProduct(buf);
-}
-std::wstring CEepromInfo_USB::GetSerialNumber(ConstBytes buf) {
-    return EestrFormat.GetSerialNumber(buf);
-}
-bool CEepromInfo_USB::SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                                           const std::wstring& product,
-                                           const std::wstring& serial) {
-    return EestrFormat.SetDescriptorStrings(buf, manufacturer, product, serial);
-}
-std::wstring CEepromInfo_USB::GetInquiryVendor(ConstBytes buf) {
-    return EestrFormat.GetInquiryVendor(buf);
-}
-std::wstring CEepromInfo_USB::GetInquiryProduct(ConstBytes buf) {
-    return EestrFormat.GetInquiryProduct(buf);
-}
-std::wstring CEepromInfo_USB::GetInquiryRevision(ConstBytes buf) {
-    return EestrFormat.GetInquiryRevision(buf);
-}
-bool CEepromInfo_USB::SetInquiryVendor(Bytes buf, const std::wstring& text) {
-    return EestrFormat.SetInquiryVendor(buf, text);
-}
-bool CEepromInfo_USB::SetInquiryProduct(Bytes buf, const std::wstring& text) {
-    return EestrFormat.SetInquiryProduct(buf, text);
-}
-bool CEepromInfo_USB::SetInquiryRevision(Bytes buf, const std::wstring& text) {
-    return EestrFormat.SetInquiryRevision(buf, text);
-}
-std::wstring CEepromInfo_USB::GetLunString(ConstBytes buf, uint32_t index) {
-    return EestrFormat.GetLunString(buf, index);
-}
-bool CEepromInfo_USB::SetLunString(Bytes buf, uint32_t index, const std::wstring& text) {
-    return EestrFormat.SetLunString(buf, index, text);
-}
-uint8_t CEepromInfo_USB::GetConfigLength(ConstBytes buf) {
-    return EestrFormat.GetConfigLength(buf);
-}
-void CEepromInfo_USB::SetConfigLength(Bytes buf, uint8_t value) {
-    EestrFormat.SetConfigLength(buf, value);
-}
-uint8_t CEepromInfo_USB::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
-    return EestrFormat.GetBits(buf, offset, mask);
-}
-void CEepromInfo_USB::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
-    EestrFormat.SetBits(buf, offset, mask, value);
-}
-uint8_t CEepromInfo_USB::GetInquiryMode(ConstBytes buf) {
-    return EestrFormat.GetInquiryMode(buf);
-}
-void CEepromInfo_USB::SetInquiryMode(Bytes buf, uint8_t value) {
-    EestrFormat.SetInquiryMode(buf, value);
-}
-uint8_t CEepromInfo_USB::GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask) {
-    return EestrFormat.GetLunCardBits(buf, lun, mask);
-}
-void CEepromInfo_USB::SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value) {
-    EestrFormat.SetLunCardBits(buf, lun, mask, value);
+std::optional<uint32_t> CEepromInfo_USB::RecordOffset(ConstBytes image) {
+    return image.empty() ? std::nullopt : std::optional<uint32_t>(0);
 }
 
 bool CEepromInfo_USB::CheckImage(ConstBytes buf) {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "target/DevTypeInfo.h"
+#include "target/UsbRecordTarget.h"
 
 inline constexpr uint32_t kEepromImageSize = 128;
 
@@ -32,37 +33,15 @@ class CEepromInfo : public CDevTypeInfo {
 };
 
 // The configuration record at byte 0, behind one of six format words.
-class CEepromInfo_USB : public CEepromInfo {
+class CEepromInfo_USB : public CUsbRecordTarget<CEepromInfo> {
   public:
-    CEepromInfo_USB() : CEepromInfo(0) {}
+    CEepromInfo_USB() : CUsbRecordTarget(0) {}
 
-    uint16_t GetVid(ConstBytes buf) override;
-    uint16_t GetPid(ConstBytes buf) override;
-    void SetVid(Bytes buf, uint16_t value) override;
-    void SetPid(Bytes buf, uint16_t value) override;
-    std::wstring GetManufacturer(ConstBytes buf) override;
-    std::wstring GetProduct(ConstBytes buf) override;
-    std::wstring GetSerialNumber(ConstBytes buf) override;
-    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                              const std::wstring& product, const std::wstring& serial) override;
-    std::wstring GetInquiryVendor(ConstBytes buf) override;
-    std::wstring GetInquiryProduct(ConstBytes buf) override;
-    std::wstring GetInquiryRevision(ConstBytes buf) override;
-    bool SetInquiryVendor(Bytes buf, const std::wstring& text) override;
-    bool SetInquiryProduct(Bytes buf, const std::wstring& text) override;
-    bool SetInquiryRevision(Bytes buf, const std::wstring& text) override;
-    std::wstring GetLunString(ConstBytes buf, uint32_t index) override;
-    bool SetLunString(Bytes buf, uint32_t index, const std::wstring& text) override;
-    uint8_t GetConfigLength(ConstBytes buf) override;
-    void SetConfigLength(Bytes buf, uint8_t value) override;
-    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
-    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
-    uint8_t GetInquiryMode(ConstBytes buf) override;
-    void SetInquiryMode(Bytes buf, uint8_t value) override;
-    uint8_t GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask) override;
-    void SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value) override;
     // True when the format word (bytes 0 and 1, high byte first) is one of the six.
     bool CheckImage(ConstBytes buf) override;
+
+  protected:
+    std::optional<uint32_t> RecordOffset(ConstBytes image) override;
 };
 
 // Header 0x0C 0x00 0x0C 0xAA, then 4-byte entries; the identifiers are the first bytes of the

@@ -3,41 +3,17 @@
 #pragma once
 
 #include "device/MpFlowFlash.h"
+#include "target/UsbRecordTarget.h"
 
 class CFlashInfo : public CMpFlow_Flash {
   public:
     using CMpFlow_Flash::CMpFlow_Flash;
 };
 
-class CFlashInfo_USB : public CFlashInfo {
+class CFlashInfo_USB : public CUsbRecordTarget<CFlashInfo> {
   public:
-    CFlashInfo_USB() : CFlashInfo(0) {}
+    CFlashInfo_USB() : CUsbRecordTarget(0) {}
 
-    uint16_t GetVid(ConstBytes buf) override;
-    uint16_t GetPid(ConstBytes buf) override;
-    void SetVid(Bytes buf, uint16_t value) override;
-    void SetPid(Bytes buf, uint16_t value) override;
-    std::wstring GetManufacturer(ConstBytes buf) override;
-    std::wstring GetProduct(ConstBytes buf) override;
-    std::wstring GetSerialNumber(ConstBytes buf) override;
-    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                              const std::wstring& product, const std::wstring& serial) override;
-    std::wstring GetInquiryVendor(ConstBytes buf) override;
-    std::wstring GetInquiryProduct(ConstBytes buf) override;
-    std::wstring GetInquiryRevision(ConstBytes buf) override;
-    bool SetInquiryVendor(Bytes buf, const std::wstring& text) override;
-    bool SetInquiryProduct(Bytes buf, const std::wstring& text) override;
-    bool SetInquiryRevision(Bytes buf, const std::wstring& text) override;
-    std::wstring GetLunString(ConstBytes buf, uint32_t index) override;
-    bool SetLunString(Bytes buf, uint32_t index, const std::wstring& text) override;
-    uint8_t GetConfigLength(ConstBytes buf) override;
-    void SetConfigLength(Bytes buf, uint8_t value) override;
-    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
-    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
-    uint8_t GetInquiryMode(ConstBytes buf) override;
-    void SetInquiryMode(Bytes buf, uint8_t value) override;
-    uint8_t GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask) override;
-    void SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value) override;
     uint8_t GetBitsBefore(ConstBytes buf, uint32_t distance, uint8_t mask) override;
     void SetBitsBefore(Bytes buf, uint32_t distance, uint8_t mask, uint8_t value) override;
     uint32_t Read() override;
@@ -50,6 +26,10 @@ class CFlashInfo_USB : public CFlashInfo {
 
     // Erase with its two trace lines on every path.
     uint32_t FFU_Erase();
+
+  protected:
+    // The last signed 256-byte block.
+    std::optional<uint32_t> RecordOffset(ConstBytes image) override;
 
   private:
     // Count, detect, run the flow, report success, close.
