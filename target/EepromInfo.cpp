@@ -12,12 +12,8 @@
 
 namespace {
 
-using trelvik::WordBytes;
-
 constexpr std::array<uint16_t, 6> kUsbFormatWords{0x0807, 0x0809, 0x080B, 0x1006, 0x1008, 0x100A};
 constexpr std::array<uint8_t, 4> kPcieHeader{0x0C, 0x00, 0x0C, 0xAA};
-constexpr WordBytes kPcieVid{4, 8};
-constexpr WordBytes kPciePid{12, 16};
 
 }  // namespace
 
@@ -118,29 +114,6 @@ bool CEepromInfo_USB::CheckImage(ConstBytes buf) {
 }
 
 // ---- PCIe: the identifier entries ---------------------------------------------------------
-
-uint16_t CEepromInfo_PCIE::GetVid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, kPcieVid);
-}
-uint16_t CEepromInfo_PCIE::GetPid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, kPciePid);
-}
-void CEepromInfo_PCIE::SetVid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, kPcieVid, value);
-}
-void CEepromInfo_PCIE::SetPid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, kPciePid, value);
-}
-bool CEepromInfo_PCIE::SetDescriptorStrings(Bytes, const std::wstring&, const std::wstring&,
-                                            const std::wstring&) {
-    return true;
-}
-uint8_t CEepromInfo_PCIE::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
-    return trelvik::GetImageBits(buf, offset, mask);
-}
-void CEepromInfo_PCIE::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
-    trelvik::SetImageBits(buf, offset, mask, value);
-}
 
 bool CEepromInfo_PCIE::CheckImage(ConstBytes buf) {
     return buf.size() >= kPcieHeader.size() &&

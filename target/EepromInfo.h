@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "target/ByteImageTarget.h"
 #include "target/DevTypeInfo.h"
 #include "target/UsbRecordTarget.h"
 
@@ -46,18 +47,13 @@ class CEepromInfo_USB : public CUsbRecordTarget<CEepromInfo> {
 
 // Header 0x0C 0x00 0x0C 0xAA, then 4-byte entries; the identifiers are the first bytes of the
 // first four entries (VID low/high at 4/8, PID low/high at 12/16).
-class CEepromInfo_PCIE : public CEepromInfo {
+class CEepromInfo_PCIE : public CByteImageTarget<CEepromInfo> {
   public:
-    CEepromInfo_PCIE() : CEepromInfo(1) {}
+    CEepromInfo_PCIE() : CByteImageTarget(1) {}
 
-    uint16_t GetVid(ConstBytes buf) override;
-    uint16_t GetPid(ConstBytes buf) override;
-    void SetVid(Bytes buf, uint16_t value) override;
-    void SetPid(Bytes buf, uint16_t value) override;
-    // The image has no strings: nothing to refuse.
-    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                              const std::wstring& product, const std::wstring& serial) override;
-    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
-    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
     bool CheckImage(ConstBytes buf) override;
+
+  protected:
+    trelvik::WordBytes VidBytes() const override { return {4, 8}; }
+    trelvik::WordBytes PidBytes() const override { return {12, 16}; }
 };

@@ -7,28 +7,6 @@
 
 // ---- Shared by both buses -----------------------------------------------------------------
 
-uint16_t CEfuseInfo::GetVid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, Layout().vid);
-}
-uint16_t CEfuseInfo::GetPid(ConstBytes buf) {
-    return trelvik::GetImageWord(buf, Layout().pid);
-}
-void CEfuseInfo::SetVid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, Layout().vid, value);
-}
-void CEfuseInfo::SetPid(Bytes buf, uint16_t value) {
-    trelvik::SetImageWord(buf, Layout().pid, value);
-}
-bool CEfuseInfo::SetDescriptorStrings(Bytes, const std::wstring&, const std::wstring&,
-                                      const std::wstring&) {
-    return true;
-}
-uint8_t CEfuseInfo::GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) {
-    return trelvik::GetImageBits(buf, offset, mask);
-}
-void CEfuseInfo::SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) {
-    trelvik::SetImageBits(buf, offset, mask, value);
-}
 bool CEfuseInfo::CheckImage(ConstBytes buf) {
     return buf.size() == Layout().imageSize;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/MpFlowEfuse.h"
+#include "target/ByteImageTarget.h"
 #include "target/ImageBytes.h"
 
 // Where a class keeps its identifiers, low byte first.
@@ -17,20 +18,11 @@ struct EfuseLayout {
 inline constexpr EfuseLayout kEfuseUsbLayout{16, {0, 1}, {2, 3}};
 inline constexpr EfuseLayout kEfusePcieLayout{8, {1, 2}, {3, 4}};
 
-class CEfuseInfo : public CMpFlow_Efuse {
+// Both buses differ only in the layout of the identifiers and the image size.
+class CEfuseInfo : public CByteImageTarget<CMpFlow_Efuse> {
   public:
-    using CMpFlow_Efuse::CMpFlow_Efuse;
+    using CByteImageTarget::CByteImageTarget;
 
-    // The identifiers at the bus's layout; both buses differ only there.
-    uint16_t GetVid(ConstBytes buf) override;
-    uint16_t GetPid(ConstBytes buf) override;
-    void SetVid(Bytes buf, uint16_t value) override;
-    void SetPid(Bytes buf, uint16_t value) override;
-    // The fuses hold no strings: nothing to refuse.
-    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                              const std::wstring& product, const std::wstring& serial) override;
-    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
-    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
     // Valid exactly when it has the bus's image size; the content is not examined.
     bool CheckImage(ConstBytes buf) override;
     uint32_t DownloadFile(const std::wstring& path) override;
@@ -41,6 +33,8 @@ class CEfuseInfo : public CMpFlow_Efuse {
 
   protected:
     const EfuseLayout& Layout() const { return Bus() == 0 ? kEfuseUsbLayout : kEfusePcieLayout; }
+    trelvik::WordBytes VidBytes() const override { return Layout().vid; }
+    trelvik::WordBytes PidBytes() const override { return Layout().pid; }
 
     // The flow inside the one-device frame; a USB burn is followed by a reset.
     template <class Flow>
