@@ -3,12 +3,12 @@
 #include <array>
 #include <cwctype>
 
-#include "app/BuildTarget.h"
-#include "app/Notify.h"
-#include "app/TraceLog.h"
+#include "core/BuildTarget.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
 #include "platform/Platform.h"
 #include "target/DevTypeInfo.h"
-#include "target/StringTable.h"
 
 namespace trelvik {
 

@@ -1,16 +1,16 @@
 #include "app/TrelvikApp.h"
 
-#include "app/Configuration.h"
-#include "app/Notify.h"
-#include "app/TraceLog.h"
+#include "core/Configuration.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
 #include "platform/Platform.h"
 #include "target/DevTypeInfo.h"
-#include "target/StringTable.h"
 
 bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
     // The log reads its category mask from the configuration, so the configuration comes first.
     LoadConfiguration();
-    OpenTraceLog();
+    OpenTraceLog(ConfiguredTraceCategories());
     CreateDevTypeInfo();
     if (Parse_Arg(commandLine) == 1) {
         Excute_Arg();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/Notify.h"
+#include "core/Notify.h"
 #include "platform/Platform.h"
 #include "target/Targets.h"
 #include "tests/support/SimFixture.h"

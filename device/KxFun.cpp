@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/Notify.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
 #include "platform/Platform.h"
-#include "target/StringTable.h"
 
 namespace {
 

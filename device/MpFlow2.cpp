@@ -5,8 +5,8 @@
 #include <chrono>
 #include <vector>
 
-#include "app/Notify.h"
-#include "app/TraceLog.h"
+#include "core/Notify.h"
+#include "core/TraceLog.h"
 #include "platform/Platform.h"
 
 namespace {

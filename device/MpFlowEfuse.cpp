@@ -4,10 +4,10 @@
 #include <chrono>
 #include <vector>
 
-#include "app/Notify.h"
-#include "app/TraceLog.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
 #include "platform/Platform.h"
-#include "target/StringTable.h"
 
 namespace {
 

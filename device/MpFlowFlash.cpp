@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/Notify.h"
-#include "target/StringTable.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
 
 namespace {
 

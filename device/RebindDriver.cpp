@@ -2,10 +2,12 @@
 
 #include <cwchar>
 
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
 #include "device/KxFun.h"
 #include "platform/Platform.h"
 #include "target/DevTypeInfo.h"
+
+std::unique_ptr<CSystemServices> g_pSystemServices;
 
 namespace trelvik {
 

@@ -4,8 +4,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+// The host facts that driver re-binding needs; made by the target factory.
+struct CSystemServices {
+    int32_t is32BitEmulation = 0;  // 1 when a 32-bit build runs on a 64-bit system
+};
+extern std::unique_ptr<CSystemServices> g_pSystemServices;
 
 namespace trelvik {
 

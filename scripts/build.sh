@@ -7,5 +7,5 @@ build="${1:-$root/build}"
 shift || true
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_WERROR=ON "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
 #include "resources/EmbeddedResources.h"
 #include "target/DevTypeInfo.h"
 

@@ -1,7 +1,7 @@
 #include "target/DevTypeInfo.h"
 
-#include "app/Notify.h"
-#include "target/StringTable.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
 
 namespace {
 

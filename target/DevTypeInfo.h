@@ -104,12 +104,6 @@ void CreateDevTypeInfo();
 void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object);
 void ReleaseDevTypeInfo();
 
-// The host facts that driver re-binding needs.
-struct CSystemServices {
-    int32_t is32BitEmulation = 0;  // 1 when a 32-bit build runs on a 64-bit system
-};
-extern std::unique_ptr<CSystemServices> g_pSystemServices;
-
 // ---- Default images -----------------------------------------------------------------------
 
 // Resource id of the default image for a default-image key and tool variant; 0 = none.

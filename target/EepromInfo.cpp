@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "app/BuildTarget.h"
-#include "app/Notify.h"
+#include "core/BuildTarget.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
 #include "target/ImageBytes.h"
-#include "target/StringTable.h"
 #include "target/TargetOperations.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "target/EfuseInfo.h"
 
-#include "app/Notify.h"
-#include "app/TraceLog.h"
-#include "target/StringTable.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
 #include "target/TargetOperations.h"
 
 // ---- Shared by both buses -----------------------------------------------------------------

@@ -1,9 +1,9 @@
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
+#include "device/RebindDriver.h"
 #include "platform/Platform.h"
 #include "target/Targets.h"
 
 std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;
-std::unique_ptr<CSystemServices> g_pSystemServices;
 
 std::unique_ptr<CDevTypeInfo> MakeDevTypeInfo(uint32_t targetCode) {
     using namespace trelvik;

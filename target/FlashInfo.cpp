@@ -1,10 +1,10 @@
 #include "target/FlashInfo.h"
 
-#include "app/Notify.h"
-#include "app/TraceLog.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
 #include "target/BitField.h"
 #include "target/RecordSearch.h"
-#include "target/StringTable.h"
 #include "target/TargetOperations.h"
 
 std::optional<uint32_t> CFlashInfo_USB::RecordOffset(ConstBytes image) {

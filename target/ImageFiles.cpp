@@ -3,10 +3,10 @@
 #include <cwchar>
 #include <new>
 
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
+#include "core/StringTable.h"
 #include "platform/Platform.h"
 #include "target/DevTypeInfo.h"
-#include "target/StringTable.h"
 
 namespace trelvik {
 

@@ -1,8 +1,8 @@
 #include "target/TargetOperations.h"
 
-#include "app/Notify.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
 #include "target/ImageFiles.h"
-#include "target/StringTable.h"
 
 namespace trelvik {
 

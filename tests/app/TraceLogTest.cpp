@@ -1,4 +1,4 @@
-#include "app/TraceLog.h"
+#include "core/TraceLog.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TraceLogTest, NoConfigurationMeansNoTracing) {
     platform::SetExecutableFolderForTesting(folder_.WideFolder());
     ASSERT_EQ(g_pIniFile, nullptr);
-    OpenTraceLog();
+    OpenTraceLog(ConfiguredTraceCategories());
     EXPECT_FALSE(TraceEnabled(kTraceUi | kTraceDevice));
     { CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi); }
     CloseTraceLog();

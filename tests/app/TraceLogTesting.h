@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Configuration.h"
-#include "app/TraceLog.h"
+#include "core/Configuration.h"
+#include "core/TraceLog.h"
 #include "platform/Platform.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,7 +32,7 @@ class ScopedTraceLog {
         savedConfiguration_ = std::move(g_pIniFile);
         g_pIniFile = std::make_unique<CIniFile>(folder.WideFolder() + L"config.ini");
         g_pIniFile->SetEntry("Trelvik Log", "LogCategory", std::to_string(mask), true);
-        OpenTraceLog();
+        OpenTraceLog(ConfiguredTraceCategories());
     }
     ScopedTraceLog(const ScopedTraceLog&) = delete;
     ScopedTraceLog& operator=(const ScopedTraceLog&) = delete;

@@ -5,8 +5,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "app/BuildTarget.h"
 #include "app/CommandLine.h"
+#include "core/BuildTarget.h"
 #include "platform/Platform.h"
 #include "target/Targets.h"
 #include "tests/builds/BuildProgram.h"

@@ -1,4 +1,4 @@
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
 #include "target/Targets.h"
 #include "tests/builds/BuildProgram.h"
 

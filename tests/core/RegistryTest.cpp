@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/Messages.h"
-#include "app/Notify.h"
 #include "app/TrelvikApp.h"
+#include "core/Messages.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
 #include "device/KxEntryPoints.h"
 #include "platform/Platform.h"
-#include "target/StringTable.h"
 #include "tests/support/RecordingDialog.h"
 
 namespace {

@@ -4,10 +4,11 @@
 
 #include <typeinfo>
 
-#include "app/BuildTarget.h"
-#include "app/Notify.h"
+#include "core/BuildTarget.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "device/RebindDriver.h"
 #include "target/BitField.h"
-#include "target/StringTable.h"
 #include "target/Targets.h"
 #include "tests/support/RecordingDialog.h"
 

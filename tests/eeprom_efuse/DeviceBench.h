@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Notify.h"
+#include "core/Notify.h"
 #include "platform/Platform.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "target/StringTable.h"
+#include "core/StringTable.h"
 #include "target/Targets.h"
 #include "tests/eeprom_efuse/DeviceBench.h"
 

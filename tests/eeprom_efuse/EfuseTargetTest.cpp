@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/StringTable.h"
 #include "device/MpFlowEfuse.h"
-#include "target/StringTable.h"
 #include "target/Targets.h"
 #include "tests/eeprom_efuse/DeviceBench.h"
 #include "tests/eeprom_efuse/RegisterJournal.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
 #include "target/Targets.h"
 
 namespace {

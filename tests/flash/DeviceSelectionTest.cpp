@@ -1,8 +1,8 @@
 // Counting the controllers, opening the one device, and the reset it may ask for.
 #include <algorithm>
 
-#include "app/TraceLog.h"
-#include "target/StringTable.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
 #include "tests/app/TraceLogTesting.h"
 #include "tests/flash/FlashBench.h"
 

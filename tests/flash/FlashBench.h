@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Notify.h"
+#include "core/Notify.h"
 #include "platform/Platform.h"
 #include "target/Targets.h"
 #include "tests/support/RecordingDialog.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "target/StringTable.h"
+#include "core/StringTable.h"
 #include "tests/flash/FlashBench.h"
 
 namespace trelvik::testing {

@@ -2,7 +2,7 @@
 // is a failure.
 #include <filesystem>
 
-#include "target/StringTable.h"
+#include "core/StringTable.h"
 #include "tests/flash/FlashBench.h"
 
 namespace trelvik::testing {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/Notify.h"
+#include "core/Notify.h"
 
 namespace trelvik::testing {
 

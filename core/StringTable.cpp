@@ -1,4 +1,4 @@
-#include "target/StringTable.h"
+#include "core/StringTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/BuildTarget.h"
+#include "core/BuildTarget.h"
 
 const int32_t g_nStorageKind = TRELVIK_STORAGE_KIND;
 const int32_t g_nBusType = TRELVIK_BUS;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 // What the device side may ask of the main dialog. The window layer implements it; tests
 // install a recorder.

@@ -2,9 +2,10 @@
 // written back at exit.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 extern std::unique_ptr<CIniFile> g_pIniFile;
 
@@ -15,3 +16,7 @@ void LoadConfiguration();
 // Writes the configuration back to its file and destroys the object. A file that cannot be
 // written is left as it is.
 void SaveConfiguration();
+
+// The trace categories chosen in the configuration ("Trelvik Log", "LogCategory"); 0 when there
+// is no configuration object.
+uint32_t ConfiguredTraceCategories();

@@ -1,4 +1,4 @@
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 
 #include <string>
 
@@ -25,4 +25,11 @@ void SaveConfiguration() {
     // settings of this run are lost, the file stays as it was.
     g_pIniFile->Save();
     g_pIniFile.reset();
+}
+
+uint32_t ConfiguredTraceCategories() {
+    if (!g_pIniFile) {
+        return 0;
+    }
+    return static_cast<uint32_t>(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0));
 }

@@ -1,4 +1,4 @@
-#include "app/Notify.h"
+#include "core/Notify.h"
 
 CMainDialogPort* g_pMainDlg = nullptr;
 uint32_t g_dwErrorCode = 0;

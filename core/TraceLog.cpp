@@ -1,10 +1,9 @@
-#include "app/TraceLog.h"
+#include "core/TraceLog.h"
 
 #include <memory>
 #include <mutex>
 #include <span>
 
-#include "app/Configuration.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -80,7 +79,7 @@ std::u16string FormatTraceLine(uint32_t threadId, std::wstring_view scopeName,
     return line;
 }
 
-void OpenTraceLog() {
+void OpenTraceLog(uint32_t categoryMask) {
     std::wstring path = platform::ExecutableFolder() + L"Trelvik.log";
     platform::ClearReadOnly(path);
     {
@@ -89,8 +88,7 @@ void OpenTraceLog() {
         g_traceLog.file.reset();
         g_traceLog.file = platform::CreateWriteThroughFile(path);
     }
-    int mask = g_pIniFile ? g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0) : 0;
-    trace_internal::categoryMask.store(static_cast<uint32_t>(mask), std::memory_order_relaxed);
+    trace_internal::categoryMask.store(categoryMask, std::memory_order_relaxed);
 }
 
 void CloseTraceLog() {
