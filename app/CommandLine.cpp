@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Platform.h"
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 namespace trelvik {
 

@@ -5,7 +5,7 @@
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Platform.h"
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
     // The log reads its category mask from the configuration, so the configuration comes first.

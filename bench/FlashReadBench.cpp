@@ -6,7 +6,7 @@
 
 #include "core/Notify.h"
 #include "platform/Platform.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 
 namespace {

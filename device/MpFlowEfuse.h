@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 // Controller registers of the register-level path (one byte each).
 inline constexpr uint16_t kRegisterIndirectCommand = 0xFE40;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 inline constexpr uint32_t kFlashBlockSize = 4096;
 

@@ -5,7 +5,7 @@
 #include "core/BuildTarget.h"
 #include "device/KxFun.h"
 #include "platform/Platform.h"
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 std::unique_ptr<CSystemServices> g_pSystemServices;
 

@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "core/BuildTarget.h"
 #include "platform/Platform.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/builds/BuildProgram.h"
 
 namespace trelvik::testing {

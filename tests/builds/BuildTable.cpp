@@ -1,5 +1,5 @@
 #include "core/BuildTarget.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/builds/BuildProgram.h"
 
 namespace trelvik::testing {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 

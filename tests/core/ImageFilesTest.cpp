@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/Platform.h"
-#include "target/ImageFiles.h"
-#include "target/Targets.h"
+#include "targets/ImageFiles.h"
+#include "targets/Targets.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "device/RebindDriver.h"
-#include "target/BitField.h"
-#include "target/Targets.h"
+#include "targets/BitField.h"
+#include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/StringTable.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/eeprom_efuse/DeviceBench.h"
 
 namespace trelvik::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/eeprom_efuse/DeviceBench.h"
 #include "tests/eeprom_efuse/RegisterJournal.h"
 

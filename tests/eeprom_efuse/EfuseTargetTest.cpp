@@ -11,7 +11,7 @@
 
 #include "core/StringTable.h"
 #include "device/MpFlowEfuse.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/eeprom_efuse/DeviceBench.h"
 #include "tests/eeprom_efuse/RegisterJournal.h"
 #include "tests/eeprom_efuse/TraceLines.h"

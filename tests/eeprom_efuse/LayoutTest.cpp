@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/Notify.h"
 #include "platform/Platform.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"
 #include "tests/support/SimFixture.h"

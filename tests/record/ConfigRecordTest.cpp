@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "target/ConfigRecord.h"
+#include "targets/ConfigRecord.h"
 #include "tests/record/RecordImages.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "target/ConfigRecord.h"
-#include "target/RecordSearch.h"
+#include "targets/ConfigRecord.h"
+#include "targets/RecordSearch.h"
 #include "tests/record/RecordImages.h"
 
 namespace {

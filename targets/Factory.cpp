@@ -1,7 +1,7 @@
 #include "core/BuildTarget.h"
 #include "device/RebindDriver.h"
 #include "platform/Platform.h"
-#include "target/Targets.h"
+#include "targets/Targets.h"
 
 std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;
 

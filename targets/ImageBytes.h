@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "target/BitField.h"
+#include "targets/BitField.h"
 
 namespace trelvik {
 

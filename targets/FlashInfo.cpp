@@ -1,11 +1,11 @@
-#include "target/FlashInfo.h"
+#include "targets/FlashInfo.h"
 
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "target/BitField.h"
-#include "target/RecordSearch.h"
-#include "target/TargetOperations.h"
+#include "targets/BitField.h"
+#include "targets/RecordSearch.h"
+#include "targets/TargetOperations.h"
 
 std::optional<uint32_t> CFlashInfo_USB::RecordOffset(ConstBytes image) {
     return LocateRecord(image);

@@ -1,4 +1,4 @@
-#include "target/RecordSearch.h"
+#include "targets/RecordSearch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 namespace trelvik {
 

@@ -1,9 +1,9 @@
-#include "target/EfuseInfo.h"
+#include "targets/EfuseInfo.h"
 
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "target/TargetOperations.h"
+#include "targets/TargetOperations.h"
 
 // ---- Shared by both buses -----------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "target/ImageBytes.h"
+#include "targets/ImageBytes.h"
 
 template <class Base>
 class CByteImageTarget : public Base {

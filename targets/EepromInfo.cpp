@@ -1,4 +1,4 @@
-#include "target/EepromInfo.h"
+#include "targets/EepromInfo.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include "core/BuildTarget.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
-#include "target/ImageBytes.h"
-#include "target/TargetOperations.h"
+#include "targets/ImageBytes.h"
+#include "targets/TargetOperations.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The target classes, one per storage kind and bus.
 #pragma once
 
-#include "target/DevTypeInfo.h"
-#include "target/EepromInfo.h"
-#include "target/EfuseInfo.h"
-#include "target/FlashInfo.h"
+#include "targets/DevTypeInfo.h"
+#include "targets/EepromInfo.h"
+#include "targets/EfuseInfo.h"
+#include "targets/FlashInfo.h"
 
 // Serial Flash has no operation of its own: every device button answers "Not Support!".
 class CSerialFlashInfo : public CDevTypeInfo {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device/MpFlowFlash.h"
-#include "target/UsbRecordTarget.h"
+#include "targets/UsbRecordTarget.h"
 
 class CFlashInfo : public CMpFlow_Flash {
   public:

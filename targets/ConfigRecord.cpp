@@ -1,11 +1,11 @@
-#include "target/ConfigRecord.h"
+#include "targets/ConfigRecord.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "target/BitField.h"
+#include "targets/BitField.h"
 
 namespace {
 

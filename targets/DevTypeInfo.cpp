@@ -1,4 +1,4 @@
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 #include "core/Notify.h"
 #include "core/StringTable.h"

@@ -2,7 +2,7 @@
 
 #include "core/BuildTarget.h"
 #include "resources/EmbeddedResources.h"
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant) {
     // Variant 1 works only on what it reads or loads.

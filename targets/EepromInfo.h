@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "target/ByteImageTarget.h"
-#include "target/DevTypeInfo.h"
-#include "target/UsbRecordTarget.h"
+#include "targets/ByteImageTarget.h"
+#include "targets/DevTypeInfo.h"
+#include "targets/UsbRecordTarget.h"
 
 inline constexpr uint32_t kEepromImageSize = 128;
 

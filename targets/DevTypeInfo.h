@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/MpFlow2.h"
-#include "target/ConfigRecord.h"
+#include "targets/ConfigRecord.h"
 
 // The image store: both images, their paths and the records located in them.
 class CMpConfig {

@@ -1,6 +1,6 @@
 // What the dialogs read and write of the images. Each accessor answers the missing value when
 // there is no target object or no image.
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 namespace {
 

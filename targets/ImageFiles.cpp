@@ -1,4 +1,4 @@
-#include "target/ImageFiles.h"
+#include "targets/ImageFiles.h"
 
 #include <cwchar>
 #include <new>
@@ -6,7 +6,7 @@
 #include "core/BuildTarget.h"
 #include "core/StringTable.h"
 #include "platform/Platform.h"
-#include "target/DevTypeInfo.h"
+#include "targets/DevTypeInfo.h"
 
 namespace trelvik {
 

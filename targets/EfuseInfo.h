@@ -6,8 +6,8 @@
 #include <string>
 
 #include "device/MpFlowEfuse.h"
-#include "target/ByteImageTarget.h"
-#include "target/ImageBytes.h"
+#include "targets/ByteImageTarget.h"
+#include "targets/ImageBytes.h"
 
 // Where a class keeps its identifiers, low byte first.
 struct EfuseLayout {

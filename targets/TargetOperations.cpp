@@ -1,8 +1,8 @@
-#include "target/TargetOperations.h"
+#include "targets/TargetOperations.h"
 
 #include "core/Notify.h"
 #include "core/StringTable.h"
-#include "target/ImageFiles.h"
+#include "targets/ImageFiles.h"
 
 namespace trelvik {
 
