@@ -27,9 +27,6 @@ constexpr uint8_t kProgrammingClosed = 0xFF;
 constexpr milliseconds kIndirectSettle{4};
 constexpr milliseconds kEfuseWait{128};
 
-constexpr uint32_t kUsbEfuseSize = 16;
-constexpr uint32_t kPcieEfuseSize = 8;
-
 // The indirect write: latch the value under command 0x02, then commit it with command 0x0C;
 // each command is taken on the strobe's rising edge.
 struct RegisterWrite {
@@ -188,14 +185,14 @@ uint32_t CMpFlow_Efuse::ReadFuses(std::span<uint8_t> image, bool registerPath, b
     return registerPath ? EfuseRegRead(image, progress) : MP_ReadEfuse(image);
 }
 
-uint32_t CMpFlow_Efuse::EFP_ReadAuto() {
-    ReplaceImage(std::vector<uint8_t>(Bus() == 0 ? kUsbEfuseSize : kPcieEfuseSize, 0xFF));
-    return ReadFuses(ImageData, UsesRegisterPath(), true);
+uint32_t CMpFlow_Efuse::EFP_ReadAuto(std::vector<uint8_t>& image) {
+    image.assign(EfuseSize(), 0xFF);
+    return ReadFuses(image, UsesRegisterPath(), true);
 }
 
-uint32_t CMpFlow_Efuse::EFP_ReadEx() {
-    ReplaceImage(std::vector<uint8_t>(Bus() == 0 ? kUsbEfuseSize : kPcieEfuseSize, 0xFF));
-    return MP_ReadEfuse(ImageData);
+uint32_t CMpFlow_Efuse::EFP_ReadEx(std::vector<uint8_t>& image) {
+    image.assign(EfuseSize(), 0xFF);
+    return MP_ReadEfuse(image);
 }
 
 uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> data, bool registerPath) {
@@ -220,20 +217,20 @@ uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> data, bool registe
     return result;
 }
 
-uint32_t CMpFlow_Efuse::EFP_DownloadAuto() {
-    return ProgramFuses(FileData, UsesRegisterPath());
+uint32_t CMpFlow_Efuse::EFP_DownloadAuto(std::span<const uint8_t> file) {
+    return ProgramFuses(file, UsesRegisterPath());
 }
 
-uint32_t CMpFlow_Efuse::EFP_UpdateAuto() {
-    return ProgramFuses(ImageData, UsesRegisterPath());
+uint32_t CMpFlow_Efuse::EFP_UpdateAuto(std::span<const uint8_t> image) {
+    return ProgramFuses(image, UsesRegisterPath());
 }
 
-uint32_t CMpFlow_Efuse::EFP_DownloadEx() {
+uint32_t CMpFlow_Efuse::EFP_DownloadEx(std::span<const uint8_t> file) {
     CTraceScope scope(L"CMpFlow_Efuse::EFP_DownloadEx", kTraceDevice);
-    return ProgramFuses(FileData, false);
+    return ProgramFuses(file, false);
 }
 
-uint32_t CMpFlow_Efuse::EFP_UpdateEx() {
+uint32_t CMpFlow_Efuse::EFP_UpdateEx(std::span<const uint8_t> image) {
     CTraceScope scope(L"CMpFlow_Efuse::EFP_UpdateEx", kTraceDevice);
-    return ProgramFuses(ImageData, false);
+    return ProgramFuses(image, false);
 }

@@ -1,13 +1,14 @@
-// The EFUSE flows: read the fuses into the device image, and burn an image after checking that
-// it only asks for bits that are still unburnt. USB controllers whose status byte 7 is 0x84 are
+// The EFUSE flows: read the fuses into a new image, and burn an image after checking that it only
+// asks for bits that are still unburnt. USB controllers whose status byte 7 is 0x84 are
 // reached byte by byte through their EFUSE registers instead of the library's EFUSE calls.
 // The device is open when a flow starts.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
-#include "targets/DevTypeInfo.h"
+#include "device/MpFlow2.h"
 
 // Controller registers of the register-level path (one byte each).
 inline constexpr uint16_t kRegisterIndirectCommand = 0xFE40;
@@ -19,19 +20,27 @@ inline constexpr uint16_t kRegisterEfuseData = 0xFE7E;
 // Status byte 7 of a controller whose fuses are reached through the registers.
 inline constexpr uint8_t kEfuseRegisterPathCode = 0x84;
 inline constexpr uint32_t kEfuseBusyPolls = 8;
+// The fuse array: 16 bytes on USB controllers, 8 on PCIe ones.
+inline constexpr uint32_t kEfuseUsbSize = 16;
+inline constexpr uint32_t kEfusePcieSize = 8;
 
-class CMpFlow_Efuse : public CDevTypeInfo {
+class CMpFlow_Efuse : public CMpFlow2 {
   public:
-    using CDevTypeInfo::CDevTypeInfo;
+    using CMpFlow2::CMpFlow2;
 
-    // Fuses into ImageData (replaced by 16 or 8 bytes of 0xFF first). The target reports.
-    uint32_t EFP_ReadAuto();
-    uint32_t EFP_ReadEx();
-    // Check, then burn FileData / ImageData; they report 41604, 41602 or 41606 themselves.
-    uint32_t EFP_DownloadAuto();
-    uint32_t EFP_UpdateAuto();
-    uint32_t EFP_DownloadEx();
-    uint32_t EFP_UpdateEx();
+    // The bus's fuse count.
+    uint32_t EfuseSize() const { return Bus() == 0 ? kEfuseUsbSize : kEfusePcieSize; }
+
+    // Fuses into image, which is made EfuseSize() bytes of 0xFF first; on a failure it keeps
+    // what was read. The target reports.
+    uint32_t EFP_ReadAuto(std::vector<uint8_t>& image);
+    uint32_t EFP_ReadEx(std::vector<uint8_t>& image);
+    // Check, then burn the file image / the device image; they report 41604, 41602 or 41606
+    // themselves.
+    uint32_t EFP_DownloadAuto(std::span<const uint8_t> file);
+    uint32_t EFP_UpdateAuto(std::span<const uint8_t> image);
+    uint32_t EFP_DownloadEx(std::span<const uint8_t> file);
+    uint32_t EFP_UpdateEx(std::span<const uint8_t> image);
 
     // A fuse can go from 1 to 0 only: true when no byte of newData has a 1 where current has
     // a 0. Compares the first count bytes of both (false when either is shorter).

@@ -38,11 +38,10 @@ uint32_t CMpFlow_Flash::GetDownloadMode(uint32_t& mode) {
     return 1;
 }
 
-uint32_t CMpFlow_Flash::FlashRead() {
-    ReplaceImage({});
+uint32_t CMpFlow_Flash::FlashRead(std::vector<uint8_t>& image) {
     uint32_t size = 0;
     GetCodeSize(size);
-    ReplaceImage(std::vector<uint8_t>(size, 0xFF));
+    image.assign(size, 0xFF);
     uint32_t mode = 0;
     GetDownloadMode(mode);
     if (mode == 0) {
@@ -50,7 +49,7 @@ uint32_t CMpFlow_Flash::FlashRead() {
         ReportFailure(ids::kReadFlashFail);
         return 0;
     }
-    uint32_t result = ReadFlashImage(ImageData, mode);
+    uint32_t result = ReadFlashImage(image, mode);
     if (result == 0) {
         ReportFailure(ids::kReadFlashFail);
     }
@@ -121,12 +120,12 @@ uint32_t CMpFlow_Flash::FlashErase() {
     return result;
 }
 
-uint32_t CMpFlow_Flash::FlashUpdate() {
-    return FlashWrite(ImageData);
+uint32_t CMpFlow_Flash::FlashUpdate(std::span<const uint8_t> image) {
+    return FlashWrite(image);
 }
 
-uint32_t CMpFlow_Flash::FlashDownload() {
-    return FlashWrite(FileData);
+uint32_t CMpFlow_Flash::FlashDownload(std::span<const uint8_t> file) {
+    return FlashWrite(file);
 }
 
 uint32_t CMpFlow_Flash::FlashWrite(std::span<const uint8_t> image) {

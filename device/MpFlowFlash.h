@@ -1,24 +1,27 @@
 // The flash programming flows: read, erase, and erase-write-verify of the controller's code
-// flash in its three download modes. The device is open when a flow starts.
+// flash in its three download modes. The device is open when a flow starts. The chain of device
+// classes ends here: the target object derives from these flows.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
-#include "targets/DevTypeInfo.h"
+#include "device/MpFlowEfuse.h"
 
 inline constexpr uint32_t kFlashBlockSize = 4096;
 
-class CMpFlow_Flash : public CDevTypeInfo {
+class CMpFlow_Flash : public CMpFlow_Efuse {
   public:
-    using CDevTypeInfo::CDevTypeInfo;
+    using CMpFlow_Efuse::CMpFlow_Efuse;
 
-    // Device flash into ImageData (replaced by code-size 0xFF bytes first).
-    uint32_t FlashRead();
+    // Device flash into image, which is made code-size bytes of 0xFF first; on a failure it
+    // keeps what was read.
+    uint32_t FlashRead(std::vector<uint8_t>& image);
     uint32_t FlashErase();
-    // Erase, then write ImageData / FileData, then reset and reopen.
-    uint32_t FlashUpdate();
-    uint32_t FlashDownload();
+    // Erase, then write the device image / the file image, then reset and reopen.
+    uint32_t FlashUpdate(std::span<const uint8_t> image);
+    uint32_t FlashDownload(std::span<const uint8_t> file);
 
     // Code size from status byte 7: 0x51 → 0xD000, 0x81 → 0xF000, anything else 0x10000.
     uint32_t GetCodeSize(uint32_t& size);

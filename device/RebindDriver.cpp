@@ -5,7 +5,6 @@
 #include "core/BuildTarget.h"
 #include "device/KxFun.h"
 #include "platform/Platform.h"
-#include "targets/DevTypeInfo.h"
 
 std::unique_ptr<CSystemServices> g_pSystemServices;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/MpFlow2.h"
+#include "device/MpFlowFlash.h"
 #include "targets/ConfigRecord.h"
 
 // The image store: both images, their paths and the records located in them.
@@ -42,13 +42,13 @@ class CMpConfig {
 
 // The target object. Subclasses differ only in their virtual operations, declared here in their
 // fixed order with the behaviour of a class that does not override them.
-class CDevTypeInfo : public CMpFlow2, public CMpConfig {
+class CDevTypeInfo : public CMpFlow_Flash, public CMpConfig {
   public:
     using Bytes = std::span<uint8_t>;
     using ConstBytes = std::span<const uint8_t>;
 
     // bus: 0 USB, 1 PCIe.
-    explicit CDevTypeInfo(int32_t bus) : CMpFlow2(bus) {}
+    explicit CDevTypeInfo(int32_t bus) : CMpFlow_Flash(bus) {}
     ~CDevTypeInfo() override = default;
 
     virtual uint16_t GetVid(ConstBytes buf);
@@ -89,6 +89,17 @@ class CDevTypeInfo : public CMpFlow2, public CMpConfig {
 
     // The string codec's state; every string operation rebuilds it from the image first.
     CEestrFormat EestrFormat;
+
+  protected:
+    // Runs a read flow into a new buffer, which then becomes the device image whatever the
+    // flow's result, so a failed read shows what it got.
+    template <class ReadFlow>
+    uint32_t ReadIntoDeviceImage(ReadFlow flow) {
+        std::vector<uint8_t> image;
+        uint32_t result = flow(image);
+        ReplaceImage(std::move(image));
+        return result;
+    }
 };
 
 // ---- Lifecycle ----------------------------------------------------------------------------

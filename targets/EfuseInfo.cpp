@@ -11,10 +11,10 @@ bool CEfuseInfo::CheckImage(ConstBytes buf) {
     return buf.size() == Layout().imageSize;
 }
 
-template <class Flow>
-uint32_t CEfuseInfo::ReadWith(Flow flow) {
+template <class ReadFlow>
+uint32_t CEfuseInfo::ReadWith(ReadFlow flow) {
     return trelvik::RunOnOneDevice(*this, [&] {
-        uint32_t result = flow();
+        uint32_t result = ReadIntoDeviceImage(flow);
         if (result == 0) {
             ReportFailure(ids::kReadEfuseFail);
         }
@@ -59,30 +59,31 @@ uint32_t CEfuseInfo::ReadToFile(const std::wstring& path) {
 
 uint32_t CEfuseInfo::EFP_Update() {
     CTraceScope scope(L"CEfuseInfo::EFP_Update", kTraceDevice);
-    return BurnWith([this] { return EFP_UpdateEx(); }, false, ids::kUpdateEfuseSucceed);
+    return BurnWith([this] { return EFP_UpdateEx(ImageData); }, false, ids::kUpdateEfuseSucceed);
 }
 
 // ---- USB ----------------------------------------------------------------------------------
 
 uint32_t CEfuseInfo_USB::Read() {
-    return ReadWith([this] { return EFP_ReadAuto(); });
+    return ReadWith([this](auto& image) { return EFP_ReadAuto(image); });
 }
 
 uint32_t CEfuseInfo_USB::Update() {
-    return BurnWith([this] { return EFP_UpdateAuto(); }, true, ids::kUpdateEfuseSucceed);
+    return BurnWith([this] { return EFP_UpdateAuto(ImageData); }, true, ids::kUpdateEfuseSucceed);
 }
 
 uint32_t CEfuseInfo_USB::Download() {
     if (!FileImageUsable()) {
         return 0;
     }
-    return BurnWith([this] { return EFP_DownloadAuto(); }, true, ids::kDownloadEfuseSucceed);
+    return BurnWith([this] { return EFP_DownloadAuto(FileData); }, true,
+                    ids::kDownloadEfuseSucceed);
 }
 
 // ---- PCIe ---------------------------------------------------------------------------------
 
 uint32_t CEfuseInfo_PCIE::Read() {
-    return ReadWith([this] { return EFP_ReadEx(); });
+    return ReadWith([this](auto& image) { return EFP_ReadEx(image); });
 }
 
 uint32_t CEfuseInfo_PCIE::Update() {
@@ -93,5 +94,5 @@ uint32_t CEfuseInfo_PCIE::Download() {
     if (!FileImageUsable()) {
         return 0;
     }
-    return BurnWith([this] { return EFP_DownloadEx(); }, false, ids::kDownloadEfuseSucceed);
+    return BurnWith([this] { return EFP_DownloadEx(FileData); }, false, ids::kDownloadEfuseSucceed);
 }

@@ -7,6 +7,7 @@
 
 #include "device/MpFlowEfuse.h"
 #include "targets/ByteImageTarget.h"
+#include "targets/DevTypeInfo.h"
 #include "targets/ImageBytes.h"
 
 // Where a class keeps its identifiers, low byte first.
@@ -15,11 +16,11 @@ struct EfuseLayout {
     trelvik::WordBytes vid;
     trelvik::WordBytes pid;
 };
-inline constexpr EfuseLayout kEfuseUsbLayout{16, {0, 1}, {2, 3}};
-inline constexpr EfuseLayout kEfusePcieLayout{8, {1, 2}, {3, 4}};
+inline constexpr EfuseLayout kEfuseUsbLayout{kEfuseUsbSize, {0, 1}, {2, 3}};
+inline constexpr EfuseLayout kEfusePcieLayout{kEfusePcieSize, {1, 2}, {3, 4}};
 
 // Both buses differ only in the layout of the identifiers and the image size.
-class CEfuseInfo : public CByteImageTarget<CMpFlow_Efuse> {
+class CEfuseInfo : public CByteImageTarget<CDevTypeInfo> {
   public:
     using CByteImageTarget::CByteImageTarget;
 
@@ -37,8 +38,8 @@ class CEfuseInfo : public CByteImageTarget<CMpFlow_Efuse> {
     trelvik::WordBytes PidBytes() const override { return Layout().pid; }
 
     // The flow inside the one-device frame; a USB burn is followed by a reset.
-    template <class Flow>
-    uint32_t ReadWith(Flow flow);
+    template <class ReadFlow>
+    uint32_t ReadWith(ReadFlow flow);
     template <class Flow>
     uint32_t BurnWith(Flow flow, bool resetAfter, uint32_t successId);
     // The refusal of a file image that is missing or not the class's size (41601).

@@ -58,7 +58,9 @@ uint32_t CFlashInfo_USB::RunOperation(Flow flow, uint32_t successId) {
 }
 
 uint32_t CFlashInfo_USB::Read() {
-    return RunOperation([this] { return FlashRead(); }, ids::kReadFlashSucceed);
+    return RunOperation(
+        [this] { return ReadIntoDeviceImage([this](auto& image) { return FlashRead(image); }); },
+        ids::kReadFlashSucceed);
 }
 
 uint32_t CFlashInfo_USB::FFU_Erase() {
@@ -71,7 +73,7 @@ uint32_t CFlashInfo_USB::Erase() {
 }
 
 uint32_t CFlashInfo_USB::Update() {
-    return RunOperation([this] { return FlashUpdate(); }, ids::kUpdateFlashSucceed);
+    return RunOperation([this] { return FlashUpdate(ImageData); }, ids::kUpdateFlashSucceed);
 }
 
 uint32_t CFlashInfo_USB::Download() {
@@ -80,7 +82,7 @@ uint32_t CFlashInfo_USB::Download() {
         ReportFailure(ids::kLoadFlashDataFail);
         return 0;
     }
-    return RunOperation([this] { return FlashDownload(); }, ids::kDownloadFlashSucceed);
+    return RunOperation([this] { return FlashDownload(FileData); }, ids::kDownloadFlashSucceed);
 }
 
 uint32_t CFlashInfo_USB::DownloadFile(const std::wstring& path) {

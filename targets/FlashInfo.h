@@ -2,12 +2,12 @@
 // configuration record.
 #pragma once
 
-#include "device/MpFlowFlash.h"
+#include "targets/DevTypeInfo.h"
 #include "targets/UsbRecordTarget.h"
 
-class CFlashInfo : public CMpFlow_Flash {
+class CFlashInfo : public CDevTypeInfo {
   public:
-    using CMpFlow_Flash::CMpFlow_Flash;
+    using CDevTypeInfo::CDevTypeInfo;
 };
 
 class CFlashInfo_USB : public CUsbRecordTarget<CFlashInfo> {
