@@ -41,7 +41,7 @@ int ExitStatusFor(uint32_t errorCode) {
 std::wstring ErrorLineFor(uint32_t errorCode) {
     std::wstring line = std::to_wstring(errorCode) + L" ";
     bool lastWasBreak = false;
-    for (wchar_t c : LoadString(errorCode)) {
+    for (wchar_t c : LoadStringText(errorCode)) {
         bool isBreak = c == L'\n' || c == L'\r';
         if (!isBreak) {
             line.push_back(c);

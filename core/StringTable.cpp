@@ -81,7 +81,7 @@ std::span<const StringEntry> StringTable() {
     return kStrings;
 }
 
-std::wstring LoadString(uint32_t id) {
+std::wstring LoadStringText(uint32_t id) {
     auto it =
         std::lower_bound(kStrings.begin(), kStrings.end(), id,
                          [](const StringEntry& entry, uint32_t key) { return entry.id < key; });
@@ -89,16 +89,16 @@ std::wstring LoadString(uint32_t id) {
 }
 
 std::wstring ShortKindName(int32_t storageKind) {
-    return LoadString(ids::kShortKindNameBase + static_cast<uint32_t>(storageKind));
+    return LoadStringText(ids::kShortKindNameBase + static_cast<uint32_t>(storageKind));
 }
 std::wstring KindName(int32_t storageKind) {
-    return LoadString(ids::kKindNameBase + static_cast<uint32_t>(storageKind));
+    return LoadStringText(ids::kKindNameBase + static_cast<uint32_t>(storageKind));
 }
 std::wstring BusName(int32_t bus) {
-    return LoadString(ids::kBusNameBase + static_cast<uint32_t>(bus));
+    return LoadStringText(ids::kBusNameBase + static_cast<uint32_t>(bus));
 }
 std::wstring ChipName(int32_t chipFamily) {
-    return LoadString(ids::kChipNameBase + static_cast<uint32_t>(chipFamily));
+    return LoadStringText(ids::kChipNameBase + static_cast<uint32_t>(chipFamily));
 }
 
 }  // namespace trelvik

@@ -64,7 +64,7 @@ struct StringEntry {
 std::span<const StringEntry> StringTable();
 
 // The text of an identifier; empty for an identifier without text.
-std::wstring LoadString(uint32_t id);
+std::wstring LoadStringText(uint32_t id);
 
 // Names derived from the build target.
 std::wstring ShortKindName(int32_t storageKind);  // "Efuse", "FF", "EE", "SF"

@@ -5,6 +5,7 @@
 
 #include "core/Notify.h"
 #include "core/StringTable.h"
+#include "device/RebindDriver.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr milliseconds kReopenWait{1024};
 constexpr int kOpenAttempts = 3;
 constexpr int kResetAttempts = 3;
 constexpr int kReopenAttempts = 20;
-constexpr uint16_t kProductIdDownload = 0x0105;
 constexpr uint16_t kRegisterRomPatch = 0xFE3A;
 // A library that keeps answering with handles must not hold the count forever.
 constexpr uint32_t kMaxDeviceIndex = 256;
@@ -65,21 +65,24 @@ void CKxFun::CloseDevice() {
     }
 }
 
-uint8_t CKxFun::CountUsbDevices() {
+uint32_t CKxFun::ListStorInstances(KxOpenFn open) {
     m_storInstances.clear();
-    uint32_t count = 0;
     for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
         uint32_t request = index;
-        KxHandle handle = entry_.VSOpenKxUsbStor(&request);
+        KxHandle handle = open(&request);
         if (handle == 0) {
             break;
         }
         if (uint32_t instance = entry_.VSGetHandleInst(handle); instance != 0) {
             m_storInstances.push_back(instance);
-            ++count;
         }
         entry_.VSClose(handle);
     }
+    return static_cast<uint32_t>(m_storInstances.size());
+}
+
+uint8_t CKxFun::CountUsbDevices() {
+    uint32_t count = ListStorInstances(entry_.VSOpenKxUsbStor);
     // A storage-class controller also shows up as the disk below it; count such a disk once.
     for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
         uint32_t request = index;
@@ -101,21 +104,7 @@ uint8_t CKxFun::CountUsbDevices() {
 }
 
 uint8_t CKxFun::CountPcieDevices() {
-    m_storInstances.clear();
-    uint32_t count = 0;
-    for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
-        uint32_t request = index;
-        KxHandle handle = entry_.VSOpenKxPcieStor(&request);
-        if (handle == 0) {
-            break;
-        }
-        if (uint32_t instance = entry_.VSGetHandleInst(handle); instance != 0) {
-            m_storInstances.push_back(instance);
-            ++count;
-        }
-        entry_.VSClose(handle);
-    }
-    return static_cast<uint8_t>(count);
+    return static_cast<uint8_t>(ListStorInstances(entry_.VSOpenKxPcieStor));
 }
 
 bool CKxFun::IsUnderListedDevice(uint32_t instance) {
@@ -161,8 +150,7 @@ uint32_t CKxFun::DetectDevice() {
     if (resetNeeded != 0) {
         // The patch is best effort: the reset is tried whatever it answered.
         PrepareRomReset();
-        if (ResetAndReopen(kResetRom) == 0) {
-            ReportFailure(ids::kResetDeviceFail);
+        if (ResetAndReopenOrReport(kResetRom) == 0) {
             return 0;
         }
     }
@@ -198,7 +186,7 @@ uint32_t CKxFun::NeedRomReset(uint32_t& flag) {
         entry_.VSDmGetPID(m_hDevice, &value);
         productId = value;
     }
-    flag = (productId & 0xFFFF) == kProductIdDownload ? 1 : 0;
+    flag = (productId & 0xFFFF) == trelvik::kDownloadProductId ? 1 : 0;
     return 1;
 }
 
@@ -285,4 +273,12 @@ uint32_t CKxFun::ResetAndReopen(uint8_t code) {
         ++failures;
     }
     return 0;
+}
+
+uint32_t CKxFun::ResetAndReopenOrReport(uint8_t code) {
+    uint32_t result = ResetAndReopen(code);
+    if (result == 0) {
+        ReportFailure(ids::kResetDeviceFail);
+    }
+    return result;
 }

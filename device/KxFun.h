@@ -59,6 +59,8 @@ class CKxFun : public CKxLibExternalUse {
     // Resets, then waits for the device to come back (20 reopen attempts, re-binding the driver
     // after the 5th, 9th, 13th and 17th failure).
     uint32_t ResetAndReopen(uint8_t code);
+    // The same, reporting 41512 when the device does not come back.
+    uint32_t ResetAndReopenOrReport(uint8_t code);
     // Reads the status record and, when present, the extended one.
     DeviceStatus ReadDeviceStatus();
     // Re-binds the storage driver to the controller's download identity.
@@ -68,6 +70,8 @@ class CKxFun : public CKxLibExternalUse {
 
   private:
     KxHandle OpenOnce();
+    // Rebuilds the stor-instance list from the devices that open answers; their number.
+    uint32_t ListStorInstances(KxOpenFn open);
 
     int32_t bus_;
     std::vector<uint32_t> m_storInstances;

@@ -113,11 +113,7 @@ uint32_t CMpFlow_Flash::FlashErase() {
         ReportFailure(ids::kEraseFlashFail);
         return 0;
     }
-    uint32_t result = ResetAndReopen(mode == 0 ? kResetDownloadRom : kResetToFlashAfterErase);
-    if (result == 0) {
-        ReportFailure(ids::kResetDeviceFail);
-    }
-    return result;
+    return ResetAndReopenOrReport(mode == 0 ? kResetDownloadRom : kResetToFlashAfterErase);
 }
 
 uint32_t CMpFlow_Flash::FlashUpdate(std::span<const uint8_t> image) {
@@ -147,11 +143,7 @@ uint32_t CMpFlow_Flash::FlashWrite(std::span<const uint8_t> image) {
         ReportFailure(ids::kUpdateFlashDataFail);
         return 0;
     }
-    uint32_t result = ResetAndReopen(mode == 0 ? kResetDownloadFlash : kResetToFlashAfterWrite);
-    if (result == 0) {
-        ReportFailure(ids::kResetDeviceFail);
-    }
-    return result;
+    return ResetAndReopenOrReport(mode == 0 ? kResetDownloadFlash : kResetToFlashAfterWrite);
 }
 
 uint32_t CMpFlow_Flash::WriteFlashImage(std::span<const uint8_t> image, uint32_t mode) {

@@ -31,7 +31,7 @@ class CMpConfig {
 
     // Replacing an image forgets the record located in the old one.
     void ReplaceImage(std::vector<uint8_t> data);
-    void ReplaceFile(std::vector<uint8_t> data);
+    void ReplaceFileImage(std::vector<uint8_t> data);
 
     // Read the file named by ImagePath / FilePath into the device / file image. The path member
     // keeps the absolute form. False when the path is empty, names no file, or the file is empty

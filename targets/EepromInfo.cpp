@@ -33,11 +33,7 @@ uint32_t CEepromInfo::Read() {
 
 uint32_t CEepromInfo::ResetAfterWrite(uint32_t progress) {
     PostProgress(progress);
-    uint32_t result = ResetAndReopen(kResetSoftware);
-    if (result == 0) {
-        ReportFailure(ids::kResetDeviceFail);
-    }
-    return result;
+    return ResetAndReopenOrReport(kResetSoftware);
 }
 
 uint32_t CEepromInfo::Erase() {

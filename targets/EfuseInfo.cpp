@@ -30,10 +30,7 @@ uint32_t CEfuseInfo::BurnWith(Flow flow, bool resetAfter, uint32_t successId) {
         uint32_t result = flow();
         if (result != 0 && resetAfter) {
             PostProgress(80);
-            result = ResetAndReopen(kResetSoftware);
-            if (result == 0) {
-                ReportFailure(ids::kResetDeviceFail);
-            }
+            result = ResetAndReopenOrReport(kResetSoftware);
         }
         trelvik::ReportSuccessOfOne(result, successId);
         return result;

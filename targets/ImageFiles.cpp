@@ -144,7 +144,7 @@ void CMpConfig::ReplaceImage(std::vector<uint8_t> data) {
     ImageRecord.reset();
 }
 
-void CMpConfig::ReplaceFile(std::vector<uint8_t> data) {
+void CMpConfig::ReplaceFileImage(std::vector<uint8_t> data) {
     FileData = std::move(data);
     FileRecord.reset();
 }

@@ -26,7 +26,7 @@ TEST(StringTable, EveryIdentifierHasOneText) {
     for (const trelvik::StringEntry& entry : trelvik::StringTable()) {
         EXPECT_TRUE(seen.insert(entry.id).second) << "duplicate " << entry.id;
         EXPECT_FALSE(std::wstring(entry.text).empty()) << entry.id;
-        EXPECT_EQ(trelvik::LoadString(entry.id), entry.text);
+        EXPECT_EQ(trelvik::LoadStringText(entry.id), entry.text);
     }
     for (uint32_t id :
          {ids::kNotSupport, ids::kLoadKxLibFail, ids::kLoadKxFunFail, ids::kDetectDeviceFail,
@@ -37,7 +37,7 @@ TEST(StringTable, EveryIdentifierHasOneText) {
           ids::kLoadEfuseDataFail, ids::kEfuseDataInvalid}) {
         EXPECT_TRUE(seen.count(id)) << id;
     }
-    EXPECT_EQ(trelvik::LoadString(41600), L"") << "an identifier without text";
+    EXPECT_EQ(trelvik::LoadStringText(41600), L"") << "an identifier without text";
 }
 
 TEST(StringTable, NamesOfTheBuildTarget) {
@@ -138,7 +138,7 @@ TEST(ExitCodeTable, ReadmeAgreesWithTheProgram) {
         std::string documented(text);
         documented.erase(documented.find_last_not_of(' ') + 1);
         // The README gives the first line of the text.
-        std::wstring full = trelvik::LoadString(id);
+        std::wstring full = trelvik::LoadStringText(id);
         EXPECT_EQ(platform::NativeToWide(documented), full.substr(0, full.find(L'\n'))) << id;
     }
     EXPECT_GT(rows, 0) << "the table was not found";

@@ -21,7 +21,7 @@ TEST_F(FlashBench, TwoControllersAreRefusedBeforeAnythingIsOpened) {
     Start("controller usb-stor\ncontroller usb-stor\n");
     for (auto operation : {&CFlashInfo_USB::Read, &CFlashInfo_USB::Erase, &CFlashInfo_USB::Update,
                            &CFlashInfo_USB::Download}) {
-        target_.ReplaceFile(MakeFlashImage(0x10000, 0xFF00, 1));
+        target_.ReplaceFileImage(MakeFlashImage(0x10000, 0xFF00, 1));
         sim_->ClearJournal();
         EXPECT_EQ((target_.*operation)(), 0U);
         // Only the count's own opens and closes: no status read, no transfer.

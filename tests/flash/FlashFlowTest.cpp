@@ -75,7 +75,7 @@ TEST_P(FlashFlows, CallsProgressWaitsAndFlash) {
             result = target_.Update();
             break;
         case Operation::Download:
-            target_.ReplaceFile(image);
+            target_.ReplaceFileImage(image);
             result = target_.Download();
             break;
     }
@@ -205,7 +205,7 @@ TEST_F(FlashBench, ShortLastChunkAndShortLastPacket) {
     const std::vector<uint8_t> file = MakeFlashImage(0x8100, 0x8000, 9);
     for (int mode : {2, 0}) {
         Start("controller usb-stor mode=" + std::to_string(mode) + "\n");
-        target_.ReplaceFile(file);
+        target_.ReplaceFileImage(file);
         ASSERT_EQ(target_.Download(), 1U) << mode;
         std::vector<uint8_t> flash = Flash();
         EXPECT_TRUE(std::equal(file.begin(), file.end(), flash.begin())) << mode;

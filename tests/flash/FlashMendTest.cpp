@@ -24,7 +24,7 @@ TEST_F(FlashBench, DownloadRefusesAFileImageItCannotWriteBeforeTouchingTheDevice
         Start("controller usb-stor\n");
         const std::vector<uint8_t> before = Flash();
         sim_->ClearJournal();
-        target_.ReplaceFile(c.file);
+        target_.ReplaceFileImage(c.file);
         EXPECT_EQ(target_.Download(), 0U) << c.why;
         EXPECT_EQ(Failures(), std::vector<uint32_t>{ids::kLoadFlashDataFail}) << c.why;
         EXPECT_TRUE(sim_->Journal().empty()) << c.why << ": nothing was counted or opened";
