@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build folder. Fails on any failure.
+# UndefinedBehaviorSanitizer in a second build folder. Then builds the shipped configuration
+# (Release, no tests), where -O3-only warnings show up first. Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -19,3 +20,6 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$root/scripts/build.sh" "$root/build-asan" -DTRELVIK_SANITIZE=ON -DTRELVIK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 run_suite "$root/build-asan"
+
+"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
+  -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
