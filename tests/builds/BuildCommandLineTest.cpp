@@ -12,6 +12,7 @@
 #include "tests/builds/BuildProgram.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
+#include "vscrlib/VsCRLib.h"
 
 namespace trelvik::testing {
 namespace {
@@ -47,12 +48,11 @@ class BuildCommandLine : public ::testing::Test {
     // out of the journal again.
     std::vector<uint8_t> MemoryBefore() const {
         std::unique_ptr<platform::DynamicLibrary> library = SimFixture::LoadLibrary();
-        using Open = uintptr_t (*)(uint32_t*);
-        using Close = void (*)(uintptr_t);
-        auto open = reinterpret_cast<Open>(library->Symbol("VSOpenKxPcieStor"));
-        auto close = reinterpret_cast<Close>(library->Symbol("VSClose"));
+        auto open =
+            reinterpret_cast<decltype(&::VSOpenKxPcieStor)>(library->Symbol("VSOpenKxPcieStor"));
+        auto close = reinterpret_cast<decltype(&::VSClose)>(library->Symbol("VSClose"));
         uint32_t index = 0;
-        if (uintptr_t handle = open(&index); handle != 0) {
+        if (VsCRHandle handle = open(&index); handle != 0) {
             close(handle);
         }
         sim_->ClearJournal();
