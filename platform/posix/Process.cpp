@@ -68,7 +68,7 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
 }
 
 const wchar_t* CardReaderLibraryName() {
-    return L"VsCRLib.so";
+    return L"VsCRLib" TRELVIK_SHARED_LIBRARY_SUFFIX;
 }
 
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit) {

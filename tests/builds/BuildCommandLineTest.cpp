@@ -37,7 +37,8 @@ class BuildCommandLine : public ::testing::Test {
         sim_.emplace(expected_->scenario);
         program_ = folder_.path() / kBuildProgramName;
         fs::copy_file(SimFixture::BinFolder() / kBuildProgramName, program_);
-        fs::create_symlink(SimFixture::LibraryPath(), folder_.path() / "VsCRLib.so");
+        fs::create_symlink(SimFixture::LibraryPath(),
+                           folder_.path() / SimFixture::LibraryFileName());
     }
 
     ProgramResult Run(const std::string& option, const fs::path& argument) const {
@@ -193,7 +194,7 @@ void CommandLineCheck::Lun() {
     EXPECT_EQ(lun.status, 0) << lun.standardError;
     EXPECT_TRUE(sim_->Journal().empty()) << "no device call";
     // A library that cannot be bound is the one failure it can have.
-    fs::remove(folder_.path() / "VsCRLib.so");
+    fs::remove(folder_.path() / SimFixture::LibraryFileName());
     EXPECT_EQ(Run("-LUN", "3").status, 41501 & 0xFF);
 }
 

@@ -92,7 +92,7 @@ TEST(SimProcessTest, TwoProcessesAtOnceKeepStateWhole) {
 
 TEST(SimProcessTest, DefaultStateFolderLiesBesideTheLibrary) {
     TempFolder folder;
-    const auto library = folder.path() / "VsCRLib.so";
+    const auto library = folder.path() / SimFixture::LibraryFileName();
     std::filesystem::copy_file(SimFixture::LibraryPath(), library);
     SimFixture sim;
     unsetenv("TRELVIK_SIM_DIR");  // the fixture restores it at the end

@@ -167,8 +167,12 @@ std::filesystem::path SimFixture::BinFolder() {
     return folder;
 }
 
+std::filesystem::path SimFixture::LibraryFileName() {
+    return platform::CardReaderLibraryName();
+}
+
 std::filesystem::path SimFixture::LibraryPath() {
-    return BinFolder() / "VsCRLib.so";
+    return BinFolder() / LibraryFileName();
 }
 
 std::unique_ptr<platform::DynamicLibrary> SimFixture::LoadLibrary() {
