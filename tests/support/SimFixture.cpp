@@ -1,17 +1,9 @@
 #include "tests/support/SimFixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace trelvik::testing {
 
@@ -22,58 +14,6 @@ constexpr char kStateVariable[] = "TRELVIK_SIM_DIR";
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Child {
-    pid_t pid = -1;
-    std::filesystem::path errorFile;
-};
-
-Child Start(const std::vector<std::string>& argv, const std::filesystem::path& errorFile) {
-    Child child{-1, errorFile};
-    if (argv.empty()) {
-        return child;
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        child.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
-ProgramResult Wait(const Child& child, std::chrono::steady_clock::time_point deadline) {
-    ProgramResult result;
-    if (child.pid < 0) {
-        return result;
-    }
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(child.pid, &status, WNOHANG);
-        if (done == child.pid) {
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
-            return result;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.standardError = ReadFile(child.errorFile);
-    return result;
 }
 
 }  // namespace
@@ -186,14 +126,29 @@ ProgramResult SimFixture::Run(const std::vector<std::string>& argv,
 
 std::vector<ProgramResult> SimFixture::RunTogether(
     const std::vector<std::vector<std::string>>& commands, std::chrono::milliseconds limit) const {
-    std::vector<Child> children;
-    for (const auto& argv : commands) {
-        children.push_back(Start(argv, area_.path() / ("stderr-" + std::to_string(++runs_))));
+    std::vector<ProgramResult> results(commands.size());
+    std::vector<std::filesystem::path> errorFiles;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        errorFiles.push_back(area_.path() / ("stderr-" + std::to_string(++runs_)));
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::vector<ProgramResult> results;
-    for (const Child& child : children) {
-        results.push_back(Wait(child, deadline));
+    // One waiting thread per program, so that all of them run at the same time.
+    std::vector<std::thread> waiters;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        waiters.emplace_back([&, i] {
+            std::vector<std::wstring> argv;
+            for (const std::string& arg : commands[i]) {
+                argv.push_back(platform::NativeToWide(arg));
+            }
+            std::optional<int> status =
+                platform::RunAndWaitForStatus(argv, errorFiles[i].wstring(), limit);
+            if (status) {
+                results[i].status = *status;
+                results[i].standardError = ReadFile(errorFiles[i]);
+            }
+        });
+    }
+    for (std::thread& waiter : waiters) {
+        waiter.join();
     }
     return results;
 }
