@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sim/StateFiles.h"
+
 namespace trelvik::testing {
 
 namespace {
-
-constexpr char kStateVariable[] = "TRELVIK_SIM_DIR";
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -70,11 +70,11 @@ std::vector<JournalRecord> ParseJournal(std::string_view text) {
 }
 
 SimFixture::SimFixture(std::optional<std::string_view> scenario)
-    : stateFolder_(area_.path() / "sim-state") {
-    if (const char* previous = std::getenv(kStateVariable)) {
+    : stateFolder_(area_.path() / sim::kDefaultStateFolder) {
+    if (const char* previous = std::getenv(sim::kStateFolderVariable)) {
         previousFolder_ = previous;
     }
-    setenv(kStateVariable, stateFolder_.c_str(), 1);
+    setenv(sim::kStateFolderVariable, stateFolder_.c_str(), 1);
     if (scenario) {
         WriteScenario(*scenario);
     }
@@ -82,9 +82,9 @@ SimFixture::SimFixture(std::optional<std::string_view> scenario)
 
 SimFixture::~SimFixture() {
     if (previousFolder_) {
-        setenv(kStateVariable, previousFolder_->c_str(), 1);
+        setenv(sim::kStateFolderVariable, previousFolder_->c_str(), 1);
     } else {
-        unsetenv(kStateVariable);
+        unsetenv(sim::kStateFolderVariable);
     }
 }
 
@@ -92,11 +92,12 @@ void SimFixture::WriteScenario(std::string_view scenario) const {
     std::filesystem::create_directories(stateFolder_);
     for (const auto& entry : std::filesystem::directory_iterator(stateFolder_)) {
         const std::string name = entry.path().filename().string();
-        if (name == "state.txt" || (name.starts_with("c") && name.ends_with(".bin"))) {
+        if (name == sim::kStateFile || sim::IsMemoryFileName(name)) {
             std::filesystem::remove(entry.path());
         }
     }
-    std::ofstream(stateFolder_ / "scenario.txt", std::ios::binary | std::ios::trunc) << scenario;
+    std::ofstream(stateFolder_ / sim::kScenarioFile, std::ios::binary | std::ios::trunc)
+        << scenario;
 }
 
 std::filesystem::path SimFixture::BinFolder() {
@@ -154,7 +155,7 @@ std::vector<ProgramResult> SimFixture::RunTogether(
 }
 
 std::vector<JournalRecord> SimFixture::Journal() const {
-    return ParseJournal(ReadFile(stateFolder_ / "journal.log"));
+    return ParseJournal(ReadFile(stateFolder_ / sim::kJournalFile));
 }
 
 std::vector<JournalRecord> SimFixture::Journal(std::string_view name) const {
@@ -169,12 +170,12 @@ std::vector<JournalRecord> SimFixture::Journal(std::string_view name) const {
 
 void SimFixture::ClearJournal() const {
     std::error_code ignored;  // no journal yet is as good as an empty one
-    std::filesystem::remove(stateFolder_ / "journal.log", ignored);
+    std::filesystem::remove(stateFolder_ / sim::kJournalFile, ignored);
 }
 
 std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
     std::vector<std::vector<std::string>> runs;
-    std::string text = ReadFile(stateFolder_ / "driver-runs.log");
+    std::string text = ReadFile(stateFolder_ / sim::kDriverRunsFile);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -196,17 +197,15 @@ std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
 }
 
 std::vector<uint8_t> SimFixture::Memory(size_t controller, std::string_view memory) const {
-    std::string bytes = ReadFile(
-        stateFolder_ / ("c" + std::to_string(controller) + "-" + std::string(memory) + ".bin"));
+    std::string bytes = ReadFile(stateFolder_ / sim::MemoryFileName(controller, memory));
     return {bytes.begin(), bytes.end()};
 }
 
 void SimFixture::SetMemory(size_t controller, std::string_view memory,
                            const std::vector<uint8_t>& bytes) const {
     std::filesystem::create_directories(stateFolder_);
-    std::ofstream out(
-        stateFolder_ / ("c" + std::to_string(controller) + "-" + std::string(memory) + ".bin"),
-        std::ios::binary | std::ios::trunc);
+    std::ofstream out(stateFolder_ / sim::MemoryFileName(controller, memory),
+                      std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
