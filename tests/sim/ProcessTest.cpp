@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <string>
 
+#include "sim/Lines.h"
 #include "tests/sim/SimBinding.h"
 #include "tests/sim/SimTesting.h"
 
@@ -23,16 +25,8 @@ std::string Library() {
 }
 
 int CountLines(const std::string& text, const std::string& prefix) {
-    int count = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (text.compare(start, prefix.size(), prefix) == 0) {
-            ++count;
-        }
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return count;
+    return static_cast<int>(std::ranges::count_if(
+        sim::SplitLines(text), [&](std::string_view line) { return line.starts_with(prefix); }));
 }
 
 TEST(SimProcessTest, PlainHostSeesTheDefaultBench) {

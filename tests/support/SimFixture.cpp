@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sim/Lines.h"
 #include "sim/StateFiles.h"
 
 namespace trelvik::testing {
@@ -39,10 +40,7 @@ uint64_t JournalRecord::ResultNumber() const {
 
 std::vector<JournalRecord> ParseJournal(std::string_view text) {
     std::vector<JournalRecord> records;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    for (std::string_view line : sim::SplitLines(text)) {
         if (line.empty()) {
             continue;
         }
@@ -175,18 +173,14 @@ void SimFixture::ClearJournal() const {
 
 std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
     std::vector<std::vector<std::string>> runs;
-    std::string text = ReadFile(stateFolder_ / sim::kDriverRunsFile);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
+    const std::string text = ReadFile(stateFolder_ / sim::kDriverRunsFile);
+    for (std::string_view line : sim::SplitLines(text)) {
         std::vector<std::string> args;
         size_t from = 0;
         for (;;) {
             size_t tab = line.find('\t', from);
-            args.push_back(line.substr(from, tab - from));
-            if (tab == std::string::npos) {
+            args.emplace_back(line.substr(from, tab - from));
+            if (tab == std::string_view::npos) {
                 break;
             }
             from = tab + 1;
