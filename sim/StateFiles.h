@@ -20,7 +20,13 @@ inline constexpr char kLockFile[] = "lock";
 
 // A controller's memory ("flash", "eeprom" or "efuse"): "c<index>-<memory>.bin".
 inline std::string MemoryFileName(size_t controller, std::string_view memory) {
-    return "c" + std::to_string(controller) + "-" + std::string(memory) + ".bin";
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on "c" + std::string.
+    std::string name(1, 'c');
+    name += std::to_string(controller);
+    name += '-';
+    name += memory;
+    name += ".bin";
+    return name;
 }
 
 // True for every name MemoryFileName gives (and for any other "c*.bin").
