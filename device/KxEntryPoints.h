@@ -1,60 +1,50 @@
-// The card-reader library's C interface: one table of entry points, filled by export name.
+// The binding of the card-reader library (vscrlib/VsCRLib.h): one table of entry points, filled
+// by export name.
 #pragma once
 
-#include <cstdint>
+#include "vscrlib/VsCRLib.h"
 
 // A device handle of the library; pointer-sized, 0 = none.
-using KxHandle = uintptr_t;
+using KxHandle = VsCRHandle;
 
-extern "C" {
-using KxOpenFn = KxHandle (*)(uint32_t* index);
-using KxCloseFn = void (*)(KxHandle);
-using KxHandleInstFn = uint32_t (*)(KxHandle);
-using KxBufferFn = uint32_t (*)(KxHandle, uint8_t* buffer, uint32_t length);
-using KxFlagFn = uint32_t (*)(KxHandle, uint32_t value);
-using KxTwoFlagFn = uint32_t (*)(KxHandle, uint32_t a, uint32_t b);
-using KxHandleOnlyFn = uint32_t (*)(KxHandle);
-using KxFlashFn = uint32_t (*)(KxHandle, uint32_t address, uint32_t length, uint8_t* buffer,
-                               uint32_t bufferLength);
-using KxPidFn = uint32_t (*)(KxHandle, uint32_t* value);
-using KxEepromFn = uint32_t (*)(KxHandle, uint32_t length, uint8_t* buffer, uint16_t length16);
-using KxEfuseFn = uint32_t (*)(KxHandle, uint32_t zero, uint32_t length, uint8_t* buffer);
-using KxMemFn = uint32_t (*)(KxHandle, uint16_t reg, uint32_t one, uint8_t* buffer, uint32_t one2);
-using KxParentFn = uint32_t (*)(uint32_t instance, uint32_t* parent);
-}
+// Slot types are taken from the library's header, so the table cannot disagree with it. The
+// program never links against those symbols; it binds them by name at run time.
+using KxFlashFn = decltype(&::VSReadFlash2);
+using KxBufferFn = decltype(&::VSDmWriteFlashWithRetry);
+using KxParentFn = decltype(&::VSGetParentInst);
 
 struct KxEntryPoints {
-    KxOpenFn VSOpenKxUsbStor = nullptr;
-    KxOpenFn VSOpenKxUsbDisk = nullptr;
-    KxOpenFn VSOpenKxUsbCdrom = nullptr;
-    KxOpenFn VSOpenKxPcieStor = nullptr;
-    KxCloseFn VSClose = nullptr;
-    KxHandleInstFn VSGetHandleInst = nullptr;
-    KxBufferFn VSReadStatus = nullptr;
-    KxBufferFn VSPpStatus = nullptr;
-    KxBufferFn VSResetRom = nullptr;
-    KxBufferFn VSSwReset = nullptr;
-    KxFlagFn VSRst2FlashCode = nullptr;
-    KxHandleOnlyFn VSDmResetRom = nullptr;
-    KxHandleOnlyFn VSDmResetFlash = nullptr;
-    KxHandleOnlyFn VSDmEraseFlash = nullptr;
-    KxFlashFn VSReadFlash = nullptr;
-    KxFlashFn VSReadFlash2 = nullptr;
-    KxFlashFn VSWriteFlash = nullptr;
-    KxFlashFn VSWriteFlash2 = nullptr;
-    KxFlagFn VSEraseFlash = nullptr;
-    KxTwoFlagFn VSEraseFlash2 = nullptr;
-    KxBufferFn VSDmWriteFlashWithRetry = nullptr;
-    KxBufferFn VSDmVerifyFlashWithRetry = nullptr;
-    KxPidFn VSDmGetPID = nullptr;
-    KxEepromFn VSReadEeprom = nullptr;
-    KxEepromFn VSWriteEeprom = nullptr;
-    KxEfuseFn VSReadEfuse = nullptr;
-    KxEfuseFn VSWriteEfuse = nullptr;
-    KxMemFn VSReadMem = nullptr;
-    KxMemFn VSWriteMem = nullptr;
+    decltype(&::VSOpenKxUsbStor) VSOpenKxUsbStor = nullptr;
+    decltype(&::VSOpenKxUsbDisk) VSOpenKxUsbDisk = nullptr;
+    decltype(&::VSOpenKxUsbCdrom) VSOpenKxUsbCdrom = nullptr;
+    decltype(&::VSOpenKxPcieStor) VSOpenKxPcieStor = nullptr;
+    decltype(&::VSClose) VSClose = nullptr;
+    decltype(&::VSGetHandleInst) VSGetHandleInst = nullptr;
+    decltype(&::VSReadStatus) VSReadStatus = nullptr;
+    decltype(&::VSPpStatus) VSPpStatus = nullptr;
+    decltype(&::VSResetRom) VSResetRom = nullptr;
+    decltype(&::VSSwReset) VSSwReset = nullptr;
+    decltype(&::VSRst2FlashCode) VSRst2FlashCode = nullptr;
+    decltype(&::VSDmResetRom) VSDmResetRom = nullptr;
+    decltype(&::VSDmResetFlash) VSDmResetFlash = nullptr;
+    decltype(&::VSDmEraseFlash) VSDmEraseFlash = nullptr;
+    decltype(&::VSReadFlash) VSReadFlash = nullptr;
+    decltype(&::VSReadFlash2) VSReadFlash2 = nullptr;
+    decltype(&::VSWriteFlash) VSWriteFlash = nullptr;
+    decltype(&::VSWriteFlash2) VSWriteFlash2 = nullptr;
+    decltype(&::VSEraseFlash) VSEraseFlash = nullptr;
+    decltype(&::VSEraseFlash2) VSEraseFlash2 = nullptr;
+    decltype(&::VSDmWriteFlashWithRetry) VSDmWriteFlashWithRetry = nullptr;
+    decltype(&::VSDmVerifyFlashWithRetry) VSDmVerifyFlashWithRetry = nullptr;
+    decltype(&::VSDmGetPID) VSDmGetPID = nullptr;
+    decltype(&::VSReadEeprom) VSReadEeprom = nullptr;
+    decltype(&::VSWriteEeprom) VSWriteEeprom = nullptr;
+    decltype(&::VSReadEfuse) VSReadEfuse = nullptr;
+    decltype(&::VSWriteEfuse) VSWriteEfuse = nullptr;
+    decltype(&::VSReadMem) VSReadMem = nullptr;
+    decltype(&::VSWriteMem) VSWriteMem = nullptr;
     // Optional: without it the library reports no parents.
-    KxParentFn VSGetParentInst = nullptr;
+    decltype(&::VSGetParentInst) VSGetParentInst = nullptr;
 };
 
 // Calls visit(exportName, slot) for every required entry point, in one fixed order.

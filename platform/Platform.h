@@ -106,6 +106,12 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
 // Starts a program (no shell) and waits for its end, at most `limit`. True when it started.
 // A process still running at the limit is killed.
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit);
+// The same with the program's standard error written to `errorFile` (replaced). Answers its exit
+// status (POSIX: 128 + the signal number when a signal ended it), or nullopt when it could not
+// start or its end could not be observed.
+std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
+                                       const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit);
 
 // The system's identifier of the calling thread.
 uint32_t CurrentThreadId();

@@ -1,14 +1,13 @@
 #include "sim/Call.h"
 
-#include <dlfcn.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "sim/EntryPoints.h"
+#include "sim/Host.h"
+#include "sim/StateFiles.h"
 
 namespace trelvik::sim {
 
@@ -50,14 +49,10 @@ std::optional<OpenDevice> FindHandle(uintptr_t handle) {
 }  // namespace
 
 std::filesystem::path StateFolder() {
-    if (const char* folder = std::getenv("TRELVIK_SIM_DIR"); folder != nullptr && *folder != 0) {
-        return folder;
+    if (std::optional<std::filesystem::path> folder = FolderFromEnvironment(kStateFolderVariable)) {
+        return *folder;
     }
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&StateFolder), &info) != 0 && info.dli_fname != nullptr) {
-        return std::filesystem::absolute(info.dli_fname).parent_path() / "sim-state";
-    }
-    return "sim-state";
+    return LibraryFolder() / kDefaultStateFolder;
 }
 
 Call::Call(std::string_view entry) : entry_(entry), line_(entry) {

@@ -3,14 +3,15 @@
 // Usage: zelbind update <driver package .inf> <hardware identifier>
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sim/Host.h"
 #include "sim/Journal.h"
 #include "sim/Session.h"
+#include "sim/StateFiles.h"
 
 namespace {
 
@@ -19,12 +20,10 @@ using namespace trelvik::sim;
 // The tool lies in <bin>/32bitrelease or <bin>/64bitrelease; the library's default state
 // folder is <bin>/sim-state.
 std::filesystem::path StateFolder() {
-    if (const char* folder = std::getenv("TRELVIK_SIM_DIR"); folder != nullptr && *folder != 0) {
-        return folder;
+    if (std::optional<std::filesystem::path> folder = FolderFromEnvironment(kStateFolderVariable)) {
+        return *folder;
     }
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return self.parent_path().parent_path() / "sim-state";
+    return ProgramFolder().parent_path() / kDefaultStateFolder;
 }
 
 bool SameHardwareId(std::string_view a, std::string_view b) {

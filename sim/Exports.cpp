@@ -1,6 +1,6 @@
-// The C interface of the card-reader library over the emulated controllers. Every export takes
-// the state lock for its whole call (Call) and never lets an exception or a bad pointer escape:
-// a request the controller cannot honour answers 0.
+// The C interface of the card-reader library (vscrlib/VsCRLib.h) over the emulated
+// controllers. Every export takes the state lock for its whole call (Call) and never lets an
+// exception or a bad pointer escape: a request the controller cannot honour answers 0.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/Call.h"
+#include "vscrlib/VsCRLib.h"
 
 namespace trelvik::sim {
 namespace {
@@ -224,27 +225,28 @@ uint32_t Register(std::string_view entry, uintptr_t handle, uint16_t address, ui
 
 using namespace trelvik::sim;
 
-#pragma GCC visibility push(default)
+// The definitions stay inside extern "C": a signature that drifts from the header then fails to
+// compile instead of becoming a C++ overload that nobody exports.
 extern "C" {
 
-uintptr_t VSOpenKxUsbStor(uint32_t* index) {
-    return Guarded<uintptr_t>([&] { return Open("VSOpenKxUsbStor", Appearance::UsbStor, index); });
+VsCRHandle VSCRLIB_CALL VSOpenKxUsbStor(uint32_t* index) {
+    return Guarded<VsCRHandle>([&] { return Open("VSOpenKxUsbStor", Appearance::UsbStor, index); });
 }
 
-uintptr_t VSOpenKxUsbDisk(uint32_t* index) {
-    return Guarded<uintptr_t>([&] { return Open("VSOpenKxUsbDisk", Appearance::UsbDisk, index); });
+VsCRHandle VSCRLIB_CALL VSOpenKxUsbDisk(uint32_t* index) {
+    return Guarded<VsCRHandle>([&] { return Open("VSOpenKxUsbDisk", Appearance::UsbDisk, index); });
 }
 
-uintptr_t VSOpenKxUsbCdrom(uint32_t* index) {
-    return Guarded<uintptr_t>(
+VsCRHandle VSCRLIB_CALL VSOpenKxUsbCdrom(uint32_t* index) {
+    return Guarded<VsCRHandle>(
         [&] { return Open("VSOpenKxUsbCdrom", Appearance::UsbCdrom, index); });
 }
 
-uintptr_t VSOpenKxPcieStor(uint32_t* index) {
-    return Guarded<uintptr_t>([&] { return Open("VSOpenKxPcieStor", Appearance::Pcie, index); });
+VsCRHandle VSCRLIB_CALL VSOpenKxPcieStor(uint32_t* index) {
+    return Guarded<VsCRHandle>([&] { return Open("VSOpenKxPcieStor", Appearance::Pcie, index); });
 }
 
-void VSClose(uintptr_t handle) {
+void VSCRLIB_CALL VSClose(VsCRHandle handle) {
     Guarded<int>([&] {
         Call call("VSClose");
         call.Journal().AddHex("handle", handle);
@@ -255,7 +257,7 @@ void VSClose(uintptr_t handle) {
     });
 }
 
-uint32_t VSGetHandleInst(uintptr_t handle) {
+uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle handle) {
     return Guarded<uint32_t>([&] {
         return OnDevice("VSGetHandleInst", handle, {}, [&](Call& call, Device&) -> uint32_t {
             const size_t controller = *call.ControllerOf(handle);
@@ -265,7 +267,7 @@ uint32_t VSGetHandleInst(uintptr_t handle) {
     });
 }
 
-uint32_t VSGetParentInst(uint32_t instance, uint32_t* parent) {
+uint32_t VSCRLIB_CALL VSGetParentInst(uint32_t instance, uint32_t* parent) {
     return Guarded<uint32_t>([&] {
         Call call("VSGetParentInst");
         call.Journal().AddHex("instance", instance);
@@ -297,25 +299,25 @@ uint32_t VSGetParentInst(uint32_t instance, uint32_t* parent) {
     });
 }
 
-uint32_t VSReadStatus(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+uint32_t VSCRLIB_CALL VSReadStatus(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
     return Guarded<uint32_t>(
         [&] { return ReadStatusRecord("VSReadStatus", handle, buffer, length, false); });
 }
 
-uint32_t VSPpStatus(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+uint32_t VSCRLIB_CALL VSPpStatus(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
     return Guarded<uint32_t>(
         [&] { return ReadStatusRecord("VSPpStatus", handle, buffer, length, true); });
 }
 
-uint32_t VSResetRom(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+uint32_t VSCRLIB_CALL VSResetRom(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
     return Guarded<uint32_t>([&] { return ResetWithBuffer("VSResetRom", handle, buffer, length); });
 }
 
-uint32_t VSSwReset(uintptr_t handle, uint8_t* buffer, uint32_t length) {
+uint32_t VSCRLIB_CALL VSSwReset(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
     return Guarded<uint32_t>([&] { return ResetWithBuffer("VSSwReset", handle, buffer, length); });
 }
 
-uint32_t VSRst2FlashCode(uintptr_t handle, uint32_t afterWrite) {
+uint32_t VSCRLIB_CALL VSRst2FlashCode(VsCRHandle handle, uint32_t afterWrite) {
     return Guarded<uint32_t>([&] {
         return OnDevice(
             "VSRst2FlashCode", handle, {{"afterWrite", afterWrite}},
@@ -330,65 +332,66 @@ uint32_t VSRst2FlashCode(uintptr_t handle, uint32_t afterWrite) {
     });
 }
 
-uint32_t VSDmResetRom(uintptr_t handle) {
+uint32_t VSCRLIB_CALL VSDmResetRom(VsCRHandle handle) {
     return Guarded<uint32_t>([&] { return Reset("VSDmResetRom", handle, true); });
 }
 
-uint32_t VSDmResetFlash(uintptr_t handle) {
+uint32_t VSCRLIB_CALL VSDmResetFlash(VsCRHandle handle) {
     return Guarded<uint32_t>([&] { return Reset("VSDmResetFlash", handle, true); });
 }
 
-uint32_t VSDmEraseFlash(uintptr_t handle) {
+uint32_t VSCRLIB_CALL VSDmEraseFlash(VsCRHandle handle) {
     return Guarded<uint32_t>([&] { return Erase("VSDmEraseFlash", handle, true); });
 }
 
-uint32_t VSReadFlash(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
-                     uint32_t bufferLength) {
+uint32_t VSCRLIB_CALL VSReadFlash(VsCRHandle handle, uint32_t address, uint32_t length,
+                                  uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
         return FlashTransfer("VSReadFlash", handle, address, length, buffer, bufferLength, false);
     });
 }
 
-uint32_t VSReadFlash2(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
-                      uint32_t bufferLength) {
+uint32_t VSCRLIB_CALL VSReadFlash2(VsCRHandle handle, uint32_t address, uint32_t length,
+                                   uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
         return FlashTransfer("VSReadFlash2", handle, address, length, buffer, bufferLength, false);
     });
 }
 
-uint32_t VSWriteFlash(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
-                      uint32_t bufferLength) {
+uint32_t VSCRLIB_CALL VSWriteFlash(VsCRHandle handle, uint32_t address, uint32_t length,
+                                   uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
         return FlashTransfer("VSWriteFlash", handle, address, length, buffer, bufferLength, true);
     });
 }
 
-uint32_t VSWriteFlash2(uintptr_t handle, uint32_t address, uint32_t length, uint8_t* buffer,
-                       uint32_t bufferLength) {
+uint32_t VSCRLIB_CALL VSWriteFlash2(VsCRHandle handle, uint32_t address, uint32_t length,
+                                    uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
         return FlashTransfer("VSWriteFlash2", handle, address, length, buffer, bufferLength, true);
     });
 }
 
-uint32_t VSEraseFlash(uintptr_t handle, uint32_t a) {
+uint32_t VSCRLIB_CALL VSEraseFlash(VsCRHandle handle, uint32_t a) {
     return Guarded<uint32_t>([&] { return Erase("VSEraseFlash", handle, a == 1); });
 }
 
-uint32_t VSEraseFlash2(uintptr_t handle, uint32_t a, uint32_t b) {
+uint32_t VSCRLIB_CALL VSEraseFlash2(VsCRHandle handle, uint32_t a, uint32_t b) {
     return Guarded<uint32_t>([&] { return Erase("VSEraseFlash2", handle, a == 1 && b == 0); });
 }
 
-uint32_t VSDmWriteFlashWithRetry(uintptr_t handle, uint8_t* packet, uint32_t length) {
+uint32_t VSCRLIB_CALL VSDmWriteFlashWithRetry(VsCRHandle handle, uint8_t* packet, uint32_t length) {
     return Guarded<uint32_t>(
         [&] { return Packet("VSDmWriteFlashWithRetry", handle, packet, length, false); });
 }
 
-uint32_t VSDmVerifyFlashWithRetry(uintptr_t handle, uint8_t* packet, uint32_t length) {
+uint32_t VSCRLIB_CALL VSDmVerifyFlashWithRetry(VsCRHandle handle, uint8_t* packet,
+                                               uint32_t length) {
     return Guarded<uint32_t>(
         [&] { return Packet("VSDmVerifyFlashWithRetry", handle, packet, length, true); });
 }
 
-uint32_t VSDmGetPID(uintptr_t handle, uint32_t* value) {
+uint32_t VSCRLIB_CALL VSDmGetPID(VsCRHandle handle, uint32_t* value) {
     return Guarded<uint32_t>([&] {
         return OnDevice("VSDmGetPID", handle, {}, [&](Call& call, Device& device) -> uint32_t {
             if (value == nullptr) {
@@ -402,7 +405,8 @@ uint32_t VSDmGetPID(uintptr_t handle, uint32_t* value) {
     });
 }
 
-uint32_t VSReadEeprom(uintptr_t handle, uint32_t length, uint8_t* buffer, uint16_t length16) {
+uint32_t VSCRLIB_CALL VSReadEeprom(VsCRHandle handle, uint32_t length, uint8_t* buffer,
+                                   uint16_t length16) {
     return Guarded<uint32_t>([&] {
         return OnDevice("VSReadEeprom", handle, {{"length", length}, {"length16", length16}},
                         [&](Call& call, Device& device) -> uint32_t {
@@ -418,7 +422,8 @@ uint32_t VSReadEeprom(uintptr_t handle, uint32_t length, uint8_t* buffer, uint16
     });
 }
 
-uint32_t VSWriteEeprom(uintptr_t handle, uint32_t length, uint8_t* buffer, uint16_t length16) {
+uint32_t VSCRLIB_CALL VSWriteEeprom(VsCRHandle handle, uint32_t length, uint8_t* buffer,
+                                    uint16_t length16) {
     return Guarded<uint32_t>([&] {
         return OnDevice("VSWriteEeprom", handle, {{"length", length}, {"length16", length16}},
                         [&](Call& call, Device& device) -> uint32_t {
@@ -432,7 +437,8 @@ uint32_t VSWriteEeprom(uintptr_t handle, uint32_t length, uint8_t* buffer, uint1
     });
 }
 
-uint32_t VSReadEfuse(uintptr_t handle, uint32_t zero, uint32_t length, uint8_t* buffer) {
+uint32_t VSCRLIB_CALL VSReadEfuse(VsCRHandle handle, uint32_t zero, uint32_t length,
+                                  uint8_t* buffer) {
     return Guarded<uint32_t>([&] {
         return OnDevice(
             "VSReadEfuse", handle, {{"zero", zero}, {"length", length}},
@@ -448,7 +454,8 @@ uint32_t VSReadEfuse(uintptr_t handle, uint32_t zero, uint32_t length, uint8_t* 
     });
 }
 
-uint32_t VSWriteEfuse(uintptr_t handle, uint32_t zero, uint32_t length, uint8_t* buffer) {
+uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle handle, uint32_t zero, uint32_t length,
+                                   uint8_t* buffer) {
     return Guarded<uint32_t>([&] {
         return OnDevice("VSWriteEfuse", handle, {{"zero", zero}, {"length", length}},
                         [&](Call& call, Device& device) -> uint32_t {
@@ -462,15 +469,16 @@ uint32_t VSWriteEfuse(uintptr_t handle, uint32_t zero, uint32_t length, uint8_t*
     });
 }
 
-uint32_t VSReadMem(uintptr_t handle, uint16_t reg, uint32_t one, uint8_t* buffer, uint32_t one2) {
+uint32_t VSCRLIB_CALL VSReadMem(VsCRHandle handle, uint16_t reg, uint32_t one, uint8_t* buffer,
+                                uint32_t one2) {
     return Guarded<uint32_t>(
         [&] { return Register("VSReadMem", handle, reg, one, buffer, one2, false); });
 }
 
-uint32_t VSWriteMem(uintptr_t handle, uint16_t reg, uint32_t one, uint8_t* buffer, uint32_t one2) {
+uint32_t VSCRLIB_CALL VSWriteMem(VsCRHandle handle, uint16_t reg, uint32_t one, uint8_t* buffer,
+                                 uint32_t one2) {
     return Guarded<uint32_t>(
         [&] { return Register("VSWriteMem", handle, reg, one, buffer, one2, true); });
 }
 
 }  // extern "C"
-#pragma GCC visibility pop

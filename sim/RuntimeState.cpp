@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "sim/Lines.h"
+
 namespace trelvik::sim {
 
 namespace {
@@ -11,17 +13,6 @@ std::string Hex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
     return text;
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t pos = 0;
-    while ((pos = line.find_first_not_of(" \t\r", pos)) != std::string_view::npos) {
-        size_t end = line.find_first_of(" \t\r", pos);
-        words.push_back(line.substr(pos, end - pos));
-        pos = end;
-    }
-    return words;
 }
 
 // Reads one line of the state file into `state`; returns the problem, empty when fine.
@@ -155,12 +146,9 @@ std::string FormatRuntime(const RuntimeState& state) {
 RuntimeParse ParseRuntime(std::string_view text, std::string_view fileName) {
     RuntimeParse parse;
     int lineNumber = 0;
-    while (!text.empty()) {
+    for (std::string_view line : SplitLines(text)) {
         ++lineNumber;
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        std::vector<std::string_view> words = Words(line);
+        std::vector<std::string_view> words = SplitWords(line);
         if (words.empty()) {
             continue;
         }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "sim/EntryPoints.h"
+#include "sim/Lines.h"
 
 namespace trelvik::sim {
 
@@ -23,25 +24,15 @@ struct Statement {
 std::vector<Statement> SplitStatements(std::string_view text) {
     std::vector<Statement> statements;
     int lineNumber = 0;
-    while (!text.empty()) {
+    for (std::string_view line : SplitLines(text)) {
         ++lineNumber;
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
         const bool continues = !line.empty() && (line[0] == ' ' || line[0] == '\t');
         std::vector<Token> tokens;
-        size_t pos = 0;
-        while (pos < line.size()) {
-            pos = line.find_first_not_of(" \t\r", pos);
-            if (pos == std::string_view::npos) {
-                break;
-            }
-            size_t stop = line.find_first_of(" \t\r", pos);
-            tokens.push_back({line.substr(pos, stop - pos), lineNumber});
-            pos = stop;
+        for (std::string_view word : SplitWords(line)) {
+            tokens.push_back({word, lineNumber});
         }
         if (tokens.empty()) {
             continue;

@@ -1,9 +1,5 @@
 #include "sim/Session.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,10 +21,6 @@ std::string_view AsText(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
-
-std::string MemoryFileName(size_t controller, std::string_view memory) {
-    return "c" + std::to_string(controller) + "-" + std::string(memory) + ".bin";
-}
 
 void ReportProblem(std::string_view who, const std::string& problem) {
     static std::mutex mutex;
@@ -54,45 +46,27 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
 Session::Session(std::filesystem::path folder, std::string who)
     : folder_(std::move(folder)), who_(std::move(who)) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    lock_ = open((folder_ / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock_ < 0) {
-        ReportProblem(who_, (folder_ / kLockFile).string() + ": cannot open the state lock");
-        return;
-    }
-    while (flock(lock_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
+    switch (lock_.Acquire(folder_ / kLockFile)) {
+        case FileLock::Result::Held:
+            Load();
+            break;
+        case FileLock::Result::CannotOpen:
+            ReportProblem(who_, (folder_ / kLockFile).string() + ": cannot open the state lock");
+            break;
+        case FileLock::Result::CannotLock:
             ReportProblem(who_, (folder_ / kLockFile).string() + ": cannot lock the state");
-            return;
-        }
+            break;
     }
-    Load();
 }
 
 Session::~Session() {
-    if (lock_ >= 0) {
-        if (usable_) {
-            Save();
-        }
-        close(lock_);  // releases the lock
+    // usable_ implies the lock is held; lock_ releases it after the save.
+    if (usable_) {
+        Save();
     }
 }
 
@@ -148,7 +122,7 @@ void Session::Load() {
 bool Session::PrepareMemory(size_t index, std::string_view memory, uint32_t size,
                             const Content& content) {
     const std::filesystem::path path = folder_ / MemoryFileName(index, memory);
-    const std::string where = folder_.string() + "/" + kScenarioFile + ":" +
+    const std::string where = (folder_ / kScenarioFile).string() + ":" +
                               std::to_string(scenario_.controllers[index].line);
     std::error_code error;
     if (std::filesystem::exists(path, error)) {

@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "sim/Device.h"
+#include "sim/Host.h"
 #include "sim/RuntimeState.h"
 #include "sim/Scenario.h"
+#include "sim/StateFiles.h"
 
 namespace trelvik::sim {
-
-inline constexpr char kScenarioFile[] = "scenario.txt";
-inline constexpr char kStateFile[] = "state.txt";
-inline constexpr char kJournalFile[] = "journal.log";
-inline constexpr char kDriverRunsFile[] = "driver-runs.log";
-inline constexpr char kLockFile[] = "lock";
-
-// "c<index>-flash.bin" and so on.
-std::string MemoryFileName(size_t controller, std::string_view memory);
 
 // Writes "<who>: <problem>" on standard error, once per process for each distinct problem.
 void ReportProblem(std::string_view who, const std::string& problem);
@@ -59,7 +52,7 @@ class Session {
 
     std::filesystem::path folder_;
     std::string who_;
-    int lock_ = -1;
+    FileLock lock_;
     bool usable_ = false;
     Scenario scenario_;
     RuntimeState runtime_;
@@ -68,9 +61,6 @@ class Session {
     std::vector<std::optional<Memories>> memories_;
 };
 
-// Replaces a file through a temporary file and a rename, so a reader sees the old or the new
-// content and never a mixture.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace trelvik::sim

@@ -1,5 +1,6 @@
 // POSIX libraries, processes, threads, the sleeper and operator messages.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -49,6 +50,61 @@ void MessageToStandardError(const std::wstring& text, const std::wstring&) {
 
 std::atomic<MessageBoxFunction> g_messageBox{&MessageToStandardError};
 
+// Starts argv[0] without a shell; standard error goes to `errorFile` when one is given.
+std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wstring* errorFile) {
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> storage;
+    storage.reserve(argv.size());
+    for (const std::wstring& arg : argv) {
+        storage.push_back(WideToNative(arg));
+    }
+    std::vector<char*> args;
+    for (std::string& arg : storage) {
+        args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errorFile != nullptr) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, WideToNative(*errorFile).c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// Waits for the child's end, at most `limit`, then kills it. Answers its exit status, or nullopt
+// when its end cannot be observed.
+std::optional<int> WaitWithLimit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // A driver tool that hangs must not hold the operator forever.
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
@@ -68,43 +124,26 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
 }
 
 const wchar_t* CardReaderLibraryName() {
-    return L"VsCRLib.so";
+    return L"VsCRLib" TRELVIK_SHARED_LIBRARY_SUFFIX;
 }
 
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit) {
-    if (argv.empty()) {
+    const std::optional<pid_t> pid = Spawn(argv, nullptr);
+    if (!pid) {
         return false;
     }
-    std::vector<std::string> storage;
-    storage.reserve(argv.size());
-    for (const std::wstring& arg : argv) {
-        storage.push_back(WideToNative(arg));
-    }
-    std::vector<char*> args;
-    for (std::string& arg : storage) {
-        args.push_back(arg.data());
-    }
-    args.push_back(nullptr);
+    WaitWithLimit(*pid, limit);
+    return true;
+}
 
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        return false;
+std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
+                                       const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit) {
+    const std::optional<pid_t> pid = Spawn(argv, &errorFile);
+    if (!pid) {
+        return std::nullopt;
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // A driver tool that hangs must not hold the operator forever.
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return WaitWithLimit(*pid, limit);
 }
 
 uint32_t CurrentThreadId() {

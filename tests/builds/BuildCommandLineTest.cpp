@@ -12,6 +12,7 @@
 #include "tests/builds/BuildProgram.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
+#include "vscrlib/VsCRLib.h"
 
 namespace trelvik::testing {
 namespace {
@@ -36,7 +37,8 @@ class BuildCommandLine : public ::testing::Test {
         sim_.emplace(expected_->scenario);
         program_ = folder_.path() / kBuildProgramName;
         fs::copy_file(SimFixture::BinFolder() / kBuildProgramName, program_);
-        fs::create_symlink(SimFixture::LibraryPath(), folder_.path() / "VsCRLib.so");
+        fs::create_symlink(SimFixture::LibraryPath(),
+                           folder_.path() / SimFixture::LibraryFileName());
     }
 
     ProgramResult Run(const std::string& option, const fs::path& argument) const {
@@ -47,12 +49,11 @@ class BuildCommandLine : public ::testing::Test {
     // out of the journal again.
     std::vector<uint8_t> MemoryBefore() const {
         std::unique_ptr<platform::DynamicLibrary> library = SimFixture::LoadLibrary();
-        using Open = uintptr_t (*)(uint32_t*);
-        using Close = void (*)(uintptr_t);
-        auto open = reinterpret_cast<Open>(library->Symbol("VSOpenKxPcieStor"));
-        auto close = reinterpret_cast<Close>(library->Symbol("VSClose"));
+        auto open =
+            reinterpret_cast<decltype(&::VSOpenKxPcieStor)>(library->Symbol("VSOpenKxPcieStor"));
+        auto close = reinterpret_cast<decltype(&::VSClose)>(library->Symbol("VSClose"));
         uint32_t index = 0;
-        if (uintptr_t handle = open(&index); handle != 0) {
+        if (VsCRHandle handle = open(&index); handle != 0) {
             close(handle);
         }
         sim_->ClearJournal();
@@ -193,7 +194,7 @@ void CommandLineCheck::Lun() {
     EXPECT_EQ(lun.status, 0) << lun.standardError;
     EXPECT_TRUE(sim_->Journal().empty()) << "no device call";
     // A library that cannot be bound is the one failure it can have.
-    fs::remove(folder_.path() / "VsCRLib.so");
+    fs::remove(folder_.path() / SimFixture::LibraryFileName());
     EXPECT_EQ(Run("-LUN", "3").status, 41501 & 0xFF);
 }
 

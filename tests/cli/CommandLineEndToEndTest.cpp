@@ -29,7 +29,8 @@ class ProgramFolder {
     explicit ProgramFolder(bool withLibrary = true) {
         fs::copy_file(SimFixture::BinFolder() / "trelvik", folder_.path() / "trelvik");
         if (withLibrary) {
-            fs::copy_file(SimFixture::LibraryPath(), folder_.path() / "VsCRLib.so");
+            fs::copy_file(SimFixture::LibraryPath(),
+                          folder_.path() / SimFixture::LibraryFileName());
         }
     }
     std::string Program() const { return (folder_.path() / "trelvik").string(); }

@@ -1,73 +1,72 @@
-/* A card-reader library that lacks one export ("VSDmGetPID"): binding must refuse it. */
-#include <stdint.h>
+/* A card-reader library that lacks one export ("VSDmGetPID"): binding must refuse it. The
+   header's declarations make the definitions below exported. */
+#include "vscrlib/VsCRLib.h"
 
-#define EXPORT __attribute__((visibility("default")))
-
-EXPORT uintptr_t VSOpenKxUsbStor(uint32_t* i) {
+VsCRHandle VSCRLIB_CALL VSOpenKxUsbStor(uint32_t* i) {
     (void)i;
     return 0;
 }
-EXPORT uintptr_t VSOpenKxUsbDisk(uint32_t* i) {
+VsCRHandle VSCRLIB_CALL VSOpenKxUsbDisk(uint32_t* i) {
     (void)i;
     return 0;
 }
-EXPORT uintptr_t VSOpenKxUsbCdrom(uint32_t* i) {
+VsCRHandle VSCRLIB_CALL VSOpenKxUsbCdrom(uint32_t* i) {
     (void)i;
     return 0;
 }
-EXPORT uintptr_t VSOpenKxPcieStor(uint32_t* i) {
+VsCRHandle VSCRLIB_CALL VSOpenKxPcieStor(uint32_t* i) {
     (void)i;
     return 0;
 }
-EXPORT void VSClose(uintptr_t h) {
+void VSCRLIB_CALL VSClose(VsCRHandle h) {
     (void)h;
 }
-EXPORT uint32_t VSGetHandleInst(uintptr_t h) {
+uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle h) {
     (void)h;
     return 0;
 }
-EXPORT uint32_t VSReadStatus(uintptr_t h, uint8_t* b, uint32_t l) {
+uint32_t VSCRLIB_CALL VSReadStatus(VsCRHandle h, uint8_t* b, uint32_t l) {
     (void)h;
     (void)b;
     (void)l;
     return 0;
 }
-EXPORT uint32_t VSPpStatus(uintptr_t h, uint8_t* b, uint32_t l) {
+uint32_t VSCRLIB_CALL VSPpStatus(VsCRHandle h, uint8_t* b, uint32_t l) {
     (void)h;
     (void)b;
     (void)l;
     return 0;
 }
-EXPORT uint32_t VSResetRom(uintptr_t h, uint8_t* b, uint32_t l) {
+uint32_t VSCRLIB_CALL VSResetRom(VsCRHandle h, uint8_t* b, uint32_t l) {
     (void)h;
     (void)b;
     (void)l;
     return 0;
 }
-EXPORT uint32_t VSSwReset(uintptr_t h, uint8_t* b, uint32_t l) {
+uint32_t VSCRLIB_CALL VSSwReset(VsCRHandle h, uint8_t* b, uint32_t l) {
     (void)h;
     (void)b;
     (void)l;
     return 0;
 }
-EXPORT uint32_t VSRst2FlashCode(uintptr_t h, uint32_t a) {
+uint32_t VSCRLIB_CALL VSRst2FlashCode(VsCRHandle h, uint32_t a) {
     (void)h;
     (void)a;
     return 0;
 }
-EXPORT uint32_t VSDmResetRom(uintptr_t h) {
+uint32_t VSCRLIB_CALL VSDmResetRom(VsCRHandle h) {
     (void)h;
     return 0;
 }
-EXPORT uint32_t VSDmResetFlash(uintptr_t h) {
+uint32_t VSCRLIB_CALL VSDmResetFlash(VsCRHandle h) {
     (void)h;
     return 0;
 }
-EXPORT uint32_t VSDmEraseFlash(uintptr_t h) {
+uint32_t VSCRLIB_CALL VSDmEraseFlash(VsCRHandle h) {
     (void)h;
     return 0;
 }
-EXPORT uint32_t VSReadFlash(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
+uint32_t VSCRLIB_CALL VSReadFlash(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
     (void)h;
     (void)a;
     (void)l;
@@ -75,7 +74,7 @@ EXPORT uint32_t VSReadFlash(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, uin
     (void)bl;
     return 0;
 }
-EXPORT uint32_t VSReadFlash2(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
+uint32_t VSCRLIB_CALL VSReadFlash2(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
     (void)h;
     (void)a;
     (void)l;
@@ -83,7 +82,7 @@ EXPORT uint32_t VSReadFlash2(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, ui
     (void)bl;
     return 0;
 }
-EXPORT uint32_t VSWriteFlash(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
+uint32_t VSCRLIB_CALL VSWriteFlash(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
     (void)h;
     (void)a;
     (void)l;
@@ -91,7 +90,7 @@ EXPORT uint32_t VSWriteFlash(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, ui
     (void)bl;
     return 0;
 }
-EXPORT uint32_t VSWriteFlash2(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
+uint32_t VSCRLIB_CALL VSWriteFlash2(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
     (void)h;
     (void)a;
     (void)l;
@@ -99,58 +98,58 @@ EXPORT uint32_t VSWriteFlash2(uintptr_t h, uint32_t a, uint32_t l, uint8_t* b, u
     (void)bl;
     return 0;
 }
-EXPORT uint32_t VSEraseFlash(uintptr_t h, uint32_t a) {
+uint32_t VSCRLIB_CALL VSEraseFlash(VsCRHandle h, uint32_t a) {
     (void)h;
     (void)a;
     return 0;
 }
-EXPORT uint32_t VSEraseFlash2(uintptr_t h, uint32_t a, uint32_t b) {
+uint32_t VSCRLIB_CALL VSEraseFlash2(VsCRHandle h, uint32_t a, uint32_t b) {
     (void)h;
     (void)a;
     (void)b;
     return 0;
 }
-EXPORT uint32_t VSDmWriteFlashWithRetry(uintptr_t h, uint8_t* p, uint32_t l) {
+uint32_t VSCRLIB_CALL VSDmWriteFlashWithRetry(VsCRHandle h, uint8_t* p, uint32_t l) {
     (void)h;
     (void)p;
     (void)l;
     return 0;
 }
-EXPORT uint32_t VSDmVerifyFlashWithRetry(uintptr_t h, uint8_t* p, uint32_t l) {
+uint32_t VSCRLIB_CALL VSDmVerifyFlashWithRetry(VsCRHandle h, uint8_t* p, uint32_t l) {
     (void)h;
     (void)p;
     (void)l;
     return 0;
 }
-EXPORT uint32_t VSReadEeprom(uintptr_t h, uint32_t l, uint8_t* b, uint16_t l16) {
+uint32_t VSCRLIB_CALL VSReadEeprom(VsCRHandle h, uint32_t l, uint8_t* b, uint16_t l16) {
     (void)h;
     (void)l;
     (void)b;
     (void)l16;
     return 0;
 }
-EXPORT uint32_t VSWriteEeprom(uintptr_t h, uint32_t l, uint8_t* b, uint16_t l16) {
+uint32_t VSCRLIB_CALL VSWriteEeprom(VsCRHandle h, uint32_t l, uint8_t* b, uint16_t l16) {
     (void)h;
     (void)l;
     (void)b;
     (void)l16;
     return 0;
 }
-EXPORT uint32_t VSReadEfuse(uintptr_t h, uint32_t z, uint32_t l, uint8_t* b) {
+uint32_t VSCRLIB_CALL VSReadEfuse(VsCRHandle h, uint32_t z, uint32_t l, uint8_t* b) {
     (void)h;
     (void)z;
     (void)l;
     (void)b;
     return 0;
 }
-EXPORT uint32_t VSWriteEfuse(uintptr_t h, uint32_t z, uint32_t l, uint8_t* b) {
+uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle h, uint32_t z, uint32_t l, uint8_t* b) {
     (void)h;
     (void)z;
     (void)l;
     (void)b;
     return 0;
 }
-EXPORT uint32_t VSReadMem(uintptr_t h, uint16_t r, uint32_t o, uint8_t* b, uint32_t o2) {
+uint32_t VSCRLIB_CALL VSReadMem(VsCRHandle h, uint16_t r, uint32_t o, uint8_t* b, uint32_t o2) {
     (void)h;
     (void)r;
     (void)o;
@@ -158,7 +157,7 @@ EXPORT uint32_t VSReadMem(uintptr_t h, uint16_t r, uint32_t o, uint8_t* b, uint3
     (void)o2;
     return 0;
 }
-EXPORT uint32_t VSWriteMem(uintptr_t h, uint16_t r, uint32_t o, uint8_t* b, uint32_t o2) {
+uint32_t VSCRLIB_CALL VSWriteMem(VsCRHandle h, uint16_t r, uint32_t o, uint8_t* b, uint32_t o2) {
     (void)h;
     (void)r;
     (void)o;

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "sim/EntryPoints.h"
 #include "tests/sim/SimBinding.h"
@@ -23,6 +27,68 @@ TEST(SimRegistryTest, EveryEntryPointIsExported) {
         EXPECT_NE(library->Symbol(std::string(entry.name).c_str()), nullptr) << entry.name;
     }
 }
+
+// The other lists of the exports: the header hosts compile against, and the .def file that only
+// a Windows build reads, so nothing else here would notice it going stale.
+std::vector<std::string> HeaderDeclarations(const std::string& text) {
+    static const std::regex kDeclaration(R"(VSCRLIB_CALL\s+(\w+)\s*\()");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(text.begin(), text.end(), kDeclaration), end; it != end; ++it) {
+        names.push_back((*it)[1]);
+    }
+    return names;
+}
+
+std::vector<std::string> DefinitionFileExports(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::string> names;
+    bool inExports = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find(';')));
+        std::string word;
+        if (!(words >> word)) {
+            continue;
+        }
+        if (inExports) {
+            names.push_back(word);
+        }
+        inExports = inExports || word == "EXPORTS";
+    }
+    return names;
+}
+
+struct ExportListCase {
+    const char* name;
+    const char* file;  // below the source folder
+    std::vector<std::string> (*names)(const std::string& text);
+};
+
+void PrintTo(const ExportListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SimExportListTest : public ::testing::TestWithParam<ExportListCase> {};
+
+TEST_P(SimExportListTest, NamesExactlyTheEntryPoints) {
+    const ExportListCase& c = GetParam();
+    std::ifstream in(std::filesystem::path(TRELVIK_SOURCE_DIR) / c.file, std::ios::binary);
+    ASSERT_TRUE(in) << c.file;
+    std::vector<std::string> listed =
+        c.names(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    std::vector<std::string> expected;
+    for (const sim::EntryPoint& entry : sim::kEntryPoints) {
+        expected.emplace_back(entry.name);
+    }
+    std::ranges::sort(listed);
+    std::ranges::sort(expected);
+    EXPECT_EQ(listed, expected) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SimExportListTest,
+    ::testing::Values(ExportListCase{"Header", "vscrlib/VsCRLib.h", &HeaderDeclarations},
+                      ExportListCase{"DefFile", "sim/VsCRLib.def", &DefinitionFileExports}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StatusCase {
     const char* name;

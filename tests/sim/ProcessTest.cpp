@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <string>
 
+#include "sim/Lines.h"
 #include "tests/sim/SimBinding.h"
 #include "tests/sim/SimTesting.h"
 
@@ -23,16 +25,8 @@ std::string Library() {
 }
 
 int CountLines(const std::string& text, const std::string& prefix) {
-    int count = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (text.compare(start, prefix.size(), prefix) == 0) {
-            ++count;
-        }
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return count;
+    return static_cast<int>(std::ranges::count_if(
+        sim::SplitLines(text), [&](std::string_view line) { return line.starts_with(prefix); }));
 }
 
 TEST(SimProcessTest, PlainHostSeesTheDefaultBench) {
@@ -68,10 +62,22 @@ TEST(SimProcessTest, EfuseBurntInOneProcessStaysBurnt) {
     EXPECT_EQ(sim.Memory(0, "efuse")[2], 0xFF);
 }
 
+// The state's count of all calls ("call * N" in state.txt); 0 when there is none.
+uint64_t CountedCalls(const SimFixture& sim) {
+    std::ifstream state(sim.StateFolder() / "state.txt");
+    for (std::string line; std::getline(state, line);) {
+        if (line.starts_with("call * ")) {
+            return std::stoull(line.substr(7));
+        }
+    }
+    return 0;
+}
+
 TEST(SimProcessTest, TwoProcessesAtOnceKeepStateWhole) {
     SimFixture sim;
     ASSERT_EQ(sim.Run({Client(), Library(), "write", "1"}).status, 0);  // erased, block 0 set
     sim.ClearJournal();
+    const uint64_t callsBefore = CountedCalls(sim);
     constexpr int kRounds = 40;
     auto results = sim.RunTogether({{Client(), Library(), "hammer", "2", "0x4000", "40"},
                                     {Client(), Library(), "hammer", "3", "0x8000", "40"}});
@@ -81,6 +87,8 @@ TEST(SimProcessTest, TwoProcessesAtOnceKeepStateWhole) {
     // Each round is open, write, read, close: every call reached the journal whole.
     auto journal = sim.Journal();
     EXPECT_EQ(journal.size(), 2u * kRounds * 4);
+    // A save that raced another process's would lose that process's counts.
+    EXPECT_EQ(CountedCalls(sim) - callsBefore, 2u * kRounds * 4);
     std::vector<uint8_t> flash = sim.Memory(0, "flash");
     auto first = Pattern(kBlock, 2);
     auto second = Pattern(kBlock, 3);
@@ -92,13 +100,26 @@ TEST(SimProcessTest, TwoProcessesAtOnceKeepStateWhole) {
 
 TEST(SimProcessTest, DefaultStateFolderLiesBesideTheLibrary) {
     TempFolder folder;
-    const auto library = folder.path() / "VsCRLib.so";
+    const auto library = folder.path() / SimFixture::LibraryFileName();
     std::filesystem::copy_file(SimFixture::LibraryPath(), library);
     SimFixture sim;
     unsetenv("TRELVIK_SIM_DIR");  // the fixture restores it at the end
     ProgramResult basic = sim.Run({Client(), library.string(), "basic"});
     EXPECT_EQ(basic.status, 0) << basic.standardError;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sim-state" / "scenario.txt"));
+    EXPECT_FALSE(std::filesystem::exists(sim.StateFolder()));
+}
+
+TEST(SimProcessTest, DriverToolDefaultStateFolderLiesAboveItsOwnFolder) {
+    TempFolder folder;
+    const auto tool = folder.path() / "64bitrelease" / "zelbind";
+    std::filesystem::create_directories(tool.parent_path());
+    std::filesystem::copy_file(DriverTool("64bitrelease"), tool);
+    SimFixture sim;
+    unsetenv("TRELVIK_SIM_DIR");  // the fixture restores it at the end
+    sim.Run({tool.string(), "update", "KxUStor.inf", "USB\\VID_F7E1&PID_0105"});
+    // The tool's form folder sits beside the library, so both find one bench.
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "sim-state" / "driver-runs.log"));
     EXPECT_FALSE(std::filesystem::exists(sim.StateFolder()));
 }
 

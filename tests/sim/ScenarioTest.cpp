@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"BadReturnWay", "controller usb-stor back=sometimes\n", 1, "opens:N"},
         BadScenario{"StatusIndex", "controller usb-stor status[16]=1\n", 1, "out of range"},
         BadScenario{"ContinuationKeepsLine", "controller usb-stor\n  pid=zz\n", 2, "'zz'"},
+        // Tabs and a Windows editor's "\r\n" separate words; blank lines still count.
+        BadScenario{"TabsAndCarriageReturns", "controller\tusb-stor\r\n\r\n\tpid=zz\r\n", 3,
+                    "'zz'"},
         BadScenario{"UnknownEntry", "fault VSReadFlash3 call=1\n", 1, "unknown entry point"},
         BadScenario{"CallZero", "fault VSReadFlash2 call=0\n", 1, "counted from 1"},
         BadScenario{"CorruptWrite", "fault VSWriteFlash2 corrupt\n", 1, "no data to corrupt"},

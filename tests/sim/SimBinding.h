@@ -10,41 +10,42 @@
 
 #include "platform/Platform.h"
 #include "tests/support/SimFixture.h"
+#include "vscrlib/VsCRLib.h"
 
 namespace trelvik::testing {
 
 struct SimBinding {
-    using Handle = uintptr_t;
-    Handle (*VSOpenKxUsbStor)(uint32_t*);
-    Handle (*VSOpenKxUsbDisk)(uint32_t*);
-    Handle (*VSOpenKxUsbCdrom)(uint32_t*);
-    Handle (*VSOpenKxPcieStor)(uint32_t*);
-    void (*VSClose)(Handle);
-    uint32_t (*VSGetHandleInst)(Handle);
-    uint32_t (*VSGetParentInst)(uint32_t, uint32_t*);
-    uint32_t (*VSReadStatus)(Handle, uint8_t*, uint32_t);
-    uint32_t (*VSPpStatus)(Handle, uint8_t*, uint32_t);
-    uint32_t (*VSResetRom)(Handle, uint8_t*, uint32_t);
-    uint32_t (*VSSwReset)(Handle, uint8_t*, uint32_t);
-    uint32_t (*VSRst2FlashCode)(Handle, uint32_t);
-    uint32_t (*VSDmResetRom)(Handle);
-    uint32_t (*VSDmResetFlash)(Handle);
-    uint32_t (*VSDmEraseFlash)(Handle);
-    uint32_t (*VSReadFlash)(Handle, uint32_t, uint32_t, uint8_t*, uint32_t);
-    uint32_t (*VSReadFlash2)(Handle, uint32_t, uint32_t, uint8_t*, uint32_t);
-    uint32_t (*VSWriteFlash)(Handle, uint32_t, uint32_t, uint8_t*, uint32_t);
-    uint32_t (*VSWriteFlash2)(Handle, uint32_t, uint32_t, uint8_t*, uint32_t);
-    uint32_t (*VSEraseFlash)(Handle, uint32_t);
-    uint32_t (*VSEraseFlash2)(Handle, uint32_t, uint32_t);
-    uint32_t (*VSDmWriteFlashWithRetry)(Handle, uint8_t*, uint32_t);
-    uint32_t (*VSDmVerifyFlashWithRetry)(Handle, uint8_t*, uint32_t);
-    uint32_t (*VSDmGetPID)(Handle, uint32_t*);
-    uint32_t (*VSReadEeprom)(Handle, uint32_t, uint8_t*, uint16_t);
-    uint32_t (*VSWriteEeprom)(Handle, uint32_t, uint8_t*, uint16_t);
-    uint32_t (*VSReadEfuse)(Handle, uint32_t, uint32_t, uint8_t*);
-    uint32_t (*VSWriteEfuse)(Handle, uint32_t, uint32_t, uint8_t*);
-    uint32_t (*VSReadMem)(Handle, uint16_t, uint32_t, uint8_t*, uint32_t);
-    uint32_t (*VSWriteMem)(Handle, uint16_t, uint32_t, uint8_t*, uint32_t);
+    using Handle = VsCRHandle;
+    decltype(&::VSOpenKxUsbStor) VSOpenKxUsbStor;
+    decltype(&::VSOpenKxUsbDisk) VSOpenKxUsbDisk;
+    decltype(&::VSOpenKxUsbCdrom) VSOpenKxUsbCdrom;
+    decltype(&::VSOpenKxPcieStor) VSOpenKxPcieStor;
+    decltype(&::VSClose) VSClose;
+    decltype(&::VSGetHandleInst) VSGetHandleInst;
+    decltype(&::VSGetParentInst) VSGetParentInst;
+    decltype(&::VSReadStatus) VSReadStatus;
+    decltype(&::VSPpStatus) VSPpStatus;
+    decltype(&::VSResetRom) VSResetRom;
+    decltype(&::VSSwReset) VSSwReset;
+    decltype(&::VSRst2FlashCode) VSRst2FlashCode;
+    decltype(&::VSDmResetRom) VSDmResetRom;
+    decltype(&::VSDmResetFlash) VSDmResetFlash;
+    decltype(&::VSDmEraseFlash) VSDmEraseFlash;
+    decltype(&::VSReadFlash) VSReadFlash;
+    decltype(&::VSReadFlash2) VSReadFlash2;
+    decltype(&::VSWriteFlash) VSWriteFlash;
+    decltype(&::VSWriteFlash2) VSWriteFlash2;
+    decltype(&::VSEraseFlash) VSEraseFlash;
+    decltype(&::VSEraseFlash2) VSEraseFlash2;
+    decltype(&::VSDmWriteFlashWithRetry) VSDmWriteFlashWithRetry;
+    decltype(&::VSDmVerifyFlashWithRetry) VSDmVerifyFlashWithRetry;
+    decltype(&::VSDmGetPID) VSDmGetPID;
+    decltype(&::VSReadEeprom) VSReadEeprom;
+    decltype(&::VSWriteEeprom) VSWriteEeprom;
+    decltype(&::VSReadEfuse) VSReadEfuse;
+    decltype(&::VSWriteEfuse) VSWriteEfuse;
+    decltype(&::VSReadMem) VSReadMem;
+    decltype(&::VSWriteMem) VSWriteMem;
 
     // Loads the library and binds every entry point; throws when one is missing.
     static SimBinding Load();

@@ -1,79 +1,20 @@
 #include "tests/support/SimFixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "sim/Lines.h"
+#include "sim/StateFiles.h"
 
 namespace trelvik::testing {
 
 namespace {
 
-constexpr char kStateVariable[] = "TRELVIK_SIM_DIR";
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Child {
-    pid_t pid = -1;
-    std::filesystem::path errorFile;
-};
-
-Child Start(const std::vector<std::string>& argv, const std::filesystem::path& errorFile) {
-    Child child{-1, errorFile};
-    if (argv.empty()) {
-        return child;
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        child.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
-ProgramResult Wait(const Child& child, std::chrono::steady_clock::time_point deadline) {
-    ProgramResult result;
-    if (child.pid < 0) {
-        return result;
-    }
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(child.pid, &status, WNOHANG);
-        if (done == child.pid) {
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
-            return result;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.standardError = ReadFile(child.errorFile);
-    return result;
 }
 
 }  // namespace
@@ -99,10 +40,7 @@ uint64_t JournalRecord::ResultNumber() const {
 
 std::vector<JournalRecord> ParseJournal(std::string_view text) {
     std::vector<JournalRecord> records;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    for (std::string_view line : sim::SplitLines(text)) {
         if (line.empty()) {
             continue;
         }
@@ -130,11 +68,11 @@ std::vector<JournalRecord> ParseJournal(std::string_view text) {
 }
 
 SimFixture::SimFixture(std::optional<std::string_view> scenario)
-    : stateFolder_(area_.path() / "sim-state") {
-    if (const char* previous = std::getenv(kStateVariable)) {
+    : stateFolder_(area_.path() / sim::kDefaultStateFolder) {
+    if (const char* previous = std::getenv(sim::kStateFolderVariable)) {
         previousFolder_ = previous;
     }
-    setenv(kStateVariable, stateFolder_.c_str(), 1);
+    setenv(sim::kStateFolderVariable, stateFolder_.c_str(), 1);
     if (scenario) {
         WriteScenario(*scenario);
     }
@@ -142,9 +80,9 @@ SimFixture::SimFixture(std::optional<std::string_view> scenario)
 
 SimFixture::~SimFixture() {
     if (previousFolder_) {
-        setenv(kStateVariable, previousFolder_->c_str(), 1);
+        setenv(sim::kStateFolderVariable, previousFolder_->c_str(), 1);
     } else {
-        unsetenv(kStateVariable);
+        unsetenv(sim::kStateFolderVariable);
     }
 }
 
@@ -152,11 +90,12 @@ void SimFixture::WriteScenario(std::string_view scenario) const {
     std::filesystem::create_directories(stateFolder_);
     for (const auto& entry : std::filesystem::directory_iterator(stateFolder_)) {
         const std::string name = entry.path().filename().string();
-        if (name == "state.txt" || (name.starts_with("c") && name.ends_with(".bin"))) {
+        if (name == sim::kStateFile || sim::IsMemoryFileName(name)) {
             std::filesystem::remove(entry.path());
         }
     }
-    std::ofstream(stateFolder_ / "scenario.txt", std::ios::binary | std::ios::trunc) << scenario;
+    std::ofstream(stateFolder_ / sim::kScenarioFile, std::ios::binary | std::ios::trunc)
+        << scenario;
 }
 
 std::filesystem::path SimFixture::BinFolder() {
@@ -167,8 +106,12 @@ std::filesystem::path SimFixture::BinFolder() {
     return folder;
 }
 
+std::filesystem::path SimFixture::LibraryFileName() {
+    return platform::CardReaderLibraryName();
+}
+
 std::filesystem::path SimFixture::LibraryPath() {
-    return BinFolder() / "VsCRLib.so";
+    return BinFolder() / LibraryFileName();
 }
 
 std::unique_ptr<platform::DynamicLibrary> SimFixture::LoadLibrary() {
@@ -182,20 +125,35 @@ ProgramResult SimFixture::Run(const std::vector<std::string>& argv,
 
 std::vector<ProgramResult> SimFixture::RunTogether(
     const std::vector<std::vector<std::string>>& commands, std::chrono::milliseconds limit) const {
-    std::vector<Child> children;
-    for (const auto& argv : commands) {
-        children.push_back(Start(argv, area_.path() / ("stderr-" + std::to_string(++runs_))));
+    std::vector<ProgramResult> results(commands.size());
+    std::vector<std::filesystem::path> errorFiles;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        errorFiles.push_back(area_.path() / ("stderr-" + std::to_string(++runs_)));
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::vector<ProgramResult> results;
-    for (const Child& child : children) {
-        results.push_back(Wait(child, deadline));
+    // One waiting thread per program, so that all of them run at the same time.
+    std::vector<std::thread> waiters;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        waiters.emplace_back([&, i] {
+            std::vector<std::wstring> argv;
+            for (const std::string& arg : commands[i]) {
+                argv.push_back(platform::NativeToWide(arg));
+            }
+            std::optional<int> status =
+                platform::RunAndWaitForStatus(argv, errorFiles[i].wstring(), limit);
+            if (status) {
+                results[i].status = *status;
+                results[i].standardError = ReadFile(errorFiles[i]);
+            }
+        });
+    }
+    for (std::thread& waiter : waiters) {
+        waiter.join();
     }
     return results;
 }
 
 std::vector<JournalRecord> SimFixture::Journal() const {
-    return ParseJournal(ReadFile(stateFolder_ / "journal.log"));
+    return ParseJournal(ReadFile(stateFolder_ / sim::kJournalFile));
 }
 
 std::vector<JournalRecord> SimFixture::Journal(std::string_view name) const {
@@ -210,23 +168,19 @@ std::vector<JournalRecord> SimFixture::Journal(std::string_view name) const {
 
 void SimFixture::ClearJournal() const {
     std::error_code ignored;  // no journal yet is as good as an empty one
-    std::filesystem::remove(stateFolder_ / "journal.log", ignored);
+    std::filesystem::remove(stateFolder_ / sim::kJournalFile, ignored);
 }
 
 std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
     std::vector<std::vector<std::string>> runs;
-    std::string text = ReadFile(stateFolder_ / "driver-runs.log");
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
+    const std::string text = ReadFile(stateFolder_ / sim::kDriverRunsFile);
+    for (std::string_view line : sim::SplitLines(text)) {
         std::vector<std::string> args;
         size_t from = 0;
         for (;;) {
             size_t tab = line.find('\t', from);
-            args.push_back(line.substr(from, tab - from));
-            if (tab == std::string::npos) {
+            args.emplace_back(line.substr(from, tab - from));
+            if (tab == std::string_view::npos) {
                 break;
             }
             from = tab + 1;
@@ -237,17 +191,15 @@ std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
 }
 
 std::vector<uint8_t> SimFixture::Memory(size_t controller, std::string_view memory) const {
-    std::string bytes = ReadFile(
-        stateFolder_ / ("c" + std::to_string(controller) + "-" + std::string(memory) + ".bin"));
+    std::string bytes = ReadFile(stateFolder_ / sim::MemoryFileName(controller, memory));
     return {bytes.begin(), bytes.end()};
 }
 
 void SimFixture::SetMemory(size_t controller, std::string_view memory,
                            const std::vector<uint8_t>& bytes) const {
     std::filesystem::create_directories(stateFolder_);
-    std::ofstream out(
-        stateFolder_ / ("c" + std::to_string(controller) + "-" + std::string(memory) + ".bin"),
-        std::ios::binary | std::ios::trunc);
+    std::ofstream out(stateFolder_ / sim::MemoryFileName(controller, memory),
+                      std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }

@@ -54,6 +54,8 @@ class SimFixture {
 
     // $TRELVIK_BIN_DIR, where the build puts the library, the program and the driver tools.
     static std::filesystem::path BinFolder();
+    // The card-reader library's file name on this host, as the program looks for it.
+    static std::filesystem::path LibraryFileName();
     static std::filesystem::path LibraryPath();
     // The simulated library, loaded by full path; null when it cannot be loaded.
     static std::unique_ptr<platform::DynamicLibrary> LoadLibrary();
