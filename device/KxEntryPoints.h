@@ -9,6 +9,7 @@ using KxHandle = VsCRHandle;
 
 // Slot types are taken from the library's header, so the table cannot disagree with it. The
 // program never links against those symbols; it binds them by name at run time.
+using KxOpenFn = decltype(&::VSOpenKxUsbStor);
 using KxFlashFn = decltype(&::VSReadFlash2);
 using KxBufferFn = decltype(&::VSDmWriteFlashWithRetry);
 using KxParentFn = decltype(&::VSGetParentInst);
