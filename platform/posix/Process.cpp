@@ -1,4 +1,4 @@
-// POSIX libraries, processes, threads, the sleeper and operator messages.
+// POSIX libraries, processes, threads and the standard-error line.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
@@ -32,23 +31,6 @@ class PosixLibrary final : public DynamicLibrary {
   private:
     void* handle_;
 };
-
-class RealSleeper final : public Sleeper {
-  public:
-    void Sleep(std::chrono::milliseconds duration) override {
-        std::this_thread::sleep_for(duration);
-    }
-};
-
-RealSleeper g_realSleeper;
-std::atomic<Sleeper*> g_sleeper{nullptr};
-
-// Without a window the operator reads the text as it would stand in the box.
-void MessageToStandardError(const std::wstring& text, const std::wstring&) {
-    WriteErrorLine(text);
-}
-
-std::atomic<MessageBoxFunction> g_messageBox{&MessageToStandardError};
 
 // Starts argv[0] without a shell; standard error goes to `errorFile` when one is given.
 std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wstring* errorFile) {
@@ -123,10 +105,6 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
     return parent;
 }
 
-const wchar_t* CardReaderLibraryName() {
-    return L"VsCRLib" TRELVIK_SHARED_LIBRARY_SUFFIX;
-}
-
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit) {
     const std::optional<pid_t> pid = Spawn(argv, nullptr);
     if (!pid) {
@@ -159,23 +137,6 @@ bool Is32BitEmulation() {
         }
     }
     return false;
-}
-
-Sleeper& CurrentSleeper() {
-    Sleeper* sleeper = g_sleeper.load();
-    return sleeper != nullptr ? *sleeper : g_realSleeper;
-}
-
-void SetSleeper(Sleeper* sleeper) {
-    g_sleeper.store(sleeper);
-}
-
-void ShowMessage(const std::wstring& text, const std::wstring& caption) {
-    g_messageBox.load()(text, caption);
-}
-
-void SetMessageBoxFunction(MessageBoxFunction function) {
-    g_messageBox.store(function != nullptr ? function : &MessageToStandardError);
 }
 
 void WriteErrorLine(const std::wstring& line) {

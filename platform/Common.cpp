@@ -1,0 +1,52 @@
+// The host services that are the same on every host: the sleeper, the operator-message seam and
+// the card-reader library's file name.
+#include <atomic>
+#include <thread>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+
+class RealSleeper final : public Sleeper {
+  public:
+    void Sleep(std::chrono::milliseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
+};
+
+RealSleeper g_realSleeper;
+std::atomic<Sleeper*> g_sleeper{nullptr};
+
+// Without a window the operator reads the text as it would stand in the box.
+void MessageToStandardError(const std::wstring& text, const std::wstring&) {
+    WriteErrorLine(text);
+}
+
+std::atomic<MessageBoxFunction> g_messageBox{&MessageToStandardError};
+
+}  // namespace
+
+const wchar_t* CardReaderLibraryName() {
+    return L"VsCRLib" TRELVIK_SHARED_LIBRARY_SUFFIX;
+}
+
+Sleeper& CurrentSleeper() {
+    Sleeper* sleeper = g_sleeper.load();
+    return sleeper != nullptr ? *sleeper : g_realSleeper;
+}
+
+void SetSleeper(Sleeper* sleeper) {
+    g_sleeper.store(sleeper);
+}
+
+void ShowMessage(const std::wstring& text, const std::wstring& caption) {
+    g_messageBox.load()(text, caption);
+}
+
+void SetMessageBoxFunction(MessageBoxFunction function) {
+    g_messageBox.store(function != nullptr ? function : &MessageToStandardError);
+}
+
+}  // namespace platform
