@@ -40,7 +40,10 @@ std::wstring CurrentFolder();
 std::wstring AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::wstring_view text);
 
-// Wide text to the host's native narrow form for file names and terminal output (UTF-8 on POSIX).
+// The host's native narrow form of arguments, file names and terminal output (UTF-8 on POSIX)
+// to wide text and back, losing nothing: a byte that is not part of valid UTF-8 becomes U+DC80
+// to U+DCFF and comes back as that byte. WideToNative writes '?' for a character no native text
+// can carry; file names never take that way (such a name names no file).
 std::string WideToNative(std::wstring_view text);
 std::wstring NativeToWide(std::string_view text);
 

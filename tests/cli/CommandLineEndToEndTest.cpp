@@ -239,6 +239,10 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
          'W', "@a.bin", 0, "a.bin"},
         {"arguments joined by blanks, quotes removed", {}, {"-R", "\"@my", "file.bin\""},
          'R', "@my file.bin", 0, "my file.bin"},
+        {"a Latin-1 name to read into", {}, {"-R", "@new\xE9.bin"},
+         'R', "@new\xE9.bin", 0, "new\xE9.bin"},
+        {"a Latin-1 name to program", {"fw1.bin", "fw\xE9.bin"}, {"-W", "@fw\xE9.bin"},
+         'W', "@fw\xE9.bin", 0, "fw\xE9.bin"},
     };
     // clang-format on
     for (const CommandCase& c : cases) {
@@ -288,6 +292,23 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
             EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), flash) << c.why;
         }
     }
+}
+
+TEST(CommandLine, ProgramInAFolderWhoseNameIsNotUtf8) {
+    SimFixture sim;
+    TempFolder area;
+    const fs::path folder = area.path() / "line\xE9";
+    fs::create_directory(folder);
+    fs::copy_file(SimFixture::BinFolder() / "trelvik", folder / "trelvik");
+    fs::copy_file(SimFixture::LibraryPath(), folder / "VsCRLib.so");
+
+    ProgramResult run =
+        sim.Run({(folder / "trelvik").string(), "-R", (folder / "out.bin").string()});
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    const std::string saved = area.Read("line\xE9/out.bin");
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), sim.Memory(0, "flash"));
+    EXPECT_TRUE(fs::exists(folder / "config.ini"));
+    EXPECT_TRUE(fs::exists(folder / "Trelvik.log"));
 }
 
 TEST(CommandLine, ReadIntoAFolderThatCannotBeMadeIsAFailure) {

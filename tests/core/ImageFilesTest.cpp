@@ -78,6 +78,7 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
     folder_.Write("empty.bin", "");
     folder_.Write("dir.bin/inner", "x");
     folder_.Write("b-file.bin", "data");
+    folder_.Write("c.bin", "c");
     fs::create_directory(folder_.path() / "a-folder.bin");
     struct Case {
         std::wstring path;
@@ -89,6 +90,8 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
         {Path("empty.bin"), "0 bytes"},
         {Path("dir.bin"), "a folder"},
         {Path("*-f*.bin"), "a pattern whose first match is a folder"},
+        // Where a '?' would stand, matching c.bin.
+        {Path("") + wchar_t{0xD800} + L".bin", "a character no file name can carry"},
     };
     for (const Case& c : cases) {
         CFlashInfo_USB target;
