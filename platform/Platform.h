@@ -36,7 +36,8 @@ std::wstring CurrentFolder();
 // ---- Text ---------------------------------------------------------------------------------
 
 // Conversions between wide text and the system's single-byte ANSI code page (Windows-1252
-// here). Characters the code page cannot hold become '?'. No length limit.
+// here). Every byte converts to a character and back to itself; characters the code page cannot
+// hold become '?'. No length limit.
 std::wstring AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::wstring_view text);
 

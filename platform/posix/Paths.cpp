@@ -1,10 +1,10 @@
 // POSIX paths, the executable's location and code-page conversion.
-#include <iconv.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -18,43 +18,21 @@ namespace {
 std::mutex g_folderMutex;
 std::optional<std::wstring> g_folderOverride;
 
-// Runs one iconv conversion over the whole input. Input that the target cannot hold is replaced
-// by `replacement` (already in the target encoding), one per input character of `unitSize` bytes.
-std::string Convert(const char* to, const char* from, const char* input, size_t inputSize,
-                    size_t unitSize, std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return {};
-    }
-    std::string out;
-    std::vector<char> chunk(4096);
-    char* in = const_cast<char*>(input);
-    size_t inLeft = inputSize;
-    while (inLeft > 0) {
-        char* outPtr = chunk.data();
-        size_t outLeft = chunk.size();
-        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(chunk.data(), chunk.size() - outLeft);
-        if (rc == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) {
-                continue;
-            }
-            // EILSEQ or EINVAL: one character the target cannot hold, or a broken input unit.
-            out.append(replacement);
-            size_t skip = inLeft < unitSize ? inLeft : unitSize;
-            in += skip;
-            inLeft -= skip;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
-std::wstring BytesToWide(const std::string& bytes) {
-    std::wstring out(bytes.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(wchar_t));
-    return out;
-}
+// Windows-1252 bytes 0x80 to 0x9F; every other byte is the Latin-1 character of the same value.
+// The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1
+// controls of the same value, as the Windows conversion has it, so that every byte of a record
+// survives a decode and an encode. A table rather than a converter: nothing to open, nothing
+// that can fail at run time.
+// clang-format off
+constexpr std::array<char32_t, 32> kAnsiHighRow{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+};
+// clang-format on
+constexpr uint8_t kAnsiHighRowStart = 0x80;
+constexpr char kUnrepresentable = '?';
 
 // A byte that is not part of valid UTF-8 is carried as U+DC80 to U+DCFF (U+DC00 + the byte) and
 // given back on the way out, so a file name keeps every byte it had on disk.
@@ -207,18 +185,36 @@ std::wstring CurrentFolder() {
 }
 
 std::wstring AnsiToWide(std::string_view text) {
-    return BytesToWide(
-        Convert("WCHAR_T", "WINDOWS-1252", text.data(), text.size(), 1,
-                std::string_view(reinterpret_cast<const char*>(L"?"), sizeof(wchar_t))));
+    std::wstring out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        const bool inRow =
+            byte >= kAnsiHighRowStart && byte < kAnsiHighRowStart + kAnsiHighRow.size();
+        out += static_cast<wchar_t>(inRow ? kAnsiHighRow[byte - kAnsiHighRowStart] : byte);
+    }
+    return out;
 }
 
 std::string WideToAnsi(std::wstring_view text) {
-    return Convert("WINDOWS-1252", "WCHAR_T", reinterpret_cast<const char*>(text.data()),
-                   text.size() * sizeof(wchar_t), sizeof(wchar_t), "?");
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wide : text) {
+        const auto c = static_cast<char32_t>(wide);
+        if (c < kAnsiHighRowStart || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto* found = std::find(kAnsiHighRow.begin(), kAnsiHighRow.end(), c);
+        out += found != kAnsiHighRow.end()
+                   ? static_cast<char>(kAnsiHighRowStart + (found - kAnsiHighRow.begin()))
+                   : kUnrepresentable;
+    }
+    return out;
 }
 
 std::string WideToNative(std::wstring_view text) {
-    return *ToNative(text, '?');
+    return *ToNative(text, kUnrepresentable);
 }
 
 std::optional<std::string> NativeFileName(std::wstring_view name) {

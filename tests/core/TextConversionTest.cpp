@@ -1,5 +1,5 @@
-// Text conversions of the host: the native form of arguments and file names must give back
-// every byte it was given.
+// Text conversions of the host: the ANSI code page of the records and the native form of
+// arguments and file names. Both must give back every byte they were given.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,35 @@
 #include "platform/Platform.h"
 
 namespace {
+
+TEST(AnsiCodePage, EveryByteComesBack) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const std::wstring wide = platform::AnsiToWide(one);
+        ASSERT_EQ(wide.size(), 1U) << byte;
+        EXPECT_EQ(platform::WideToAnsi(wide), one) << byte;
+    }
+}
+
+TEST(AnsiCodePage, CharactersOfTheCodePage) {
+    struct Case {
+        const char* bytes;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"Caf\xE9", L"Caf\u00E9"},
+        {"\x80\x9F", L"\u20AC\u0178"},
+        // Undefined in the code page: the C1 control of the same value, as on Windows.
+        {"\x81\x8D\x8F\x90\x9D", L"\x81\x8D\x8F\x90\x9D"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::AnsiToWide(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(platform::WideToAnsi(c.text), c.bytes) << c.bytes;
+    }
+    // What the code page cannot hold, an escaped file-name byte included.
+    EXPECT_EQ(platform::WideToAnsi(L"\u03A9\u0100"), "??");
+    EXPECT_EQ(platform::WideToAnsi(std::wstring(1, wchar_t{0xDCE9})), "?");
+}
 
 TEST(NativeText, BytesThatAreNotUtf8SurviveTheRoundTrip) {
     struct Case {

@@ -235,6 +235,21 @@ std::vector<CodecCase> FieldCases() {
         {"EncodesCodePageText", StandardRecord(),
          Call<&F::SetDescriptorStrings>(L"Caf\u00E9", L"\u20AC", L""), 1u,
          StandardRecord().Fill(9, kAreaEnd, 0).Area({Descriptor("Caf\xE9"), Descriptor("\x80")})},
+        // The five bytes the code page leaves undefined: an edit of another string keeps them.
+        {"UndefinedCodePageBytesDecodeToTheirControls",
+         StandardRecord().Area({Descriptor("Trelvik"), Descriptor("USB Reader"),
+                                Descriptor("20240001"), Lun(0, "\x81\x8D\x8F\x90\x9D")}),
+         Call<&F::GetLunString>(0u),
+         L"\x81\x8D\x8F\x90\x9D",
+         {}},
+        {"UndefinedCodePageBytesSurviveAnEditOfTheSerial",
+         StandardRecord().Area({Descriptor("Trelvik"), Descriptor("USB Reader"),
+                                Descriptor("20240001"), Lun(0, "\x81\x8D\x8F\x90\x9D")}),
+         Call<&F::SetDescriptorStrings>(L"Trelvik", L"USB Reader", L"X1"), 1u,
+         StandardRecord()
+             .Fill(9, kAreaEnd, 0)
+             .Area({Descriptor("Trelvik"), Descriptor("USB Reader"), Descriptor("X1"),
+                    Lun(0, "\x81\x8D\x8F\x90\x9D")})},
         {"CharacterOutsideTheCodePageBecomesQuestionMark", StandardRecord(),
          Call<&F::SetInquiryVendor>(L"\u03A9mega"), 1u, StandardRecord().Text(87, "?mega   ")},
 
