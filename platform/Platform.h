@@ -67,8 +67,9 @@ uint32_t FileLength(const std::wstring& path);
 // or cannot be read.
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer);
 
-// First entry matching the pattern (wildcards allowed), as a full path; nullopt when none.
-std::optional<std::wstring> GlobFirst(const std::wstring& pattern);
+// Every entry matching the pattern (wildcards allowed), spelt as the pattern is, in the host's
+// order; empty when none.
+std::vector<std::wstring> GlobMatches(const std::wstring& pattern);
 
 // Creates one folder; true when it was made.
 bool CreateFolder(const std::wstring& path);

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <new>
+#include <vector>
 
 #include "core/BuildTarget.h"
 #include "core/StringTable.h"
@@ -42,11 +43,13 @@ bool ResolveExistingFile(std::wstring& path) {
     if (platform::Inspect(path) == platform::EntryKind::File) {
         return true;
     }
-    std::optional<std::wstring> match = platform::GlobFirst(path);
-    if (!match || platform::Inspect(*match) != platform::EntryKind::File) {
+    // Whichever of several matches came first would be programmed without the operator ever
+    // seeing which: a pattern must name one file.
+    std::vector<std::wstring> matches = platform::GlobMatches(path);
+    if (matches.size() != 1 || platform::Inspect(matches.front()) != platform::EntryKind::File) {
         return false;
     }
-    path = *match;
+    path = std::move(matches.front());
     return true;
 }
 

@@ -16,8 +16,9 @@ uint32_t GetImageFileLength(const std::wstring& path);
 bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer);
 // A relative path is taken relative to the executable's folder. Always true.
 bool MakeAbsolutePath(std::wstring& path);
-// Resolves a path (wildcards allowed) to the full path of its first match; true when that is an
-// existing file.
+// True when the path names an existing file: as it is typed, or else as a pattern (wildcards
+// allowed) that matches exactly that one file, whose path then replaces it. A pattern matching
+// several entries names none of them.
 bool ResolveExistingFile(std::wstring& path);
 // Creates every missing folder on the path (the last component is the file name and is not
 // created). A relative path is taken relative to the current folder. False, after telling the

@@ -159,19 +159,20 @@ bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
     return ReadAll(fd.get(), buffer.data(), buffer.size());
 }
 
-std::optional<std::wstring> GlobFirst(const std::wstring& pattern) {
+std::vector<std::wstring> GlobMatches(const std::wstring& pattern) {
+    std::vector<std::wstring> matches;
     std::optional<std::string> name = NativeFileName(pattern);
     if (!name) {
-        return std::nullopt;
+        return matches;
     }
-    glob_t matches{};
-    int rc = glob(name->c_str(), GLOB_NOESCAPE, nullptr, &matches);
-    std::optional<std::wstring> first;
-    if (rc == 0 && matches.gl_pathc > 0) {
-        first = NativeToWide(matches.gl_pathv[0]);
+    glob_t found{};
+    if (glob(name->c_str(), GLOB_NOESCAPE, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            matches.push_back(NativeToWide(found.gl_pathv[i]));
+        }
     }
-    globfree(&matches);
-    return first;
+    globfree(&found);
+    return matches;
 }
 
 bool CreateFolder(const std::wstring& path) {

@@ -243,6 +243,12 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
          'R', "@new\xE9.bin", 0, "new\xE9.bin"},
         {"a Latin-1 name to program", {"fw1.bin", "fw\xE9.bin"}, {"-W", "@fw\xE9.bin"},
          'W', "@fw\xE9.bin", 0, "fw\xE9.bin"},
+        {"an existing name is not a pattern", {"fw1.bin", "fw[1].bin"}, {"-W", "@fw[1].bin"},
+         'W', "@fw[1].bin", 0, "fw[1].bin"},
+        {"a pattern matching one file", {"fw1.bin"}, {"-W", "@fw?.bin"},
+         'W', "@fw?.bin", 0, "fw1.bin"},
+        {"a pattern matching two files", {"fw1.bin", "fw2.bin"}, {"-W", "@fw?.bin"},
+         'W', "@fw?.bin", 229, ""},
     };
     // clang-format on
     for (const CommandCase& c : cases) {

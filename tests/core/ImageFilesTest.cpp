@@ -89,7 +89,7 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
         {Path("nothing-here.bin"), "missing file"},
         {Path("empty.bin"), "0 bytes"},
         {Path("dir.bin"), "a folder"},
-        {Path("*-f*.bin"), "a pattern whose first match is a folder"},
+        {Path("*-f*.bin"), "a pattern matching a folder and a file"},
         // Where a '?' would stand, matching c.bin.
         {Path("") + wchar_t{0xD800} + L".bin", "a character no file name can carry"},
     };
@@ -105,14 +105,18 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
     }
 }
 
-TEST_F(ImageFiles, PatternTakesTheFirstMatchingFile) {
+TEST_F(ImageFiles, PatternMustNameExactlyOneFile) {
     folder_.Write("b1.bin", "1");
     folder_.Write("b2.bin", "22");
+    folder_.Write("c1.bin", "333");
     CFlashInfo_USB target;
     target.FilePath = Path("b?.bin");
+    EXPECT_FALSE(target.LoadDownloadFile()) << "two matches";
+
+    target.FilePath = Path("c?.bin");
     ASSERT_TRUE(target.LoadDownloadFile());
-    EXPECT_EQ(target.FilePath, Path("b1.bin"));
-    EXPECT_EQ(target.FileSize(), 1U);
+    EXPECT_EQ(target.FilePath, Path("c1.bin"));
+    EXPECT_EQ(target.FileSize(), 3U);
 }
 
 TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
