@@ -61,8 +61,8 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // Replaces the file with the bytes; false when it cannot be created or fully written.
 bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes);
 
-// Length of a file in bytes (low 32 bits), 0 when it cannot be opened.
-uint32_t FileLength(const std::wstring& path);
+// Length of a regular file in bytes, 0 when it cannot be opened.
+uint64_t FileLength(const std::wstring& path);
 // Reads exactly `buffer.size()` bytes from the start of the file; false when the file is shorter
 // or cannot be read.
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer);

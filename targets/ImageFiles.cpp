@@ -19,7 +19,7 @@ bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data) {
 }
 
 uint32_t GetImageFileLength(const std::wstring& path) {
-    return path.empty() ? 0 : platform::FileLength(path);
+    return path.empty() ? 0 : static_cast<uint32_t>(platform::FileLength(path));
 }
 
 bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer) {
@@ -109,6 +109,11 @@ bool LoadSide(std::wstring& path, std::vector<uint8_t>& data, std::optional<uint
     }
     MakeAbsolutePath(path);
     if (!ResolveExistingFile(path)) {
+        return false;
+    }
+    // Measured in full, before anything is released or read: a file of several gigabytes would
+    // otherwise be read whole (or, past 4 GiB, taken for its low 32 bits).
+    if (platform::FileLength(path) > kLargestImageFile) {
         return false;
     }
     data.clear();

@@ -10,7 +10,12 @@ namespace trelvik {
 
 // True when the file was written with exactly these bytes; false for an empty path or image.
 bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data);
-// Length in bytes; 0 when the path is empty or the file cannot be opened.
+// No image of any kind comes near this size (FLASH code is at most 64 KiB, EEPROM images are
+// sized in 16 bits, EFUSE images in 8): a larger file is not an image, and is refused before it
+// is read.
+inline constexpr uint64_t kLargestImageFile = 1024 * 1024;
+
+// Length in bytes (the low 32 bits); 0 when the path is empty or the file cannot be opened.
 uint32_t GetImageFileLength(const std::wstring& path);
 // True when buffer.size() bytes were read from the start of the file.
 bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer);

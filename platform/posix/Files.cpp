@@ -140,13 +140,13 @@ bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
     return WriteAll(fd.get(), bytes.data(), bytes.size());
 }
 
-uint32_t FileLength(const std::wstring& path) {
+uint64_t FileLength(const std::wstring& path) {
     Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return 0;
     }
-    return static_cast<uint32_t>(static_cast<uint64_t>(st.st_size));
+    return static_cast<uint64_t>(st.st_size);
 }
 
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -315,6 +316,21 @@ TEST(CommandLine, ProgramInAFolderWhoseNameIsNotUtf8) {
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), sim.Memory(0, "flash"));
     EXPECT_TRUE(fs::exists(folder / "config.ini"));
     EXPECT_TRUE(fs::exists(folder / "Trelvik.log"));
+}
+
+TEST(CommandLine, DownloadFileLargerThanAnyImageIsRefusedBeforeItIsRead) {
+    SimFixture sim;
+    ProgramFolder app;
+    const fs::path huge = app.Folder().Write("huge.bin", "");
+    fs::resize_file(huge, uintmax_t{3} << 30);  // sparse: no disk space taken
+
+    const auto start = std::chrono::steady_clock::now();
+    ProgramResult run = sim.Run({app.Program(), "-W", huge.string()});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 229);
+    EXPECT_EQ(run.standardError, "41701 Load Flash Data Fail!\n");
+    EXPECT_TRUE(sim.Journal().empty()) << "no device was counted or opened";
+    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
 }
 
 TEST(CommandLine, ReadIntoAFolderThatCannotBeMadeIsAFailure) {
