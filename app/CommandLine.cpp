@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cwctype>
+#include <span>
 
 #include "core/BuildTarget.h"
 #include "core/Notify.h"
@@ -14,14 +15,18 @@ namespace trelvik {
 
 namespace {
 
-// The copy that is searched: upper case, and "/" read as "-" so " /r " is found as " -R ".
-// Positions match the work string, so the argument is cut from the text as typed.
-std::wstring SearchCopy(std::wstring_view workString) {
-    std::wstring copy(workString);
-    for (wchar_t& c : copy) {
+struct Option {
+    std::wstring_view word;  // as compared: upper case, "-" first
+    uint8_t letter;
+};
+
+// The option as it is compared: upper case, and "/" read as "-" so "/r" is "-R".
+std::wstring FoldOption(std::wstring_view word) {
+    std::wstring folded(word);
+    for (wchar_t& c : folded) {
         c = c == L'/' ? L'-' : static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
     }
-    return copy;
+    return folded;
 }
 
 // One pair of double quotes around the whole argument is the shell's quoting, not the path.
@@ -32,45 +37,57 @@ std::wstring Unquote(std::wstring_view argument) {
     return std::wstring(argument);
 }
 
-std::optional<ParsedCommand> FindToken(std::wstring_view workString, std::wstring_view token,
-                                       uint8_t letter) {
-    size_t position = SearchCopy(workString).find(token);
-    if (position == std::wstring::npos) {
+// The work string is "<blanks><option> <argument>". Only the first word can be the option: a
+// file name such as "out /w y.bin" must never turn a read into a download.
+std::optional<ParsedCommand> ParseFirstWord(std::wstring_view workString,
+                                            std::span<const Option> options) {
+    size_t start = workString.find_first_not_of(L' ');
+    // Blanks separate the option from the program path; without one there is no first word.
+    if (start == std::wstring_view::npos || start == 0) {
         return std::nullopt;
     }
-    return ParsedCommand{letter, Unquote(workString.substr(position + token.size()))};
-}
-
-}  // namespace
-
-std::wstring RemoveExecutablePath(std::wstring_view commandLine, std::wstring_view executablePath) {
-    std::wstring work(commandLine);
-    if (executablePath.empty()) {
-        return work;
+    size_t end = workString.find(L' ', start);
+    if (end == std::wstring_view::npos) {
+        return std::nullopt;
     }
-    for (size_t at = work.find(executablePath); at != std::wstring::npos;
-         at = work.find(executablePath, at)) {
-        work.erase(at, executablePath.size());
-    }
-    return work;
-}
-
-std::optional<ParsedCommand> ParseStandardGrammar(std::wstring_view workString) {
-    constexpr std::array<std::pair<std::wstring_view, uint8_t>, 3> kTokens{{
-        {L" -W ", 'W'},
-        {L" -R ", 'R'},
-        {L" -I ", 'I'},
-    }};
-    for (const auto& [token, letter] : kTokens) {
-        if (auto command = FindToken(workString, token, letter)) {
-            return command;
+    const std::wstring word = FoldOption(workString.substr(start, end - start));
+    for (const Option& option : options) {
+        if (word == option.word) {
+            return ParsedCommand{option.letter, Unquote(workString.substr(end + 1))};
         }
     }
     return std::nullopt;
 }
 
+}  // namespace
+
+std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
+                                         std::wstring_view executablePath) {
+    if (executablePath.empty()) {
+        return std::wstring(commandLine);
+    }
+    if (commandLine.starts_with(executablePath)) {
+        return std::wstring(commandLine.substr(executablePath.size()));
+    }
+    const std::wstring quoted = L"\"" + std::wstring(executablePath) + L"\"";
+    if (commandLine.starts_with(quoted)) {
+        return std::wstring(commandLine.substr(quoted.size()));
+    }
+    return std::wstring(commandLine);
+}
+
+std::optional<ParsedCommand> ParseStandardGrammar(std::wstring_view workString) {
+    static constexpr std::array<Option, 3> kOptions{{
+        {L"-W", 'W'},
+        {L"-R", 'R'},
+        {L"-I", 'I'},
+    }};
+    return ParseFirstWord(workString, kOptions);
+}
+
 std::optional<ParsedCommand> ParseLunGrammar(std::wstring_view workString) {
-    return FindToken(workString, L" -LUN ", 'L');
+    static constexpr std::array<Option, 1> kOptions{{{L"-LUN", 'L'}}};
+    return ParseFirstWord(workString, kOptions);
 }
 
 }  // namespace trelvik
@@ -79,7 +96,8 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
     CTraceScope scope(L"CParseArg::Parse_Arg", kTraceUi);
     TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
 
-    std::wstring work = trelvik::RemoveExecutablePath(commandLine, platform::ExecutablePath());
+    std::wstring work =
+        trelvik::RemoveLeadingExecutablePath(commandLine, platform::ExecutablePath());
     if (g_nToolVariant == 2) {
         // The LUN variant never opens the window: without its option it answers "Not Support!".
         if (auto command = trelvik::ParseLunGrammar(work)) {

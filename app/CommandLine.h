@@ -15,20 +15,25 @@ struct ParsedCommand {
     std::wstring argument;
 };
 
-// The command line with every occurrence of the executable's full path removed.
-std::wstring RemoveExecutablePath(std::wstring_view commandLine, std::wstring_view executablePath);
+// The command line without the executable's full path in front (also when quoted); a path
+// further on is part of an argument and stays.
+std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
+                                         std::wstring_view executablePath);
 
-// " -W " before " -R " before " -I ", in any case, "/" accepted for "-"; the argument runs to
-// the end of the line. nullopt when none is present.
+// The first word after the blanks that open the work string is the option: -W, -R or -I, in
+// either case, "/" accepted for "-". One blank after it, the argument runs to the end of the
+// line and is never searched for options. nullopt when the first word is no option or nothing
+// follows it.
 std::optional<ParsedCommand> ParseStandardGrammar(std::wstring_view workString);
-// " -LUN " followed by anything.
+// The same with the one option -LUN.
 std::optional<ParsedCommand> ParseLunGrammar(std::wstring_view workString);
 
 }  // namespace trelvik
 
 class CParseArg {
   public:
-    // Finds the command in the whole command line; 1 when there is one to run.
+    // Finds the command in the whole command line (program path first); 1 when there is one to
+    // run.
     int Parse_Arg(const std::wstring& commandLine);
     // Runs the stored command without a window; always 0 (the process then ends).
     int Excute_Arg();

@@ -163,8 +163,10 @@ DeviceStatus CKxFun::ReadDeviceStatus() {
     records.statusRead = entry_.VSReadStatus(m_hDevice, records.status.data(),
                                              static_cast<uint32_t>(records.status.size())) != 0;
     if (records.statusRead && records.HasExtended()) {
-        if (entry_.VSPpStatus(m_hDevice, records.extended.data(),
-                              static_cast<uint32_t>(records.extended.size())) == 0) {
+        records.extendedRead =
+            entry_.VSPpStatus(m_hDevice, records.extended.data(),
+                              static_cast<uint32_t>(records.extended.size())) != 0;
+        if (!records.extendedRead) {
             records.extended.fill(0);
         }
     }

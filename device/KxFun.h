@@ -22,8 +22,12 @@ struct DeviceStatus {
     std::array<uint8_t, 16> status{};
     std::array<uint8_t, 32> extended{};
     bool statusRead = false;
+    bool extendedRead = false;
 
     bool HasExtended() const { return (status[15] & 0x80) != 0; }
+    // Both records the status asks for were read: zeros standing in for a failed read describe
+    // another controller.
+    bool Complete() const { return statusRead && (!HasExtended() || extendedRead); }
 };
 
 class CKxFun : public CKxLibExternalUse {

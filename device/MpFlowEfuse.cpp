@@ -195,9 +195,13 @@ uint32_t CMpFlow_Efuse::EFP_ReadEx(std::vector<uint8_t>& image) {
     return MP_ReadEfuse(image);
 }
 
-uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> data, bool registerPath) {
-    // EFUSE images are at most 255 bytes: the flows work on the size's low byte.
-    const std::span<const uint8_t> burn = data.first(static_cast<uint8_t>(data.size()));
+uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> burn, bool registerPath) {
+    // Only an image of the whole fuse array is burnt. The register path reaches 16 fuses by a
+    // 4-bit index, so a longer image would burn some of them twice; nothing is undone after.
+    if (burn.size() != EfuseSize()) {
+        ReportFailure(ids::kUpdateEfuseDataFail);
+        return 0;
+    }
     std::vector<uint8_t> current(burn.size(), 0);
     if (ReadFuses(current, registerPath, false) == 0) {
         ReportFailure(ids::kReadEfuseFail);

@@ -36,7 +36,7 @@ class CMpFlow_Efuse : public CMpFlow2 {
     uint32_t EFP_ReadAuto(std::vector<uint8_t>& image);
     uint32_t EFP_ReadEx(std::vector<uint8_t>& image);
     // Check, then burn the file image / the device image; they report 41604, 41602 or 41606
-    // themselves.
+    // themselves. An image that is not EfuseSize() bytes is refused (41606) before any burn.
     uint32_t EFP_DownloadAuto(std::span<const uint8_t> file);
     uint32_t EFP_UpdateAuto(std::span<const uint8_t> image);
     uint32_t EFP_DownloadEx(std::span<const uint8_t> file);
@@ -63,6 +63,6 @@ class CMpFlow_Efuse : public CMpFlow2 {
     uint32_t ReadRegister(uint16_t reg, uint8_t& value);
     uint32_t WriteRegister(uint16_t reg, uint8_t value);
     uint32_t ReadFuses(std::span<uint8_t> image, bool registerPath, bool progress);
-    uint32_t ProgramFuses(std::span<const uint8_t> data, bool registerPath);
+    uint32_t ProgramFuses(std::span<const uint8_t> burn, bool registerPath);
     bool UsesRegisterPath();
 };

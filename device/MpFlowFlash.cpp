@@ -14,7 +14,8 @@ constexpr uint32_t kMode1Limit = 0x10000;  // mode 1 addresses with 16-bit offse
 }  // namespace
 
 uint32_t CMpFlow_Flash::GetCodeSize(uint32_t& size) {
-    switch (ReadDeviceStatus().status[7]) {
+    const DeviceStatus records = ReadDeviceStatus();
+    switch (records.status[7]) {
         case 0x51:
             size = 0xD000;
             break;
@@ -25,7 +26,7 @@ uint32_t CMpFlow_Flash::GetCodeSize(uint32_t& size) {
             size = 0x10000;
             break;
     }
-    return 1;
+    return records.statusRead ? 1 : 0;
 }
 
 uint32_t CMpFlow_Flash::GetDownloadMode(uint32_t& mode) {
@@ -35,10 +36,12 @@ uint32_t CMpFlow_Flash::GetDownloadMode(uint32_t& mode) {
     } else {
         mode = (records.status[14] & 0x01) != 0 ? 1 : 0;
     }
-    return 1;
+    return records.Complete() ? 1 : 0;
 }
 
 uint32_t CMpFlow_Flash::FlashRead(std::vector<uint8_t>& image) {
+    // A read changes nothing on the controller, so a failed status read is not refused here: it
+    // leaves mode 0, which has no read command, and the read fails with its own report.
     uint32_t size = 0;
     GetCodeSize(size);
     image.assign(size, 0xFF);
@@ -108,7 +111,11 @@ uint32_t CMpFlow_Flash::EraseByMode(uint32_t mode) {
 
 uint32_t CMpFlow_Flash::FlashErase() {
     uint32_t mode = 0;
-    GetDownloadMode(mode);
+    // An erase in a mode the controller is not in would leave its code in an unknown state.
+    if (GetDownloadMode(mode) == 0) {
+        ReportFailure(ids::kGetDownloadModeFail);
+        return 0;
+    }
     if (EraseByMode(mode) == 0) {
         ReportFailure(ids::kEraseFlashFail);
         return 0;
@@ -125,10 +132,14 @@ uint32_t CMpFlow_Flash::FlashDownload(std::span<const uint8_t> file) {
 }
 
 uint32_t CMpFlow_Flash::FlashWrite(std::span<const uint8_t> image) {
+    // The zeros of a failed status read would choose the erase and the room of another
+    // controller.
     uint32_t mode = 0;
-    GetDownloadMode(mode);
     uint32_t codeSize = 0;
-    GetCodeSize(codeSize);
+    if (GetDownloadMode(mode) == 0 || GetCodeSize(codeSize) == 0) {
+        ReportFailure(ids::kGetDownloadModeFail);
+        return 0;
+    }
     // Refuse what cannot be written whole before the erase destroys the controller's code.
     if (image.empty() || image.size() > codeSize || (mode == 1 && image.size() > kMode1Limit)) {
         ReportFailure(ids::kUpdateFlashDataFail);

@@ -24,8 +24,10 @@ class CMpFlow_Flash : public CMpFlow_Efuse {
     uint32_t FlashDownload(std::span<const uint8_t> file);
 
     // Code size from status byte 7: 0x51 → 0xD000, 0x81 → 0xF000, anything else 0x10000.
+    // 0 when the status could not be read (the size is then 0x10000).
     uint32_t GetCodeSize(uint32_t& size);
-    // 2 when the extended status says so, else 1 or 0 by status byte 14 bit 0.
+    // 2 when the extended status says so, else 1 or 0 by status byte 14 bit 0. 0 when the status
+    // records could not be read (the mode is then the one their zeros give).
     uint32_t GetDownloadMode(uint32_t& mode);
 
     uint32_t ReadFlashBlock(uint32_t address, std::span<uint8_t> block, uint32_t mode);

@@ -36,11 +36,15 @@ std::wstring CurrentFolder();
 // ---- Text ---------------------------------------------------------------------------------
 
 // Conversions between wide text and the system's single-byte ANSI code page (Windows-1252
-// here). Characters the code page cannot hold become '?'. No length limit.
+// here). Every byte converts to a character and back to itself; characters the code page cannot
+// hold become '?'. No length limit.
 std::wstring AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::wstring_view text);
 
-// Wide text to the host's native narrow form for file names and terminal output (UTF-8 on POSIX).
+// The host's native narrow form of arguments, file names and terminal output (UTF-8 on POSIX)
+// to wide text and back, losing nothing: a byte that is not part of valid UTF-8 becomes U+DC80
+// to U+DCFF and comes back as that byte. WideToNative writes '?' for a character no native text
+// can carry; file names never take that way (such a name names no file).
 std::string WideToNative(std::wstring_view text);
 std::wstring NativeToWide(std::string_view text);
 
@@ -57,14 +61,15 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // Replaces the file with the bytes; false when it cannot be created or fully written.
 bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes);
 
-// Length of a file in bytes (low 32 bits), 0 when it cannot be opened.
-uint32_t FileLength(const std::wstring& path);
+// Length of a regular file in bytes, 0 when it cannot be opened.
+uint64_t FileLength(const std::wstring& path);
 // Reads exactly `buffer.size()` bytes from the start of the file; false when the file is shorter
 // or cannot be read.
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer);
 
-// First entry matching the pattern (wildcards allowed), as a full path; nullopt when none.
-std::optional<std::wstring> GlobFirst(const std::wstring& pattern);
+// Every entry matching the pattern (wildcards allowed), spelt as the pattern is, in the host's
+// order; empty when none.
+std::vector<std::wstring> GlobMatches(const std::wstring& pattern);
 
 // Creates one folder; true when it was made.
 bool CreateFolder(const std::wstring& path);

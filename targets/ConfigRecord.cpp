@@ -68,15 +68,17 @@ std::string_view UpToFirstZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
-// The text of the entry at pos, cut where the area (already bounded by the image) ends: a damaged
-// length must not pull in the inquiry fields or bytes beyond the image.
-std::wstring EntryText(std::span<uint8_t, CEestrFormat::kScratchSize> scratch, ConstBytes area,
-                       size_t pos, size_t length) {
+// The text of the entry whose header starts at `entry` (an offset in the record): its length - 2
+// bytes, also where they run on past the string area, since that is what the entry says it
+// holds. Only bytes inside the image are read; an entry cut by the image's end keeps what is
+// there.
+std::wstring EntryText(std::span<uint8_t, CEestrFormat::kScratchSize> scratch, ConstBytes record,
+                       size_t entry, size_t length) {
     std::ranges::fill(scratch, 0);
-    size_t start = pos + kEntryHeaderSize;
+    size_t start = entry + kEntryHeaderSize;
     size_t count =
-        start < area.size() ? std::min(length - kEntryHeaderSize, area.size() - start) : 0;
-    std::ranges::copy(area.subspan(start, count), scratch.begin());
+        start < record.size() ? std::min(length - kEntryHeaderSize, record.size() - start) : 0;
+    std::ranges::copy(record.subspan(start, count), scratch.begin());
     return platform::AnsiToWide(UpToFirstZero(AsText(ConstBytes(scratch).first(count))));
 }
 
@@ -159,28 +161,40 @@ bool CEestrFormat::Decode(ConstBytes record) {
     if (!length) {
         return false;
     }
-    // The area ends where the inquiry fields begin, or earlier where the image ends.
-    ConstBytes area =
-        record.subspan(kAreaOffset, std::min(AreaSize(*length), record.size() - kAreaOffset));
+    // Entries start inside the area; one whose header lies past the image's end is not there.
+    const size_t areaSize = AreaSize(*length);
+    auto header = [&](size_t pos) -> std::optional<uint8_t> {
+        size_t at = kAreaOffset + pos;
+        return pos < areaSize && at < record.size() ? std::optional<uint8_t>(record[at])
+                                                    : std::nullopt;
+    };
 
     // Descriptors are positional: the first three entries, whatever their contents.
     size_t pos = 0;
-    for (size_t i = 0; i < kDescriptorCount && pos < area.size(); ++i) {
-        size_t entryLength = std::min<size_t>(area[pos], kDescriptorEntryLimit);
+    for (size_t i = 0; i < kDescriptorCount; ++i) {
+        std::optional<uint8_t> head = header(pos);
+        if (!head) {
+            break;
+        }
+        size_t entryLength = std::min<size_t>(*head, kDescriptorEntryLimit);
         if (entryLength < kEntryHeaderSize) {
             break;
         }
-        DescStrings[i] = EntryText(StringScratch, area, pos, entryLength);
+        DescStrings[i] = EntryText(StringScratch, record, kAreaOffset + pos, entryLength);
         pos += entryLength;
     }
-    for (size_t count = 0; count < kLunCount && pos < area.size(); ++count) {
-        uint8_t head = area[pos];
-        size_t entryLength = head & kLunLengthMask;
+    for (size_t count = 0; count < kLunCount; ++count) {
+        std::optional<uint8_t> head = header(pos);
+        if (!head) {
+            break;
+        }
+        size_t entryLength = *head & kLunLengthMask;
         if (entryLength < kEntryHeaderSize) {
             break;
         }
         // A later entry for the same LUN replaces an earlier one.
-        LunStrings[head >> kLunIndexShift] = EntryText(StringScratch, area, pos, entryLength);
+        LunStrings[*head >> kLunIndexShift] =
+            EntryText(StringScratch, record, kAreaOffset + pos, entryLength);
         pos += entryLength;
     }
     return true;

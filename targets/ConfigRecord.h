@@ -6,7 +6,9 @@
 // byte, or cut off by a short image, does not lie wholly inside it:
 // - getters answer their missing value (0xFFFF, 255, "NULL"; "" for a LUN string);
 // - setters write nothing (the inquiry setters then answer 0, SetDescriptorStrings 0);
-// - a string-area entry running past the area or the image is cut at that end;
+// - a string-area entry is read for the length it states, past the area's end too (so a set on
+//   such a record finds the strings too long and leaves it as it was), and cut only where the
+//   image ends;
 // - the string setters refuse when the whole area does not lie inside the image.
 #pragma once
 

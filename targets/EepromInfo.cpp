@@ -37,6 +37,12 @@ uint32_t CEepromInfo::ResetAfterWrite(uint32_t progress) {
 }
 
 uint32_t CEepromInfo::Erase() {
+    // The block is made from the device image; without one, nothing says what the part should
+    // hold, and 511 zeros would be written in its place.
+    if (ImageData.empty()) {
+        ReportFailure(ids::kEraseEepromFail);
+        return 0;
+    }
     return trelvik::RunOnOneDevice(*this, [this] {
         uint32_t result = MP_WriteEepromBlock(ImageData);
         if (result == 0) {
@@ -75,6 +81,11 @@ uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t succes
 }
 
 uint32_t CEepromInfo::Update() {
+    // Nothing read or loaded yet: there is nothing to write, and a block of zeros is no update.
+    if (ImageData.empty()) {
+        ReportFailure(ids::kUpdateEepromDataFail);
+        return 0;
+    }
     return WriteImage(ImageData, ids::kUpdateEepromSucceed);
 }
 

@@ -18,7 +18,8 @@ class CEepromInfo : public CDevTypeInfo {
     using CDevTypeInfo::CDevTypeInfo;
 
     uint32_t Read() override;
-    // One 511-byte block holding the first bytes of the device image, then zeros.
+    // One 511-byte block holding the first bytes of the device image, then zeros. Erase and
+    // Update refuse an empty device image (41805 / 41806) before anything is counted or opened.
     uint32_t Erase() override;
     uint32_t Update() override;
     // Refuses a missing or invalid file image (41801) before anything is counted or opened.

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <new>
+#include <vector>
 
 #include "core/BuildTarget.h"
 #include "core/StringTable.h"
@@ -18,7 +19,7 @@ bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data) {
 }
 
 uint32_t GetImageFileLength(const std::wstring& path) {
-    return path.empty() ? 0 : platform::FileLength(path);
+    return path.empty() ? 0 : static_cast<uint32_t>(platform::FileLength(path));
 }
 
 bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer) {
@@ -42,11 +43,13 @@ bool ResolveExistingFile(std::wstring& path) {
     if (platform::Inspect(path) == platform::EntryKind::File) {
         return true;
     }
-    std::optional<std::wstring> match = platform::GlobFirst(path);
-    if (!match || platform::Inspect(*match) != platform::EntryKind::File) {
+    // Whichever of several matches came first would be programmed without the operator ever
+    // seeing which: a pattern must name one file.
+    std::vector<std::wstring> matches = platform::GlobMatches(path);
+    if (matches.size() != 1 || platform::Inspect(matches.front()) != platform::EntryKind::File) {
         return false;
     }
-    path = *match;
+    path = std::move(matches.front());
     return true;
 }
 
@@ -106,6 +109,11 @@ bool LoadSide(std::wstring& path, std::vector<uint8_t>& data, std::optional<uint
     }
     MakeAbsolutePath(path);
     if (!ResolveExistingFile(path)) {
+        return false;
+    }
+    // Measured in full, before anything is released or read: a file of several gigabytes would
+    // otherwise be read whole (or, past 4 GiB, taken for its low 32 bits).
+    if (platform::FileLength(path) > kLargestImageFile) {
         return false;
     }
     data.clear();

@@ -10,14 +10,20 @@ namespace trelvik {
 
 // True when the file was written with exactly these bytes; false for an empty path or image.
 bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data);
-// Length in bytes; 0 when the path is empty or the file cannot be opened.
+// No image of any kind comes near this size (FLASH code is at most 64 KiB, EEPROM images are
+// sized in 16 bits, EFUSE images in 8): a larger file is not an image, and is refused before it
+// is read.
+inline constexpr uint64_t kLargestImageFile = 1024 * 1024;
+
+// Length in bytes (the low 32 bits); 0 when the path is empty or the file cannot be opened.
 uint32_t GetImageFileLength(const std::wstring& path);
 // True when buffer.size() bytes were read from the start of the file.
 bool ReadImageFile(const std::wstring& path, std::span<uint8_t> buffer);
 // A relative path is taken relative to the executable's folder. Always true.
 bool MakeAbsolutePath(std::wstring& path);
-// Resolves a path (wildcards allowed) to the full path of its first match; true when that is an
-// existing file.
+// True when the path names an existing file: as it is typed, or else as a pattern (wildcards
+// allowed) that matches exactly that one file, whose path then replaces it. A pattern matching
+// several entries names none of them.
 bool ResolveExistingFile(std::wstring& path);
 // Creates every missing folder on the path (the last component is the file name and is not
 // created). A relative path is taken relative to the current folder. False, after telling the

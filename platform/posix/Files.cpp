@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/Platform.h"
+#include "platform/posix/NativeText.h"
 
 namespace platform {
 
@@ -29,6 +30,16 @@ class Descriptor {
   private:
     int fd_;
 };
+
+// Opens a file by its exact native name; a name that has none opens nothing.
+int OpenByName(const std::wstring& path, int flags, mode_t mode = 0) {
+    std::optional<std::string> name = NativeFileName(path);
+    if (!name) {
+        errno = ENOENT;
+        return -1;
+    }
+    return open(name->c_str(), flags, mode);
+}
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -78,8 +89,9 @@ class PosixWriteThroughFile final : public WriteThroughFile {
 }  // namespace
 
 EntryKind Inspect(const std::wstring& path) {
+    std::optional<std::string> name = NativeFileName(path);
     struct stat st {};
-    if (stat(WideToNative(path).c_str(), &st) != 0) {
+    if (!name || stat(name->c_str(), &st) != 0) {
         return EntryKind::Missing;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -89,16 +101,17 @@ EntryKind Inspect(const std::wstring& path) {
 }
 
 void ClearReadOnly(const std::wstring& path) {
-    std::string native = WideToNative(path);
+    std::optional<std::string> name = NativeFileName(path);
     struct stat st {};
-    if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+    if (name && stat(name->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & S_IWUSR) == 0) {
         // Best effort, like the attribute change it stands for: a file we do not own stays as is.
-        chmod(native.c_str(), st.st_mode | S_IWUSR);
+        chmod(name->c_str(), st.st_mode | S_IWUSR);
     }
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-    Descriptor fd(open(WideToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         return std::nullopt;
     }
@@ -120,24 +133,24 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
-    Descriptor fd(open(WideToNative(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Descriptor fd(OpenByName(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fd.valid()) {
         return false;
     }
     return WriteAll(fd.get(), bytes.data(), bytes.size());
 }
 
-uint32_t FileLength(const std::wstring& path) {
-    Descriptor fd(open(WideToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+uint64_t FileLength(const std::wstring& path) {
+    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return 0;
     }
-    return static_cast<uint32_t>(static_cast<uint64_t>(st.st_size));
+    return static_cast<uint64_t>(st.st_size);
 }
 
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
-    Descriptor fd(open(WideToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd.valid() || fstat(fd.get(), &st) != 0 ||
         static_cast<uint64_t>(st.st_size) < buffer.size()) {
@@ -146,24 +159,29 @@ bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
     return ReadAll(fd.get(), buffer.data(), buffer.size());
 }
 
-std::optional<std::wstring> GlobFirst(const std::wstring& pattern) {
-    glob_t matches{};
-    int rc = glob(WideToNative(pattern).c_str(), GLOB_NOESCAPE, nullptr, &matches);
-    std::optional<std::wstring> first;
-    if (rc == 0 && matches.gl_pathc > 0) {
-        first = NativeToWide(matches.gl_pathv[0]);
+std::vector<std::wstring> GlobMatches(const std::wstring& pattern) {
+    std::vector<std::wstring> matches;
+    std::optional<std::string> name = NativeFileName(pattern);
+    if (!name) {
+        return matches;
     }
-    globfree(&matches);
-    return first;
+    glob_t found{};
+    if (glob(name->c_str(), GLOB_NOESCAPE, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            matches.push_back(NativeToWide(found.gl_pathv[i]));
+        }
+    }
+    globfree(&found);
+    return matches;
 }
 
 bool CreateFolder(const std::wstring& path) {
-    return mkdir(WideToNative(path).c_str(), 0777) == 0;
+    std::optional<std::string> name = NativeFileName(path);
+    return name && mkdir(name->c_str(), 0777) == 0;
 }
 
 std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path) {
-    int fd =
-        open(WideToNative(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
+    int fd = OpenByName(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_DSYNC, 0666);
     if (fd < 0) {
         return nullptr;
     }

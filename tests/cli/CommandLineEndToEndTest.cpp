@@ -2,9 +2,13 @@
 // exit status, the standard-error line, config.ini, Trelvik.log and the files it reads and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "app/CommandLine.h"
+#include "platform/Platform.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
@@ -199,6 +203,135 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
             EXPECT_TRUE(sim.Journal().empty()) << c.why << ": no device was counted or opened";
         }
     }
+}
+
+// A 64 KiB flash image with its record block at the end, different for each seed.
+std::string FlashImage(uint8_t seed) {
+    std::string image(0x10000, '\0');
+    for (size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<char>((i * 13 + seed) ^ (i >> 8));
+    }
+    image[0xFF00] = '\x55';
+    image[0xFF01] = '\xAA';
+    return image;
+}
+
+// How a command line is read, and which file the program then opened.
+struct CommandCase {
+    const char* why;
+    std::vector<std::string> files;      // made in the program's folder, each a different image
+    std::vector<std::string> arguments;  // "@" stands for the program's folder
+    char option;                         // 0: no command
+    std::string argument;
+    int status;
+    // -R: the file that now holds the flash; -W: the file whose image the flash now holds.
+    std::string opened;
+};
+
+TEST(CommandLine, OptionArgumentAndTheFileOpened) {
+    // clang-format off
+    const CommandCase cases[] = {
+        {"a file name holding \" /w \"", {"y.bin"}, {"-R", "@out /w y.bin"},
+         'R', "@out /w y.bin", 0, "out /w y.bin"},
+        {"the program's own path inside the file name", {}, {"-R", "@trelvik-backup.bin"},
+         'R', "@trelvik-backup.bin", 0, "trelvik-backup.bin"},
+        {"an option after the first argument", {"a.bin"}, {"x", "-W", "@a.bin"},
+         0, "", 0, ""},
+        {"slash and lower case", {"a.bin"}, {"/w", "@a.bin"},
+         'W', "@a.bin", 0, "a.bin"},
+        {"arguments joined by blanks, quotes removed", {}, {"-R", "\"@my", "file.bin\""},
+         'R', "@my file.bin", 0, "my file.bin"},
+        {"a Latin-1 name to read into", {}, {"-R", "@new\xE9.bin"},
+         'R', "@new\xE9.bin", 0, "new\xE9.bin"},
+        {"a Latin-1 name to program", {"fw1.bin", "fw\xE9.bin"}, {"-W", "@fw\xE9.bin"},
+         'W', "@fw\xE9.bin", 0, "fw\xE9.bin"},
+        {"an existing name is not a pattern", {"fw1.bin", "fw[1].bin"}, {"-W", "@fw[1].bin"},
+         'W', "@fw[1].bin", 0, "fw[1].bin"},
+        {"a pattern matching one file", {"fw1.bin"}, {"-W", "@fw?.bin"},
+         'W', "@fw?.bin", 0, "fw1.bin"},
+        {"a pattern matching two files", {"fw1.bin", "fw2.bin"}, {"-W", "@fw?.bin"},
+         'W', "@fw?.bin", 229, ""},
+    };
+    // clang-format on
+    for (const CommandCase& c : cases) {
+        SimFixture sim;
+        ProgramFolder app;
+        auto expand = [&](std::string text) {
+            if (size_t at = text.find('@'); at != std::string::npos) {
+                text.replace(at, 1, app.PathOf(""));
+            }
+            return text;
+        };
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            app.Folder().Write(c.files[i], FlashImage(static_cast<uint8_t>(i + 1)));
+        }
+        std::vector<std::string> argv = {app.Program()};
+        std::string line = app.Program();
+        for (const std::string& argument : c.arguments) {
+            argv.push_back(expand(argument));
+            line += " " + argv.back();
+        }
+
+        // The command line as the program gets it, program path first.
+        auto parsed = ParseStandardGrammar(RemoveLeadingExecutablePath(
+            platform::NativeToWide(line), platform::NativeToWide(app.Program())));
+        EXPECT_EQ(parsed.has_value(), c.option != 0) << c.why;
+        if (parsed) {
+            EXPECT_EQ(parsed->letter, c.option) << c.why;
+            EXPECT_EQ(parsed->argument, platform::NativeToWide(expand(c.argument))) << c.why;
+        }
+
+        ProgramResult run = sim.Run(argv);
+        EXPECT_EQ(run.status, c.status) << c.why << ": " << run.standardError;
+        const std::vector<JournalRecord> journal = sim.Journal();
+        const bool programmed = c.option == 'W' && c.status == 0;
+        const bool erasedOrWritten = std::any_of(journal.begin(), journal.end(), [](auto& call) {
+            return call.name.find("Erase") != std::string::npos ||
+                   call.name.find("Write") != std::string::npos;
+        });
+        EXPECT_EQ(erasedOrWritten, programmed) << c.why;
+        if (c.option == 0 || c.status != 0) {
+            EXPECT_TRUE(journal.empty()) << c.why << ": nothing was counted or opened";
+        }
+        if (!c.opened.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(app.Folder().path() / c.opened)) << c.why;
+            const std::string file = app.Folder().Read(c.opened);
+            const std::vector<uint8_t> flash = sim.Memory(0, "flash");
+            EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), flash) << c.why;
+        }
+    }
+}
+
+TEST(CommandLine, ProgramInAFolderWhoseNameIsNotUtf8) {
+    SimFixture sim;
+    TempFolder area;
+    const fs::path folder = area.path() / "line\xE9";
+    fs::create_directory(folder);
+    fs::copy_file(SimFixture::BinFolder() / "trelvik", folder / "trelvik");
+    fs::copy_file(SimFixture::LibraryPath(), folder / "VsCRLib.so");
+
+    ProgramResult run =
+        sim.Run({(folder / "trelvik").string(), "-R", (folder / "out.bin").string()});
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    const std::string saved = area.Read("line\xE9/out.bin");
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), sim.Memory(0, "flash"));
+    EXPECT_TRUE(fs::exists(folder / "config.ini"));
+    EXPECT_TRUE(fs::exists(folder / "Trelvik.log"));
+}
+
+TEST(CommandLine, DownloadFileLargerThanAnyImageIsRefusedBeforeItIsRead) {
+    SimFixture sim;
+    ProgramFolder app;
+    const fs::path huge = app.Folder().Write("huge.bin", "");
+    fs::resize_file(huge, uintmax_t{3} << 30);  // sparse: no disk space taken
+
+    const auto start = std::chrono::steady_clock::now();
+    ProgramResult run = sim.Run({app.Program(), "-W", huge.string()});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 229);
+    EXPECT_EQ(run.standardError, "41701 Load Flash Data Fail!\n");
+    EXPECT_TRUE(sim.Journal().empty()) << "no device was counted or opened";
+    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
 }
 
 TEST(CommandLine, ReadIntoAFolderThatCannotBeMadeIsAFailure) {

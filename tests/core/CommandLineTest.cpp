@@ -22,10 +22,13 @@ TEST(CommandGrammar, StandardGrammar) {
         {L" -I x", 'I', L"x"},
         {L" /r out.bin", 'R', L"out.bin"},
         {L" -w In.Bin", 'W', L"In.Bin"},
-        // -W wins over -R whatever the order; the argument runs to the end of the line.
-        {L" -R a.bin -W b.bin", 'W', L"b.bin"},
+        {L"   -R out.bin", 'R', L"out.bin"},
+        // Only the first word is the option; the argument runs to the end of the line and is
+        // never searched for options.
+        {L" -R a.bin -W b.bin", 'R', L"a.bin -W b.bin"},
         {L" -W b.bin -R a.bin", 'W', L"b.bin -R a.bin"},
         {L" -R a.bin -I x", 'R', L"a.bin -I x"},
+        {L" -R /data/out /w y.bin", 'R', L"/data/out /w y.bin"},
         // The argument keeps its own slashes.
         {L" -R /tmp/images/out.bin", 'R', L"/tmp/images/out.bin"},
         {L" /R dir/a-b/c.bin", 'R', L"dir/a-b/c.bin"},
@@ -41,7 +44,10 @@ TEST(CommandGrammar, StandardGrammar) {
         {L" -X file", 0, nullptr},
         {L"-R file", 0, nullptr},
         {L" --R file", 0, nullptr},
+        {L" -RW file", 0, nullptr},
         {L" -LUN 1", 0, nullptr},
+        {L" a.bin -W b.bin", 0, nullptr},
+        {L" \"-R\" a.bin", 0, nullptr},
     };
     for (const GrammarCase& c : cases) {
         auto command = ParseStandardGrammar(c.work);
@@ -62,15 +68,20 @@ TEST(CommandGrammar, LunGrammar) {
     EXPECT_EQ(command->argument, L"3 cards");
     EXPECT_FALSE(ParseLunGrammar(L" -R out.bin"));
     EXPECT_FALSE(ParseLunGrammar(L" -LUN"));
+    EXPECT_FALSE(ParseLunGrammar(L" 3 -LUN cards"));
 }
 
-TEST(CommandGrammar, TheProgramPathIsRemovedEverywhere) {
-    EXPECT_EQ(
-        trelvik::RemoveExecutablePath(L"/opt/t/trelvik -R /opt/t/trelvik.bin", L"/opt/t/trelvik"),
-        L" -R .bin");
-    EXPECT_EQ(trelvik::RemoveExecutablePath(L"x -R y", L""), L"x -R y");
+TEST(CommandGrammar, OnlyTheLeadingProgramPathIsRemoved) {
+    using trelvik::RemoveLeadingExecutablePath;
+    const std::wstring program = L"/opt/t/trelvik";
+    EXPECT_EQ(RemoveLeadingExecutablePath(L"/opt/t/trelvik -R /opt/t/trelvik-backup.bin", program),
+              L" -R /opt/t/trelvik-backup.bin");
+    EXPECT_EQ(RemoveLeadingExecutablePath(L"\"/opt/my t/trelvik\" -R x", L"/opt/my t/trelvik"),
+              L" -R x");
+    EXPECT_EQ(RemoveLeadingExecutablePath(L"x -R /opt/t/trelvik", program), L"x -R /opt/t/trelvik");
+    EXPECT_EQ(RemoveLeadingExecutablePath(L"x -R y", L""), L"x -R y");
     // A program folder with " -R " in its name must not read as a command.
-    std::wstring work = trelvik::RemoveExecutablePath(L"/a -R b/trelvik", L"/a -R b/trelvik");
+    std::wstring work = RemoveLeadingExecutablePath(L"/a -R b/trelvik", L"/a -R b/trelvik");
     EXPECT_FALSE(ParseStandardGrammar(work));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "targets/ImageFiles.h"
@@ -36,7 +37,8 @@ class ImageFiles : public ::testing::Test {
 };
 
 TEST_F(ImageFiles, SaveThenLoadRoundTripsEverySize) {
-    for (size_t size : {size_t{1}, size_t{300}, size_t{0x10000}, size_t{5 * 1024 * 1024 + 3}}) {
+    for (size_t size :
+         {size_t{1}, size_t{300}, size_t{0x10000}, size_t{trelvik::kLargestImageFile}}) {
         std::vector<uint8_t> image(size);
         for (size_t i = 0; i < size; ++i) {
             image[i] = static_cast<uint8_t>(i * 7 + size);
@@ -78,7 +80,14 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
     folder_.Write("empty.bin", "");
     folder_.Write("dir.bin/inner", "x");
     folder_.Write("b-file.bin", "data");
+    folder_.Write("c.bin", "c");
     fs::create_directory(folder_.path() / "a-folder.bin");
+    // Sparse: larger than any image, one of them past 4 GiB, where its low 32 bits say 16.
+    for (auto [name, size] : {std::pair{"big.bin", trelvik::kLargestImageFile + 1},
+                              std::pair{"huge.bin", (uint64_t{4} << 30) + 16}}) {
+        folder_.Write(name, "");
+        fs::resize_file(folder_.path() / name, size);
+    }
     struct Case {
         std::wstring path;
         const char* why;
@@ -88,7 +97,11 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
         {Path("nothing-here.bin"), "missing file"},
         {Path("empty.bin"), "0 bytes"},
         {Path("dir.bin"), "a folder"},
-        {Path("*-f*.bin"), "a pattern whose first match is a folder"},
+        {Path("*-f*.bin"), "a pattern matching a folder and a file"},
+        {Path("big.bin"), "one byte larger than any image"},
+        {Path("huge.bin"), "past 4 GiB"},
+        // Where a '?' would stand, matching c.bin.
+        {Path("") + wchar_t{0xD800} + L".bin", "a character no file name can carry"},
     };
     for (const Case& c : cases) {
         CFlashInfo_USB target;
@@ -99,17 +112,24 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
         if (c.path == Path("empty.bin")) {
             EXPECT_TRUE(target.ImageData.empty()) << "a found file replaces the image";
         }
+        if (c.path == Path("big.bin") || c.path == Path("huge.bin")) {
+            EXPECT_EQ(target.ImageData.size(), 4U) << c.why << ": refused before anything changed";
+        }
     }
 }
 
-TEST_F(ImageFiles, PatternTakesTheFirstMatchingFile) {
+TEST_F(ImageFiles, PatternMustNameExactlyOneFile) {
     folder_.Write("b1.bin", "1");
     folder_.Write("b2.bin", "22");
+    folder_.Write("c1.bin", "333");
     CFlashInfo_USB target;
     target.FilePath = Path("b?.bin");
+    EXPECT_FALSE(target.LoadDownloadFile()) << "two matches";
+
+    target.FilePath = Path("c?.bin");
     ASSERT_TRUE(target.LoadDownloadFile());
-    EXPECT_EQ(target.FilePath, Path("b1.bin"));
-    EXPECT_EQ(target.FileSize(), 1U);
+    EXPECT_EQ(target.FilePath, Path("c1.bin"));
+    EXPECT_EQ(target.FileSize(), 3U);
 }
 
 TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {

@@ -177,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                   1, {20, 100}, {}, {kBlock}, {128}},
         WriteCase{"EraseRefused", true, Operation::Erase,
                   kPcie + "fault VSWriteEeprom always\n", 128,
-                  0, {20}, {ids::kEraseEepromFail}, {kBlock, kBlock, kBlock}, {}}),
+                  0, {20}, {ids::kEraseEepromFail}, {kBlock, kBlock, kBlock}, {}},
+        // Without a device image nothing is written, not even a block of zeros.
+        WriteCase{"UsbUpdateWithoutImage", false, Operation::Update, kUsb, 0,
+                  0, {}, {ids::kUpdateEepromDataFail}, {}, {}},
+        WriteCase{"PcieEraseWithoutImage", true, Operation::Erase, kPcie, 0,
+                  0, {}, {ids::kEraseEepromFail}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

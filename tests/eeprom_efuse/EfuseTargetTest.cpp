@@ -198,6 +198,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// An image that is not the size of the fuse array is refused before any burn: the register path
+// would wrap a longer one onto fuses 0 to 15 again.
+struct SizeCase {
+    const char* name;
+    Bus bus;
+    Burn burn;  // Update: the target's; Download: the flow itself, on an open device
+    std::string scenario;
+    size_t size;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EfuseImageSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+template <class Target>
+void CheckSizeRefused(const SizeCase& c) {
+    DeviceBench<Target> bench(c.scenario);
+    ASSERT_TRUE(bench.bound);
+    bench.target.OpenDevice();
+    bench.target.CloseDevice();
+    const std::vector<uint8_t> before = bench.sim.Memory(0, "efuse");
+    bench.sim.ClearJournal();
+    // Zeros only clear bits: the bit rule alone would let every byte burn.
+    const std::vector<uint8_t> image(c.size, 0x00);
+
+    uint32_t result = 1;
+    if (c.burn == Burn::Update) {
+        bench.target.ImageData = image;
+        result = bench.target.Update();
+    } else {
+        ASSERT_EQ(bench.target.OpenDevice(), 1U);
+        result = c.bus == Bus::Usb ? bench.target.EFP_DownloadAuto(image)
+                                   : bench.target.EFP_DownloadEx(image);
+        bench.target.CloseDevice();
+    }
+
+    EXPECT_EQ(result, 0U);
+    EXPECT_EQ(bench.Failures(), Ids{ids::kUpdateEfuseDataFail});
+    EXPECT_EQ(BurnCalls(bench.sim.Journal()), std::vector<std::string>{});
+    EXPECT_TRUE(bench.sim.Journal("VSSwReset").empty());
+    EXPECT_EQ(bench.sim.Memory(0, "efuse"), before);
+}
+
+TEST_P(EfuseImageSizeTest, RefusedBeforeAnyBurn) {
+    const SizeCase& c = GetParam();
+    if (c.bus == Bus::Usb) {
+        CheckSizeRefused<CEfuseInfo_USB>(c);
+    } else {
+        CheckSizeRefused<CEfuseInfo_PCIE>(c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EfuseImageSizeTest,
+    ::testing::Values(
+        SizeCase{"UsbRegisterUpdate32Bytes", Bus::Usb, Burn::Update, kUsbRegisters, 32},
+        SizeCase{"UsbLibraryUpdate32Bytes", Bus::Usb, Burn::Update, kUsbLibrary, 32},
+        SizeCase{"UsbRegisterUpdate8Bytes", Bus::Usb, Burn::Update, kUsbRegisters, 8},
+        SizeCase{"PcieUpdate16Bytes", Bus::Pcie, Burn::Update, kPcie, 16},
+        SizeCase{"UsbRegisterDownloadFlow32Bytes", Bus::Usb, Burn::Download, kUsbRegisters, 32},
+        SizeCase{"PcieDownloadFlow16Bytes", Bus::Pcie, Burn::Download, kPcie, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Reading ------------------------------------------------------------------------------
 
 struct ReadCase {

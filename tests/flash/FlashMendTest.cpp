@@ -55,6 +55,57 @@ TEST_F(FlashBench, ImageLongerThanTheCodeIsRefusedBeforeTheErase) {
     }
 }
 
+TEST_F(FlashBench, StatusThatCannotBeReadErasesNothing) {
+    enum class Operation { Read, Erase, Update, Download };
+    struct Case {
+        const char* why;
+        std::string fault;
+        Operation operation;
+        uint32_t report;
+    };
+    // The controller is in mode 2; the zeros of a failed read would say mode 0 (or 1).
+    const Case cases[] = {
+        {"erase", "fault VSReadStatus always", Operation::Erase, ids::kGetDownloadModeFail},
+        {"update", "fault VSReadStatus always", Operation::Update, ids::kGetDownloadModeFail},
+        {"download", "fault VSReadStatus always", Operation::Download, ids::kGetDownloadModeFail},
+        {"download, extended status", "fault VSPpStatus always", Operation::Download,
+         ids::kGetDownloadModeFail},
+        // The third status read, after the one of the open and the mode's: the code size.
+        {"update, code size", "fault VSReadStatus call=3", Operation::Update,
+         ids::kGetDownloadModeFail},
+        {"read keeps its own report", "fault VSReadStatus always", Operation::Read,
+         ids::kReadFlashFail},
+    };
+    const std::vector<uint8_t> image = MakeFlashImage(0x10000, 0xFF00, 5);
+    for (const Case& c : cases) {
+        Start("controller usb-stor mode=2\n" + c.fault + "\n");
+        const std::vector<uint8_t> before = Flash();
+        uint32_t result = 1;
+        switch (c.operation) {
+            case Operation::Read:
+                result = target_.Read();
+                break;
+            case Operation::Erase:
+                result = target_.Erase();
+                break;
+            case Operation::Update:
+                target_.ReplaceImage(image);
+                result = target_.Update();
+                break;
+            case Operation::Download:
+                target_.ReplaceFileImage(image);
+                result = target_.Download();
+                break;
+        }
+        EXPECT_EQ(result, 0U) << c.why;
+        EXPECT_EQ(Failures(), std::vector<uint32_t>{c.report}) << c.why;
+        EXPECT_EQ(FlowCalls(), std::vector<std::string>{}) << c.why << ": no erase, read or write";
+        EXPECT_EQ(Flash(), before) << c.why;
+        EXPECT_EQ(target_.DeviceHandle(), 0U) << c.why;
+        target_.FreeKxLib();
+    }
+}
+
 TEST_F(FlashBench, ReadThatCannotBeSavedIsAFailure) {
     TempFolder folder;
     folder.Write("blocker", "a file where a folder should be");

@@ -235,6 +235,21 @@ std::vector<CodecCase> FieldCases() {
         {"EncodesCodePageText", StandardRecord(),
          Call<&F::SetDescriptorStrings>(L"Caf\u00E9", L"\u20AC", L""), 1u,
          StandardRecord().Fill(9, kAreaEnd, 0).Area({Descriptor("Caf\xE9"), Descriptor("\x80")})},
+        // The five bytes the code page leaves undefined: an edit of another string keeps them.
+        {"UndefinedCodePageBytesDecodeToTheirControls",
+         StandardRecord().Area({Descriptor("Trelvik"), Descriptor("USB Reader"),
+                                Descriptor("20240001"), Lun(0, "\x81\x8D\x8F\x90\x9D")}),
+         Call<&F::GetLunString>(0u),
+         L"\x81\x8D\x8F\x90\x9D",
+         {}},
+        {"UndefinedCodePageBytesSurviveAnEditOfTheSerial",
+         StandardRecord().Area({Descriptor("Trelvik"), Descriptor("USB Reader"),
+                                Descriptor("20240001"), Lun(0, "\x81\x8D\x8F\x90\x9D")}),
+         Call<&F::SetDescriptorStrings>(L"Trelvik", L"USB Reader", L"X1"), 1u,
+         StandardRecord()
+             .Fill(9, kAreaEnd, 0)
+             .Area({Descriptor("Trelvik"), Descriptor("USB Reader"), Descriptor("X1"),
+                    Lun(0, "\x81\x8D\x8F\x90\x9D")})},
         {"CharacterOutsideTheCodePageBecomesQuestionMark", StandardRecord(),
          Call<&F::SetInquiryVendor>(L"\u03A9mega"), 1u, StandardRecord().Text(87, "?mega   ")},
 
@@ -314,7 +329,7 @@ std::vector<CodecCase> NoRecordCases() {
 
 // A damaged length byte or an image that ends inside the record: nothing outside the image is
 // read or written, missing fields answer their missing value, and a string entry that runs past
-// the area or the image is cut there.
+// the image is cut there.
 std::vector<CodecCase> OutsideTheImageCases() {
     // An EEPROM-sized image whose length byte was damaged to 0xFF: the string area would reach
     // 226, the inquiry fields 227 to 254.
@@ -325,6 +340,13 @@ std::vector<CodecCase> OutsideTheImageCases() {
             .Area({Descriptor(std::string(50, 'A')), Descriptor(std::string(50, 'B')),
                    Descriptor(std::string(30, 'C'))})
             .Truncate(128);
+    };
+    // L = 115: string area 9 to 86; the third entry starts at 73 and states 22 bytes.
+    auto overlongSerial = [] {
+        return StandardRecord()
+            .Area({Descriptor(std::string(30, 'A')), Descriptor(std::string(30, 'B')),
+                   Descriptor(std::string(20, 'C'))})
+            .Text(87, "TRELVIK ");
     };
     // L = 50: string area 9 to 21, inquiry vendor from 22.
     auto smallArea = [](std::initializer_list<std::vector<uint8_t>> entries) {
@@ -461,20 +483,34 @@ std::vector<CodecCase> OutsideTheImageCases() {
          kNothing,
          {}},
 
-        {"LunEntryRunningPastTheAreaIsCut",
+        // An entry is read for the length it states, into the inquiry fields if need be.
+        {"LunEntryRunsOnPastTheArea",
          smallArea({Descriptor("A"), Descriptor("B"), Descriptor("C"), Lun(1, "ABCDEF")}),
          Call<&F::GetLunString>(1u),
-         L"AB",
+         L"ABTREL",
          {}},
-        {"LunEntryStartingOnTheLastAreaByteIsEmpty",
+        {"LunEntryStartingOnTheLastAreaByteReadsOn",
          smallArea({Descriptor("A"), Descriptor("B"), Descriptor("CDEF"), Lun(2, "X")}),
          Call<&F::GetLunString>(2u),
-         L"",
+         L"R",
          {}},
-        {"DescriptorRunningPastTheAreaIsCut",
+        {"DescriptorRunsOnPastTheArea",
          smallArea({Entry(0x50, std::string(62, 'M'))}),
          Call<&F::GetManufacturer>(),
-         std::wstring(11, L'M'),
+         std::wstring(11, L'M') + L"TRELVIK " + std::wstring(43, L'M'),
+         {}},
+        // A serial number entry of 22 bytes where 14 are left: it runs 8 bytes into the inquiry
+        // vendor. Decoded whole, it no longer fits on re-encoding, so an edit that changes
+        // nothing (LUN 1 has no string) leaves the record as it is.
+        {"SerialRunningIntoTheInquiryFieldsDecodesWhole",
+         overlongSerial(),
+         Call<&F::GetSerialNumber>(),
+         std::wstring(12, L'C') + L"TRELVIK ",
+         {}},
+        {"SerialRunningIntoTheInquiryFieldsKeepsItsLengthOnALunEdit",
+         overlongSerial(),
+         Call<&F::SetLunString>(1u, L""),
+         1u,
          {}},
     };
 }
