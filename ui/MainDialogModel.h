@@ -89,6 +89,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     bool FileBusy() const { return fileBusy_; }
     bool DetailShown() const { return detailShown_; }
     bool FileImageValid() const { return fileImageValid_; }
+    // True from a request's posting to its last report.
+    bool RequestInFlight() const { return requestInFlight_ != 0; }
     const BuildTargetInfo& Target() const { return targetInfo_; }
 
   private:

@@ -2,6 +2,8 @@
 // the identity fields' texts and the fuse-burn plan.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -39,6 +41,10 @@ struct StateCase {
     const wchar_t* updateCaption;
     const wchar_t* downloadCaption;
 };
+
+void PrintTo(const StateCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UiStateTableTest : public ::testing::TestWithParam<StateCase> {};
 
@@ -164,6 +170,10 @@ struct LayoutCase {
     const wchar_t* deviceGroup;
     bool strings, subsystemLabels, erase, detail;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << "target " << c.target.TargetCode() << " variant " << c.target.toolVariant;
+}
 
 class WindowLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
