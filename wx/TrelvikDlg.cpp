@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -9,7 +10,11 @@
 
 #include <algorithm>
 
+#include "core/StringTable.h"
 #include "ui/ControlIds.h"
+#include "wx/AboutDlg.h"
+#include "wx/SkinButton.h"
+#include "wx/WindowPictures.h"
 
 namespace {
 
@@ -28,6 +33,8 @@ constexpr std::array<const wchar_t*, 5> kFieldLabels = {L"Manufacturer : ", L"Pr
 
 // The template's size in dialog units; the controls lay themselves out inside it.
 constexpr int kTemplateWidth = 264;
+constexpr int kDetailButtonWidth = 14;
+constexpr int kDetailButtonHeight = 14;
 
 }  // namespace
 
@@ -36,6 +43,12 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
       model_(*this, target) {
     CreateControls();
+    SetIcon(LoadWindowIcon(control::kWindowIconBase + target.storageKind));
+    // GTK has no window menu of the application's own: the about entry is in the window's
+    // context menu (right click, the menu key or Shift+F10).
+    Bind(wxEVT_CONTEXT_MENU, &CTrelvikDlg::OnContextMenu, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, control::kAboutCommand);
     // Escape and the close box both ask the model; the window never ends on its own.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { model_.OnInitDialog(); });
@@ -71,8 +84,9 @@ void CTrelvikDlg::CreateControls() {
     progress_ = new wxGauge(this, control::kProgress, 100, wxDefaultPosition, wxDefaultSize,
                             wxGA_HORIZONTAL | wxGA_SMOOTH);
     bottom->Add(progress_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 7);
-    detail_ =
-        new wxButton(this, control::kDetail, L">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    // The ">" button keeps its checked look while the detail dialog is shown.
+    detail_ = new CxSkinButton(this, control::kDetail, L">", SkinKind::Check);
+    detail_->SetMinSize(ConvertDialogToPixels(wxSize(kDetailButtonWidth, kDetailButtonHeight)));
     bottom->Add(detail_, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(bottom, 0, wxEXPAND | wxALL, 7);
 
@@ -193,6 +207,11 @@ void CTrelvikDlg::ApplyLayout(const WindowLayout& layout) {
             window->SetLabel(text);
         }
     }
+    // The ">" button's skin: one bitmap for every state, stretched, with a frame.
+    const wxBitmap skin = LoadWindowBitmap(control::kSkinBitmap);
+    detail_->SetSkin(skin, skin, wxNullBitmap, skin, wxNullBitmap, wxNullBitmap,
+                     /*drawBorder=*/true, /*textShift=*/true, SkinDrawMode::Stretch,
+                     /*focusMargin=*/4);
     GetSizer()->SetSizeHints(this);
     Layout();
 }
@@ -201,8 +220,8 @@ void CTrelvikDlg::SetProgress(uint32_t position) {
     progress_->SetValue(static_cast<int>(std::min<uint32_t>(position, 100)));
 }
 
-void CTrelvikDlg::SetDetailChecked(bool) {
-    // A plain button has no checked look.
+void CTrelvikDlg::SetDetailChecked(bool checked) {
+    detail_->SetCheck(checked);
 }
 
 void CTrelvikDlg::FocusDownload() {
@@ -217,6 +236,23 @@ void CTrelvikDlg::EndDialog() {
     } else {
         Hide();
     }
+}
+
+// ---- The about box ------------------------------------------------------------------------
+
+void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
+    const std::wstring entry = LoadStringText(ids::kAboutMenu);
+    if (entry.empty()) {
+        return;
+    }
+    wxMenu menu;
+    menu.Append(control::kAboutCommand, entry);
+    PopupMenu(&menu);
+}
+
+void CTrelvikDlg::ShowAbout() {
+    CAboutDlg about(this);
+    about.ShowModal();
 }
 
 // ---- Closing --------------------------------------------------------------------------------

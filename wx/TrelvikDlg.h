@@ -10,7 +10,9 @@
 
 #include "ui/MainDialogModel.h"
 
+class CxSkinButton;
 class wxButton;
+class wxContextMenuEvent;
 class wxGauge;
 class wxSizer;
 class wxTextCtrl;
@@ -23,6 +25,8 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     ~CTrelvikDlg() override;
 
     trelvik::MainDialogModel& Model() { return model_; }
+    // The about box, modal; the window's context menu offers it.
+    void ShowAbout();
     // True once the dialog has ended (a modeless dialog, as in tests, is hidden instead).
     bool Ended() const { return ended_; }
 
@@ -43,12 +47,13 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void OnQueuedMessage(wxThreadEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
 
     trelvik::MainDialogModel model_;
     wxGauge* progress_ = nullptr;
     wxTextCtrl* path_ = nullptr;
     wxButton* download_ = nullptr;
-    wxButton* detail_ = nullptr;
+    CxSkinButton* detail_ = nullptr;
     std::array<wxTextCtrl*, 5> deviceEdits_{};
     std::array<wxTextCtrl*, 5> fileEdits_{};
     bool ended_ = false;
