@@ -8,6 +8,7 @@ packages=(
   libwxgtk3.2-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  python3-pyatspi at-spi2-core dbus xdotool
 )
 
 missing=()

@@ -49,14 +49,23 @@ void MessageToStandardError(const std::wstring& text, const std::wstring&) {
 
 std::atomic<MessageBoxFunction> g_messageBox{&MessageToStandardError};
 
+thread_local std::string g_lastLoadError;
+
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
     void* handle = dlopen(WideToNative(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        const char* reason = dlerror();
+        g_lastLoadError = reason != nullptr ? reason : "";
         return nullptr;
     }
+    g_lastLoadError.clear();
     return std::make_unique<PosixLibrary>(handle);
+}
+
+std::wstring LastLoadError() {
+    return NativeToWide(g_lastLoadError);
 }
 
 std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
@@ -69,6 +78,10 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
 
 const wchar_t* CardReaderLibraryName() {
     return L"VsCRLib.so";
+}
+
+const wchar_t* WindowModuleName() {
+    return L"libtrelvik-window.so";
 }
 
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit) {
