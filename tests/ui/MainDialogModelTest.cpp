@@ -8,6 +8,7 @@
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/StringTable.h"
+#include "tests/app/TraceLogTesting.h"
 #include "tests/ui/ModelBench.h"
 #include "ui/ControlIds.h"
 
@@ -466,6 +467,55 @@ TEST_F(FuseBurnConfirmation, DownloadWithUnreadFusesCountsAnUpperBound) {
     EXPECT_FALSE(model_->FileBusy());
     EXPECT_TRUE(sim_->Journal().empty());
     CloseAndWait();
+}
+
+}  // namespace
+}  // namespace trelvik::testing
+
+namespace trelvik::testing {
+namespace {
+
+// The window's lines of the trace log, each as "<scope>:> <message>" without the thread.
+std::vector<std::string> WindowTraceLines(const ScopedTraceLog& log) {
+    std::vector<std::string> lines;
+    for (const std::u16string& line : log.Lines()) {
+        std::string narrow(line.begin(), line.end());
+        narrow = narrow.substr(narrow.find(':') + 1);
+        if (narrow.starts_with("CTrelvikDlg::")) {
+            lines.push_back(narrow.substr(0, narrow.size() - 2));
+        }
+    }
+    return lines;
+}
+
+TEST_F(MainDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
+    StartBench(kOneController, kTargetFlashUsb);
+    {
+        ScopedTraceLog log(programFolder_, kTraceUi);
+        OpenDialog(kFlashUsb);
+        Click(kDetail);
+        Click(kDetail);
+        CloseAndWait();
+        const std::vector<std::string> expected = {"CTrelvikDlg::OnInitDialog:> START --->>>",
+                                                   "CTrelvikDlg::OnInitDialog:> EXIT <<<---",
+                                                   "CTrelvikDlg::LoadUserSetting:> START --->>>",
+                                                   "CTrelvikDlg::LoadUserSetting:> EXIT <<<---",
+                                                   "CTrelvikDlg::InitUI:> START --->>>",
+                                                   "CTrelvikDlg::InitUI:> EXIT <<<---",
+                                                   "CTrelvikDlg::ShowDetailDlg:> START --->>>",
+                                                   "CTrelvikDlg::ShowDetailDlg:> EXIT <<<---",
+                                                   "CTrelvikDlg::HideDetailDlg:> START --->>>",
+                                                   "CTrelvikDlg::HideDetailDlg:> EXIT <<<---"};
+        EXPECT_EQ(WindowTraceLines(log), expected);
+    }
+    model_.reset();
+    platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
+    {
+        ScopedTraceLog log(programFolder_, kTraceDevice);
+        OpenDialog(kFlashUsb);
+        CloseAndWait();
+        EXPECT_TRUE(WindowTraceLines(log).empty()) << "category 2 leaves the window out";
+    }
 }
 
 }  // namespace

@@ -84,8 +84,9 @@ void ModelBench::OpenDialog(const BuildTargetInfo& target) {
         model_->OnDeviceFieldChanged(field);
     };
     model_->OnInitDialog();
-    ASSERT_TRUE(PumpUntil([this] {
-        for (const PostedMessage& message : taken_) {
+    const size_t from = taken_.size();
+    ASSERT_TRUE(PumpUntil([this, from] {
+        for (const PostedMessage& message : TakenSince(from)) {
             if (message.message == WM_WORKER_READY || message.message == WM_OP_FATAL) {
                 return true;
             }

@@ -7,7 +7,9 @@ and then closes it with Escape; the program must exit with 0. With --read it fir
 "Read", expects the box "Read Flash Code Succeed.", closes it and checks the device fields.
 
 Run it inside `xvfb-run -a dbus-run-session -- ...` (scripts/window-e2e.sh does).
-Usage: operator_window_e2e.py <program> <expected title> [--read] [--variant1]
+With --shows TEXT a field must show TEXT right after the start (a default image's identifier).
+
+Usage: operator_window_e2e.py <program> <expected title> [--read] [--variant1] [--shows TEXT]
 """
 import os
 import subprocess
@@ -106,6 +108,10 @@ def main():
                        if n.getRoleName() == "push button" and not n.name]
             if unnamed:
                 fail("buttons without a name: %s" % unnamed)
+            shown = [text_of(n) for n in nodes if n.getRoleName() == "text" and showing(n)]
+            for flag, wanted in zip(sys.argv, sys.argv[1:]):
+                if flag == "--shows" and wanted not in shown:
+                    fail("no field shows %r right after the start; fields: %s" % (wanted, shown))
             groups = [n.name for n in nodes if n.getRoleName() == "panel" and n.name]
             print("window: %r, groups %s, buttons %s" % (frame.name, groups, sorted(buttons)))
 
