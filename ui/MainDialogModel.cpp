@@ -22,8 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The worker gets a moment to start before the dialog goes on, and the window outlives the
-// worker's last message by the same moment.
+// The window outlives the worker's last message by this moment.
 constexpr auto kWorkerSettleTime = 128ms;
 constexpr char kDownloadFileKey[] = "Download File";
 
@@ -78,7 +77,8 @@ void MainDialogModel::OnInitDialog() {
         g_pKxThread = worker_.get();
         worker_->Start();
     }
-    platform::SleepFor(kWorkerSettleTime);
+    // No pause for the worker's start here: the dialog learns of it from WM_WORKER_READY, and
+    // a pause on this thread would hold back the window's first paint.
 }
 
 void MainDialogModel::OnWorkerReady() {

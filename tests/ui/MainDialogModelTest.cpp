@@ -122,7 +122,7 @@ TEST_F(MainDialogModelTest, StartsIdleWithEveryFieldNull) {
         }
     }
     EXPECT_GE(view_.downloadFocused_, 1) << "clearing the file fields focuses Download";
-    EXPECT_EQ(sleeper_.Waits(), std::vector<long long>{128}) << "the pause after the start";
+    EXPECT_TRUE(sleeper_.Waits().empty()) << "nothing holds back the first paint";
     EXPECT_EQ(g_pMainDlg, model_.get());
     CloseAndWait();
 }
