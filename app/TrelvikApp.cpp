@@ -6,6 +6,15 @@
 #include "core/TraceLog.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
+#include "ui/WindowEntry.h"
+
+namespace {
+
+// The toolkit registers itself with libraries that outlive it: the window module stays loaded
+// until the process ends.
+platform::DynamicLibrary* g_windowModule = nullptr;
+
+}  // namespace
 
 bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
     // The log reads its category mask from the configuration, so the configuration comes first.
@@ -16,9 +25,47 @@ bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
         Excute_Arg();
         return false;
     }
-    platform::WriteErrorLine(
-        L"trelvik: this build has no operator window yet; use -R <file> or -W <file>.");
+    RunOperatorWindow();
     return false;
+}
+
+void CTrelvikApp::RunOperatorWindow() {
+    using trelvik::WindowResult;
+    // The windows live in a module of their own, so the command line never loads the toolkit.
+    const std::wstring name = platform::WindowModuleName();
+    std::unique_ptr<platform::DynamicLibrary> module =
+        platform::LoadDynamicLibrary(platform::ExecutableFolder() + name);
+    if (!module) {
+        WindowFailed(L"cannot load " + name + L" beside the program: " + platform::LastLoadError());
+        return;
+    }
+    auto entry =
+        reinterpret_cast<trelvik::WindowEntryPoint>(module->Symbol(trelvik::kWindowEntryName));
+    if (entry == nullptr) {
+        WindowFailed(name + L" is not this program's window module (it has no entry point).");
+        return;
+    }
+    switch (static_cast<WindowResult>(entry(trelvik::kWindowInterfaceVersion))) {
+        case WindowResult::Closed:
+            break;
+        case WindowResult::WrongInterface:
+            WindowFailed(name + L" belongs to another build of the program.");
+            break;
+        case WindowResult::NoDisplay:
+            WindowFailed(
+                L"the operator window needs a display; without one, use -R <file> or "
+                L"-W <file>.");
+            break;
+        default:
+            WindowFailed(name + L" answered with an unknown result.");
+            break;
+    }
+    g_windowModule = module.release();
+}
+
+void CTrelvikApp::WindowFailed(const std::wstring& reason) {
+    windowFailed_ = true;
+    platform::WriteErrorLine(L"trelvik: " + reason);
 }
 
 uint32_t CTrelvikApp::ExitInstance() {

@@ -14,6 +14,15 @@ class CTrelvikApp : public CParseArg {
     bool InitInstance(const std::wstring& commandLine);
     // Shutdown; returns g_dwErrorCode.
     uint32_t ExitInstance();
+    // True when window mode could not show its window (the reason went to standard error).
+    bool WindowFailed() const { return windowFailed_; }
+
+  private:
+    // Loads the window module beside the program and runs the operator window.
+    void RunOperatorWindow();
+    void WindowFailed(const std::wstring& reason);
+
+    bool windowFailed_ = false;
 };
 
 namespace trelvik {
@@ -21,6 +30,9 @@ namespace trelvik {
 // POSIX keeps 8 bits of an exit status: 0 for success, the identifier's low byte otherwise, and
 // never 0 for a failure.
 int ExitStatusFor(uint32_t errorCode);
+// The exit status when window mode could not show its window; no identifier has it as its low
+// byte.
+inline constexpr int kWindowFailedStatus = 1;
 // The one standard-error line of a failing command: "<id> <text>", line breaks folded.
 std::wstring ErrorLineFor(uint32_t errorCode);
 

@@ -18,5 +18,8 @@ int main(int argc, char** argv) {
     if (errorCode != 0) {
         platform::WriteErrorLine(trelvik::ErrorLineFor(errorCode));
     }
+    if (errorCode == 0 && app.WindowFailed()) {
+        return trelvik::kWindowFailedStatus;
+    }
     return trelvik::ExitStatusFor(errorCode);
 }

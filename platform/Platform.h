@@ -94,9 +94,15 @@ class DynamicLibrary {
 };
 // Loads a library by full path; null when it cannot be loaded.
 std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path);
+// Why the calling thread's last LoadDynamicLibrary failed, in the host's words; empty after a
+// load that worked.
+std::wstring LastLoadError();
 
 // Name of the card-reader library file on this host.
 const wchar_t* CardReaderLibraryName();
+// Name of the module that holds the windows, beside the program on hosts that keep the windows
+// out of the program itself.
+const wchar_t* WindowModuleName();
 
 // ---- Device tree --------------------------------------------------------------------------
 

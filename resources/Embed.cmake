@@ -1,7 +1,15 @@
-# Turns the default images into C++ arrays looked up by resource id.
-# Called as: cmake -DOUTPUT=<file.cpp> -DINPUTS="<id>=<path>;..." -P Embed.cmake
-set(body "// Generated from resources/images at build time; do not edit.\n")
-string(APPEND body "#include \"resources/EmbeddedResources.h\"\n\n#include <array>\n\nnamespace trelvik {\nnamespace {\n")
+# Turns resource files into C++ arrays looked up by resource id.
+# Called as: cmake -DOUTPUT=<file.cpp> -DINPUTS="<id>=<path>;..." [-DFUNCTION=<name>
+#   -DHEADER=<include path>] -P Embed.cmake
+# The function defaults to FindBinaryResource, declared in resources/EmbeddedResources.h.
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION FindBinaryResource)
+endif()
+if(NOT DEFINED HEADER)
+  set(HEADER resources/EmbeddedResources.h)
+endif()
+set(body "// Generated from files under resources/ at build time; do not edit.\n")
+string(APPEND body "#include \"${HEADER}\"\n\n#include <array>\n\nnamespace trelvik {\nnamespace {\n")
 set(table "")
 foreach(entry IN LISTS INPUTS)
   string(REPLACE "=" ";" parts "${entry}")
@@ -14,7 +22,7 @@ foreach(entry IN LISTS INPUTS)
 endforeach()
 string(APPEND body "\nstruct Resource {\n    uint32_t id;\n    std::span<const uint8_t> bytes;\n};\n")
 string(APPEND body "const std::array kResources{\n${table}};\n\n}  // namespace\n\n")
-string(APPEND body "std::span<const uint8_t> FindBinaryResource(uint32_t id) {\n")
+string(APPEND body "std::span<const uint8_t> ${FUNCTION}(uint32_t id) {\n")
 string(APPEND body "    for (const Resource& resource : kResources) {\n        if (resource.id == id) {\n            return resource.bytes;\n        }\n    }\n    return {};\n}\n\n}  // namespace trelvik\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build folder. Then builds the shipped configuration
-# (Release, no tests), where -O3-only warnings show up first. Fails on any failure.
+# UndefinedBehaviorSanitizer in a second build folder; then the worker and protocol tests under
+# ThreadSanitizer. Then builds the shipped configuration (Release, no tests), where -O3-only
+# warnings show up first. Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -20,6 +21,9 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$root/scripts/build.sh" "$root/build-asan" -DTRELVIK_SANITIZE=ON -DTRELVIK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 run_suite "$root/build-asan"
+
+# The worker and the message protocol under ThreadSanitizer.
+"$root/scripts/tsan.sh" "$root/build-tsan"
 
 "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF

@@ -87,14 +87,23 @@ std::optional<int> WaitWithLimit(pid_t pid, std::chrono::milliseconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+thread_local std::string g_lastLoadError;
+
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
     void* handle = dlopen(WideToNative(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        const char* reason = dlerror();
+        g_lastLoadError = reason != nullptr ? reason : "";
         return nullptr;
     }
+    g_lastLoadError.clear();
     return std::make_unique<PosixLibrary>(handle);
+}
+
+std::wstring LastLoadError() {
+    return NativeToWide(g_lastLoadError);
 }
 
 std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
@@ -112,6 +121,10 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     }
     WaitWithLimit(*pid, limit);
     return true;
+}
+
+const wchar_t* WindowModuleName() {
+    return L"libtrelvik-window.so";
 }
 
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,

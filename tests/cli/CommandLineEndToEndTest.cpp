@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "platform/Platform.h"
@@ -103,13 +105,59 @@ TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
     }
 }
 
-TEST(CommandLine, WithoutACommandThisBuildSaysItHasNoWindow) {
-    SimFixture sim;
-    ProgramFolder app;
-    ProgramResult run = sim.Run({app.Program()});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.standardError.find("no operator window"), std::string::npos);
-    EXPECT_TRUE(fs::exists(app.PathOf("config.ini"))) << "written back at every exit";
+// Without a command the program opens its window from the module beside it; when it cannot,
+// it says why in one line and fails, instead of crashing.
+TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
+    enum class Module { Missing, Broken, Foreign, WithoutDisplay };
+    struct Case {
+        const char* what;
+        Module module;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no module", Module::Missing,
+         "trelvik: cannot load libtrelvik-window.so beside the "
+         "program: "},
+        {"a file that is no library", Module::Broken,
+         "trelvik: cannot load "
+         "libtrelvik-window.so beside the program: "},
+        {"another library", Module::Foreign,
+         "trelvik: libtrelvik-window.so is not this "
+         "program's window module"},
+        {"no display", Module::WithoutDisplay, "trelvik: the operator window needs a display"},
+    };
+    for (const Case& c : cases) {
+        SimFixture sim;
+        ProgramFolder app;
+        const fs::path module = app.PathOf("libtrelvik-window.so");
+        switch (c.module) {
+            case Module::Missing:
+                break;
+            case Module::Broken:
+                app.Folder().Write("libtrelvik-window.so", "not a library");
+                break;
+            case Module::Foreign:
+                fs::copy_file(SimFixture::LibraryPath(), module);
+                break;
+            case Module::WithoutDisplay:
+                fs::copy_file(SimFixture::BinFolder() / "libtrelvik-window.so", module);
+                break;
+        }
+        std::optional<std::string> display;
+        if (const char* value = std::getenv("DISPLAY")) {
+            display = value;
+        }
+        unsetenv("DISPLAY");
+        ProgramResult run = sim.Run({app.Program()});
+        if (display) {
+            setenv("DISPLAY", display->c_str(), 1);
+        }
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.standardError.rfind(c.line, 0), 0u) << c.what << ": " << run.standardError;
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)
+            << c.what << ": " << run.standardError;
+        EXPECT_TRUE(fs::exists(app.PathOf("config.ini"))) << "written back at every exit";
+    }
 }
 
 TEST(CommandLine, ReadSavesTheFlashByteForByte) {

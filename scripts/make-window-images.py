@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Draws the operator window's icons and the skinned button's bitmap under resources/window/.
+
+Icon 128 belongs to the about box, icons 131 to 134 are the window icons of the four storage
+kinds (131 + storage kind), bitmap 320 is the skin of the ">" button. Everything is drawn here
+from rectangles and a tiny pixel font, so the pictures are ours. The files are committed, so a
+build never runs this; rerun it after changing a drawing.
+"""
+import pathlib
+import struct
+import zlib
+
+OUT = pathlib.Path(__file__).resolve().parent.parent / "resources" / "window"
+
+# A 3x5 pixel font for the few letters the icons carry.
+GLYPHS = {
+    "E": ["###", "#..", "##.", "#..", "###"],
+    "F": ["###", "#..", "##.", "#..", "#.."],
+    "L": ["#..", "#..", "#..", "#..", "###"],
+    "S": [".##", "#..", ".#.", "..#", "##."],
+    "T": ["###", ".#.", ".#.", ".#.", ".#."],
+}
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                self.put(x, y, colour)
+
+    def rounded(self, x0, y0, x1, y1, radius, colour):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                dx = max(x0 + radius - x - 0.5, 0, x - (x1 - radius) + 0.5)
+                dy = max(y0 + radius - y - 0.5, 0, y - (y1 - radius) + 0.5)
+                if dx * dx + dy * dy <= radius * radius:
+                    self.put(x, y, colour)
+
+    def text(self, x, y, letters, scale, colour):
+        for letter in letters:
+            for row, line in enumerate(GLYPHS[letter]):
+                for column, cell in enumerate(line):
+                    if cell == "#":
+                        self.rect(x + column * scale, y + row * scale,
+                                  x + (column + 1) * scale, y + (row + 1) * scale, colour)
+            x += 4 * scale
+
+    def png(self):
+        raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row)
+                       for row in self.pixels)
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def shade(colour, factor):
+    return tuple(min(255, int(c * factor)) for c in colour[:3]) + (255,)
+
+
+def kind_icon(colour, letters):
+    """A card reader in the kind's colour: a card half inserted into the slot, the kind below."""
+    icon = Canvas(32, 32)
+    icon.rounded(1, 1, 31, 31, 6, shade(colour, 0.7))
+    icon.rounded(2, 2, 30, 30, 5, colour)
+    icon.rect(6, 4, 26, 13, (250, 250, 250, 255))       # the card
+    icon.rect(20, 4, 26, 7, shade(colour, 1.35))        # its contacts
+    icon.rect(4, 12, 28, 15, (40, 44, 52, 255))         # the slot
+    icon.text(16 - (len(letters) * 8 - 2) // 2, 18, letters, 2, (255, 255, 255, 255))
+    return icon
+
+
+def about_icon():
+    icon = Canvas(32, 32)
+    teal = (22, 120, 128, 255)
+    icon.rounded(1, 1, 31, 31, 8, shade(teal, 0.7))
+    icon.rounded(2, 2, 30, 30, 7, teal)
+    icon.text(10, 6, "T", 4, (255, 255, 255, 255))
+    return icon
+
+
+def skin_bitmap():
+    """A steel-blue gradient with a light top line and a darker frame, stretched to the button."""
+    skin = Canvas(24, 24)
+    top, bottom = (214, 226, 240), (150, 172, 200)
+    for y in range(24):
+        t = y / 23
+        colour = tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+        skin.rect(0, y, 24, y + 1, colour)
+    skin.rect(1, 1, 23, 2, (245, 248, 252, 255))
+    for x in range(24):
+        skin.put(x, 0, (96, 112, 136, 255))
+        skin.put(x, 23, (96, 112, 136, 255))
+    for y in range(24):
+        skin.put(0, y, (96, 112, 136, 255))
+        skin.put(23, y, (96, 112, 136, 255))
+    return skin
+
+
+def main():
+    OUT.mkdir(parents=True, exist_ok=True)
+    kinds = {131: ((214, 110, 32), "EF"), 132: ((40, 96, 176), "FL"),
+             133: ((40, 140, 84), "EE"), 134: ((128, 72, 160), "SF")}
+    for resource, (colour, letters) in kinds.items():
+        (OUT / f"icon{resource}.png").write_bytes(kind_icon(colour + (255,), letters).png())
+    (OUT / "icon128.png").write_bytes(about_icon().png())
+    (OUT / "bitmap320.png").write_bytes(skin_bitmap().png())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,522 @@
+// The main dialog's behaviour without a window, end to end against the simulated card reader:
+// the messages it takes, the boxes it shows, the fields and the states it sets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/BuildTarget.h"
+#include "core/Configuration.h"
+#include "core/StringTable.h"
+#include "tests/app/TraceLogTesting.h"
+#include "tests/ui/ModelBench.h"
+#include "ui/ControlIds.h"
+
+namespace trelvik::testing {
+namespace {
+
+using namespace control;
+using Messages = std::vector<PostedMessage>;
+
+constexpr const char* kOneController = "controller usb-stor\n";
+// Slow enough that the operator can act while the flash is read (16 blocks).
+constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=15\n";
+
+const IdentityTexts kSimulatorIdentity{L"Vostrel", L"Vostrel Card Reader", L"VR2024000001", L"F7E1",
+                                       L"0C31"};
+
+// The messages other than progress, each as its number and parameter.
+Messages Results(const Messages& messages) {
+    Messages results;
+    std::copy_if(messages.begin(), messages.end(), std::back_inserter(results),
+                 [](const PostedMessage& m) { return m.message != WM_PROGRESS; });
+    return results;
+}
+
+std::set<int> EnabledControls(const std::vector<ControlSetting>& state) {
+    std::set<int> enabled;
+    for (const ControlSetting& setting : state) {
+        if (setting.enabled) {
+            enabled.insert(setting.id);
+        }
+    }
+    return enabled;
+}
+
+class MainDialogModelTest : public ModelBench {
+  protected:
+    // Opens the FLASH/USB window on this bench.
+    void Open(std::string_view scenario = kOneController) {
+        StartBench(scenario, kTargetFlashUsb);
+        OpenDialog(kFlashUsb);
+    }
+    // Runs a device operation from its button to its last message and returns what was taken.
+    Messages RunDevice(int button) {
+        const size_t from = taken_.size();
+        Click(button);
+        EXPECT_TRUE(PumpUntilMessage(WM_DEVICE_IMAGE_CHANGED));
+        return TakenSince(from);
+    }
+    // Clicks and takes messages until the result box was closed.
+    Messages RunUntilResult(int button) {
+        const size_t from = taken_.size();
+        const size_t boxes = boxes_.size();
+        Click(button);
+        EXPECT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes) && view_.progress_ == 0; }));
+        return TakenSince(from);
+    }
+    // Chooses a download file with "..." and takes messages until it is loaded.
+    void ChooseFile(const std::filesystem::path& path) {
+        chosenFile_ = path.wstring();
+        const size_t from = taken_.size();
+        Click(kBrowse);
+        EXPECT_TRUE(PumpUntil([&] {
+            for (size_t i = from; i < taken_.size(); ++i) {
+                if (taken_[i].message == WM_FILE_IMAGE_LOADED ||
+                    taken_[i].message == WM_OP_FAILED) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+    }
+    // True once a result box (OK only) was shown after the first `from` boxes.
+    bool ResultBoxShownSince(size_t from) const {
+        return std::any_of(boxes_.begin() + static_cast<std::ptrdiff_t>(from), boxes_.end(),
+                           [](const ShownBox& box) { return box.buttons == BoxButtons::Ok; });
+    }
+    const ShownBox& LastBox() const {
+        static const ShownBox kNone{};
+        if (boxes_.empty()) {
+            ADD_FAILURE() << "no box was shown";
+            return kNone;
+        }
+        return boxes_.back();
+    }
+    std::vector<std::string> WriteCalls() const {
+        std::vector<std::string> names;
+        for (const JournalRecord& record : sim_->Journal()) {
+            if (record.name.find("Write") != std::string::npos ||
+                record.name.find("Erase") != std::string::npos) {
+                names.push_back(record.name);
+            }
+        }
+        return names;
+    }
+};
+
+TEST_F(MainDialogModelTest, StartsIdleWithEveryFieldNull) {
+    Open();
+    ASSERT_TRUE(view_.layout_);
+    EXPECT_EQ(view_.layout_->title, L"KelvarFF 2.04 (Vostrel USB Card Reader)");
+    EXPECT_EQ(view_.controls_.device, MissingIdentity());
+    EXPECT_EQ(view_.controls_.file, MissingIdentity());
+    EXPECT_EQ(view_.controls_.downloadPath, L"");
+    EXPECT_EQ(EnabledControls(view_.state_),
+              (std::set<int>{kRead, kErase, kDetail, kBrowse, kDownloadPath, kDeviceManufacturer,
+                             kDeviceProduct, kDeviceSerial, kDeviceVid, kDevicePid,
+                             kFileManufacturer, kFileProduct, kFileSerial, kFileVid, kFilePid}));
+    for (const ControlSetting& setting : view_.state_) {
+        if (setting.readOnly) {
+            EXPECT_TRUE(*setting.readOnly) << "control " << setting.id;
+        }
+    }
+    EXPECT_GE(view_.downloadFocused_, 1) << "clearing the file fields focuses Download";
+    EXPECT_TRUE(sleeper_.Waits().empty()) << "nothing holds back the first paint";
+    EXPECT_EQ(g_pMainDlg, model_.get());
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, ReadShowsTheResultThenTheDeviceFields) {
+    Open();
+    Click(kRead);
+    // Only "Cancel" can be pressed while the read runs.
+    EXPECT_EQ(EnabledControls(view_.state_), std::set<int>{kUpdate});
+    EXPECT_EQ(StateOf(kUpdate).caption, L"Cancel");
+    const size_t from = taken_.size();
+    ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_IMAGE_CHANGED));
+    const Messages read = TakenSince(from);
+
+    EXPECT_EQ(Results(read),
+              (Messages{{WM_OP_SUCCEEDED, ids::kReadFlashSucceed}, {WM_DEVICE_IMAGE_CHANGED, 1}}));
+    const auto success =
+        std::find(read.begin(), read.end(), PostedMessage{WM_OP_SUCCEEDED, ids::kReadFlashSucceed});
+    ASSERT_NE(success, read.begin());
+    EXPECT_EQ(*(success - 1), (PostedMessage{WM_PROGRESS, 100}));
+
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, L"Read Flash Code Succeed.");
+    EXPECT_EQ(boxes_[0].caption, L"KelvarFF");
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::None);
+    EXPECT_EQ(view_.controls_.device, kSimulatorIdentity);
+    // The box's progress 0 comes after the 100.
+    ASSERT_TRUE(PumpUntil([&] { return view_.progress_ == 0; }));
+    EXPECT_TRUE(StateOf(kUpdate).enabled);
+    EXPECT_EQ(StateOf(kUpdate).caption, L"Update");
+    EXPECT_FALSE(*StateOf(kDeviceVid).readOnly);
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, CancelDuringAReadStopsIt) {
+    Open(kSlowController);
+    Click(kRead);
+    EXPECT_EQ(model_->GetStopFlag(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return view_.progress_ > 20; }));
+    Click(kUpdate);  // reads "Cancel"
+    EXPECT_EQ(model_->GetStopFlag(), 1u);
+    ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_IMAGE_CHANGED));
+    EXPECT_LT(sim_->Journal("VSReadFlash2").size(), 16u);
+    EXPECT_EQ(LastBox().text, L"Read Flash Fail!");
+    EXPECT_EQ(LastBox().icon, BoxIcon::Error);
+    EXPECT_EQ(view_.controls_.device, MissingIdentity());
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, FailedReadShowsTheBoxThenNullFields) {
+    Open("controller usb-stor\ncontroller usb-stor\n");
+    EXPECT_EQ(Results(RunDevice(kRead)),
+              (Messages{{WM_OP_FAILED, ids::kMoreThanOneDevice}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
+    EXPECT_EQ(LastBox().text, L"Detected more than one device!");
+    EXPECT_EQ(LastBox().icon, BoxIcon::Error);
+    EXPECT_EQ(view_.controls_.device, MissingIdentity());
+    EXPECT_FALSE(StateOf(kUpdate).enabled);
+    EXPECT_TRUE(StateOf(kRead).enabled);
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
+    Open();
+    RunDevice(kRead);
+    Type(IdentityField::Vid, L"12g4");
+    Type(IdentityField::Product, L"Bench Reader");
+    const Messages update = RunUntilResult(kUpdate);
+    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateFlashSucceed}}))
+        << "an update does not refresh the fields";
+    EXPECT_EQ(LastBox().text, L"Update Flash Code Succeed.");
+    const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x1204);
+    EXPECT_EQ(g_pDevTypeInfo->GetProduct(flash), L"Bench Reader");
+
+    EXPECT_EQ(Results(RunDevice(kErase)),
+              (Messages{{WM_OP_SUCCEEDED, ids::kEraseFlashSucceed}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
+    EXPECT_EQ(LastBox().text, L"Erase Flash Code Succeed.");
+    EXPECT_EQ(view_.controls_.device, MissingIdentity());
+    const std::vector<uint8_t> erased = sim_->Memory(0, "flash");
+    EXPECT_EQ(std::count(erased.begin(), erased.end(), 0xFF), 0x10000);
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, DownloadWritesTheFileWithItsEditedFields) {
+    Open();
+    RunDevice(kRead);
+    std::vector<uint8_t> image = g_pDevTypeInfo->ImageData;
+    g_pDevTypeInfo->SetPid(image, 0x0105);
+    const auto file =
+        programFolder_.Write("images/new.bin", std::string(image.begin(), image.end()));
+    ChooseFile(file);
+    EXPECT_TRUE(model_->FileImageValid());
+    EXPECT_EQ(view_.controls_.downloadPath, file.wstring());
+    EXPECT_EQ(view_.controls_.file.pid, L"0105");
+    EXPECT_EQ(view_.controls_.file.manufacturer, L"Vostrel");
+    EXPECT_TRUE(StateOf(kDownload).enabled);
+
+    view_.controls_.file.serial = L"SN-7";
+    const Messages download = RunUntilResult(kDownload);
+    EXPECT_EQ(Results(download), (Messages{{WM_OP_SUCCEEDED, ids::kDownloadFlashSucceed}}));
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
+    EXPECT_EQ(g_pDevTypeInfo->GetPid(flash), 0x0105);
+    EXPECT_EQ(g_pDevTypeInfo->GetSerialNumber(flash), L"SN-7");
+    EXPECT_EQ(StateOf(kDownload).caption, L"Download");
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, FileStringsThatDoNotFitAreNotDownloaded) {
+    Open();
+    RunDevice(kRead);
+    const std::vector<uint8_t>& image = g_pDevTypeInfo->ImageData;
+    ChooseFile(programFolder_.Write("d.bin", std::string(image.begin(), image.end())));
+    // Each fits its field; together they do not fit the record.
+    view_.controls_.file.manufacturer = std::wstring(60, L'M');
+    view_.controls_.file.product = std::wstring(60, L'P');
+    view_.controls_.file.serial = std::wstring(60, L'S');
+    sim_->ClearJournal();
+    const Messages download = RunUntilResult(kDownload);
+    EXPECT_EQ(Results(download), (Messages{{WM_OP_FAILED, ids::kTooManyCharacters}}));
+    EXPECT_EQ(LastBox().text, L"Too many characters to be download!");
+    EXPECT_TRUE(sim_->Journal().empty()) << "nothing reached the card reader";
+    EXPECT_TRUE(StateOf(kRead).enabled) << "back to idle";
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, RememberedPathLoadsTheFileAtStart) {
+    StartBench(kOneController, kTargetFlashUsb);
+    // The controller's own image, read without a window, is the remembered file; a relative
+    // path is taken from the program's folder.
+    CDevTypeInfo& target = *g_pDevTypeInfo;
+    ASSERT_TRUE(target.LoadKxLib() && target.LoadKxFun());
+    ASSERT_EQ(target.Read(), 1u);
+    target.FreeKxLib();
+    programFolder_.Write("images/remembered.bin",
+                         std::string(target.ImageData.begin(), target.ImageData.end()));
+    target.ReplaceImage({});
+    g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "images/remembered.bin", true);
+    OpenDialog(kFlashUsb);
+    EXPECT_EQ(model_->Members().downloadPath,
+              (programFolder_.path() / "images/remembered.bin").wstring());
+    EXPECT_EQ(EnabledControls(view_.state_), std::set<int>{kDownload}) << "loading";
+    EXPECT_EQ(StateOf(kDownload).caption, L"Cancel");
+    ASSERT_TRUE(PumpUntilMessage(WM_FILE_IMAGE_LOADED));
+    EXPECT_TRUE(model_->FileImageValid());
+    EXPECT_EQ(view_.controls_.file, kSimulatorIdentity);
+    EXPECT_TRUE(boxes_.empty());
+
+    // The path is saved back when the window goes.
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "", true);
+    CloseAndWait();
+    model_->OnDestroy();
+    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""),
+              (programFolder_.path() / "images/remembered.bin").string());
+}
+
+TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {
+    StartBench(kOneController, kTargetFlashUsb);
+    g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/nowhere/gone.bin", true);
+    OpenDialog(kFlashUsb);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+    EXPECT_EQ(boxes_[0].text, L"Load Flash Data Fail!");
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    EXPECT_EQ(view_.controls_.file, MissingIdentity());
+    EXPECT_FALSE(model_->FileImageValid());
+    EXPECT_TRUE(StateOf(kRead).enabled);
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, WithoutTheLibraryEveryControlIsDisabledAndClosingWorks) {
+    StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
+    OpenDialog(kFlashUsb);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+    EXPECT_EQ(boxes_[0].text, L"Load KX Lib Fail!");
+    EXPECT_EQ(boxes_[0].caption, L"KelvarFF");
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(EnabledControls(view_.state_).empty());
+    EXPECT_FALSE(view_.layout_) << "the worker never became ready";
+    CloseAndWait();
+    EXPECT_EQ(view_.ended_, 1);
+    EXPECT_EQ(g_dwErrorCode, 0u) << "window mode exits with 0";
+}
+
+TEST_F(MainDialogModelTest, ClosingDuringALongReadEndsAfterTheWorker) {
+    Open(kSlowController);
+    Click(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return view_.progress_ > 20; }));
+    Click(kCancel);  // the close box
+    EXPECT_EQ(model_->GetStopFlag(), 1u);
+    EXPECT_EQ(view_.ended_, 0) << "never while the worker runs";
+    ASSERT_TRUE(PumpUntil([&] { return view_.ended_ > 0; }));
+    EXPECT_LT(sim_->Journal("VSReadFlash2").size(), 16u) << "the read stopped early";
+    EXPECT_EQ(taken_.back(), (PostedMessage{WM_WORKER_EXITED, 0}));
+    EXPECT_EQ(sleeper_.Waits().back(), 128);
+    EXPECT_EQ(g_pMainDlg, nullptr);
+    EXPECT_EQ(g_pKxThread, nullptr);
+}
+
+TEST_F(MainDialogModelTest, DeviceFieldEditsGoStraightIntoTheImage) {
+    Open();
+    RecordingDetail detail;
+    RunDevice(kRead);
+    EXPECT_TRUE(detail.posted_.empty() ||
+                detail.posted_ == (Messages{{WM_DEVICE_IMAGE_CHANGED, 1}}))
+        << "showing the fields writes nothing back";
+    detail.posted_.clear();
+
+    Type(IdentityField::Vid, L"12G4");
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(g_pDevTypeInfo->ImageData), 0x1204);
+    Type(IdentityField::Pid, L"NULL");
+    EXPECT_EQ(g_pDevTypeInfo->GetPid(g_pDevTypeInfo->ImageData), 0x0000);
+    EXPECT_EQ(detail.posted_, (Messages{{WM_HEX_REFRESH, 1}, {WM_HEX_REFRESH, 1}}));
+
+    detail.posted_.clear();
+    Type(IdentityField::Manufacturer, L"Acme");
+    Type(IdentityField::Product, L"Reader");
+    Type(IdentityField::Serial, L"42");
+    EXPECT_EQ(GetManufacturerOf(ImageSide::Device), L"Acme");
+    EXPECT_EQ(GetSerialNumberOf(ImageSide::Device), L"42");
+    EXPECT_EQ(detail.posted_, (Messages{{WM_HEX_REFRESH, 1},
+                                        {WM_HEX_SCROLL_TO, 9},
+                                        {WM_HEX_REFRESH, 1},
+                                        {WM_HEX_SCROLL_TO, 4 + 11},
+                                        {WM_HEX_REFRESH, 1},
+                                        {WM_HEX_SCROLL_TO, 4 + 6 + 13}}));
+
+    // Strings that do not fit the record are refused and the image keeps the old ones.
+    Type(IdentityField::Product, std::wstring(64, L'x'));
+    detail.posted_.clear();
+    const size_t boxes = boxes_.size();
+    Type(IdentityField::Serial, std::wstring(64, L'y'));
+    EXPECT_EQ(GetSerialNumberOf(ImageSide::Device), L"42");
+    EXPECT_TRUE(detail.posted_.empty());
+    ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes); }));
+    EXPECT_EQ(LastBox().text, L"Too many characters to be download!");
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, OverLongTextStopsTheExchangeWithAMessage) {
+    Open();
+    RunDevice(kRead);
+    view_.controls_.device.vid = L"12345";
+    view_.controls_.device.pid = L"0001";
+    Type(IdentityField::Manufacturer, L"Acme");
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(LastBox().text, L"Please enter no more than 4 characters.");
+    // The exchange stopped at the VID: neither it nor the fields after it were taken.
+    EXPECT_EQ(model_->Members().device.vid, L"F7E1");
+    EXPECT_EQ(model_->Members().device.pid, L"0C31");
+    EXPECT_EQ(model_->Members().device.manufacturer, L"Acme");
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, DetailButtonTogglesAndFreesTheFileSide) {
+    Open();
+    RecordingDetail detail;
+    programFolder_.Write("f.bin", "x");
+    ChooseFile(programFolder_.path() / "f.bin");
+    Click(kDetail);
+    EXPECT_TRUE(model_->DetailShown());
+    EXPECT_TRUE(view_.detailChecked_);
+    EXPECT_EQ(detail.shown_, 1);
+    for (int id : {kBrowse, kDownloadPath, kDownload, kFileVid, kFileSerial}) {
+        EXPECT_FALSE(StateOf(id).enabled) << id;
+    }
+    EXPECT_EQ(detail.states_.back(), (std::pair<uint32_t, uint32_t>{0, 0}));
+    Click(kDetail);
+    EXPECT_FALSE(view_.detailChecked_);
+    EXPECT_EQ(detail.posted_.back(), (PostedMessage{WM_DETAIL_SHOW, 0}));
+    for (int id : {kBrowse, kDownloadPath, kDownload, kFileVid, kFileSerial}) {
+        EXPECT_TRUE(StateOf(id).enabled) << id;
+    }
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, CancelledFileChoiceChangesNothing) {
+    Open();
+    chosenFile_.reset();
+    const auto before = view_.state_;
+    Click(kBrowse);
+    EXPECT_EQ(view_.state_, before);
+    EXPECT_EQ(g_pDevTypeInfo->FilePath, L"");
+    CloseAndWait();
+}
+
+// ---- EFUSE: no burn without the operator's yes ----------------------------------------------
+
+class FuseBurnConfirmation : public MainDialogModelTest {
+  protected:
+    void OpenEfuse() {
+        StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
+        OpenDialog(kEfuseUsb);
+    }
+};
+
+TEST_F(FuseBurnConfirmation, NoLeavesTheFusesUntouched) {
+    OpenEfuse();
+    RunDevice(kRead);
+    const std::vector<uint8_t> fuses = sim_->Memory(0, "efuse");
+    ASSERT_EQ(fuses[0], 0xE1);
+    Type(IdentityField::Vid, L"F7E0");  // burns bit 0 of byte 0
+    sim_->ClearJournal();
+    questionAnswer_ = BoxAnswer::No;
+    Click(kUpdate);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(LastBox().buttons, BoxButtons::YesNo);
+    EXPECT_EQ(LastBox().caption, L"KelvarEfuse");
+    EXPECT_NE(LastBox().text.find(L"byte 0: E1 -> E0"), std::wstring::npos) << "lists the byte";
+    EXPECT_NE(LastBox().text.find(L"1 bit will be burned"), std::wstring::npos);
+    EXPECT_FALSE(model_->DeviceBusy()) << "back to idle, nothing started";
+    EXPECT_FALSE(PumpUntil([] { return false; }, std::chrono::milliseconds(100)))
+        << "no request reached the worker";
+    EXPECT_TRUE(sim_->Journal().empty());
+    EXPECT_EQ(sim_->Memory(0, "efuse"), fuses);
+
+    questionAnswer_ = BoxAnswer::Yes;
+    const Messages update = RunUntilResult(kUpdate);
+    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateEfuseSucceed}}));
+    EXPECT_EQ(sim_->Memory(0, "efuse")[0], 0xE0);
+    // The fuses are known now: the same image again burns nothing and asks nothing.
+    const size_t asked = boxes_.size();
+    RunUntilResult(kUpdate);
+    EXPECT_EQ(boxes_.size(), asked + 1) << "only the result box";
+    CloseAndWait();
+}
+
+TEST_F(FuseBurnConfirmation, DownloadWithUnreadFusesCountsAnUpperBound) {
+    OpenEfuse();
+    std::vector<uint8_t> file(16, 0xFF);
+    file[0] = 0xE1;
+    file[1] = 0xF7;
+    ChooseFile(programFolder_.Write("fuses.bin", std::string(file.begin(), file.end())));
+    ASSERT_TRUE(model_->FileImageValid());
+    sim_->ClearJournal();
+    questionAnswer_ = BoxAnswer::No;
+    Click(kDownload);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_NE(LastBox().text.find(L"At most 5 bits will be burned"), std::wstring::npos)
+        << std::string(LastBox().text.begin(), LastBox().text.end());
+    EXPECT_FALSE(model_->FileBusy());
+    EXPECT_TRUE(sim_->Journal().empty());
+    CloseAndWait();
+}
+
+}  // namespace
+}  // namespace trelvik::testing
+
+namespace trelvik::testing {
+namespace {
+
+// The window's lines of the trace log, each as "<scope>:> <message>" without the thread.
+std::vector<std::string> WindowTraceLines(const ScopedTraceLog& log) {
+    std::vector<std::string> lines;
+    for (const std::u16string& line : log.Lines()) {
+        std::string narrow(line.begin(), line.end());
+        narrow = narrow.substr(narrow.find(':') + 1);
+        if (narrow.starts_with("CTrelvikDlg::")) {
+            lines.push_back(narrow.substr(0, narrow.size() - 2));
+        }
+    }
+    return lines;
+}
+
+TEST_F(MainDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
+    StartBench(kOneController, kTargetFlashUsb);
+    {
+        ScopedTraceLog log(programFolder_, kTraceUi);
+        OpenDialog(kFlashUsb);
+        Click(kDetail);
+        Click(kDetail);
+        CloseAndWait();
+        const std::vector<std::string> expected = {"CTrelvikDlg::OnInitDialog:> START --->>>",
+                                                   "CTrelvikDlg::OnInitDialog:> EXIT <<<---",
+                                                   "CTrelvikDlg::LoadUserSetting:> START --->>>",
+                                                   "CTrelvikDlg::LoadUserSetting:> EXIT <<<---",
+                                                   "CTrelvikDlg::InitUI:> START --->>>",
+                                                   "CTrelvikDlg::InitUI:> EXIT <<<---",
+                                                   "CTrelvikDlg::ShowDetailDlg:> START --->>>",
+                                                   "CTrelvikDlg::ShowDetailDlg:> EXIT <<<---",
+                                                   "CTrelvikDlg::HideDetailDlg:> START --->>>",
+                                                   "CTrelvikDlg::HideDetailDlg:> EXIT <<<---"};
+        EXPECT_EQ(WindowTraceLines(log), expected);
+    }
+    model_.reset();
+    platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
+    {
+        ScopedTraceLog log(programFolder_, kTraceDevice);
+        OpenDialog(kFlashUsb);
+        CloseAndWait();
+        EXPECT_TRUE(WindowTraceLines(log).empty()) << "category 2 leaves the window out";
+    }
+}
+
+}  // namespace
+}  // namespace trelvik::testing

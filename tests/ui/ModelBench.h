@@ -1,0 +1,137 @@
+// The main dialog's model over a queue instead of a window, bound to the simulated card reader:
+// the test thread plays the window's thread and takes the queued messages in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Messages.h"
+#include "core/Notify.h"
+#include "targets/DevTypeInfo.h"
+#include "tests/support/RecordingDialog.h"
+#include "tests/support/RecordingSleeper.h"
+#include "tests/support/SimFixture.h"
+#include "tests/support/TempFolder.h"
+#include "ui/MainDialogModel.h"
+#include "ui/OperatorPrompts.h"
+
+namespace trelvik::testing {
+
+// Records what the model asks of its window; the queue is the window's message queue.
+class QueueView final : public MainDialogView {
+  public:
+    void PostToSelf(uint32_t message, uint32_t wParam) override;
+    void ShowMembers(const MainDialogMembers& members) override;
+    MainDialogMembers TakeMembers() override;
+    void ApplyUiState(const std::vector<ControlSetting>& settings) override;
+    void ApplyLayout(const WindowLayout& layout) override { layout_ = layout; }
+    void SetProgress(uint32_t position) override { progress_ = position; }
+    void SetDetailChecked(bool checked) override { detailChecked_ = checked; }
+    void FocusDownload() override { ++downloadFocused_; }
+    void EndDialog() override { ++ended_; }
+
+    // Takes the next queued message, waiting at most until the deadline.
+    std::optional<PostedMessage> Take(std::chrono::steady_clock::time_point deadline);
+
+    // Like the toolkit, showing new texts raises the edits' change notifications; this is
+    // where they go.
+    std::function<void(IdentityField)> onDeviceFieldChanged_;
+    // What the controls hold: shown members, then whatever the "operator" typed.
+    MainDialogMembers controls_;
+    std::vector<ControlSetting> state_;
+    std::optional<WindowLayout> layout_;
+    uint32_t progress_ = 0;
+    bool detailChecked_ = false;
+    int downloadFocused_ = 0;
+    int ended_ = 0;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<PostedMessage> queue_;
+};
+
+// One message box the model showed.
+struct ShownBox {
+    std::wstring text;
+    std::wstring caption;
+    BoxIcon icon;
+    BoxButtons buttons;
+};
+
+// Stands in for the detail dialog and records what the main dialog posts to it.
+class RecordingDetail final : public CDetailDialogPort {
+  public:
+    RecordingDetail() { g_pDetailDlg = this; }
+    ~RecordingDetail() override { g_pDetailDlg = nullptr; }
+    RecordingDetail(const RecordingDetail&) = delete;
+    RecordingDetail& operator=(const RecordingDetail&) = delete;
+    void PostToDetail(uint32_t message, uint32_t wParam) override {
+        posted_.push_back({message, wParam});
+    }
+    void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) override {
+        states_.push_back({deviceBusy, fileBusy});
+    }
+    void ShowBeside() override { ++shown_; }
+
+    std::vector<PostedMessage> posted_;
+    std::vector<std::pair<uint32_t, uint32_t>> states_;
+    int shown_ = 0;
+};
+
+class ModelBench : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fresh simulator with this scenario and a target object for the target code; the
+    // library beside the "program" unless withLibrary is false.
+    void StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary = true);
+    // Makes the model and runs its initialisation; then takes messages until the worker is
+    // ready or failed.
+    void OpenDialog(const BuildTargetInfo& target);
+    // Takes queued messages into the model until the condition holds (checked after each) or
+    // the deadline passes; false on the deadline.
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Takes messages until one of this number has been handled.
+    bool PumpUntilMessage(uint32_t message,
+                          std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Clicks a button.
+    void Click(int id) { model_->OnCommand(id); }
+    // The operator types a new text into a device field.
+    void Type(IdentityField field, const std::wstring& text);
+    // Closes the window and takes messages until the modal run ends.
+    void CloseAndWait();
+
+    // The state the model last set for a control.
+    const ControlSetting& StateOf(int id) const;
+    // The messages the model took, in order, from the given index on.
+    std::vector<PostedMessage> TakenSince(size_t from) const;
+    std::vector<uint32_t> MessageNumbersSince(size_t from) const;
+
+    std::optional<SimFixture> sim_;
+    TempFolder programFolder_;
+    RecordingSleeper sleeper_;
+    QueueView view_;
+    std::unique_ptr<MainDialogModel> model_;
+    std::vector<PostedMessage> taken_;
+    std::vector<ShownBox> boxes_;
+    // The answer to the next Yes/No box.
+    BoxAnswer questionAnswer_ = BoxAnswer::No;
+    std::optional<std::wstring> chosenFile_;
+};
+
+inline constexpr BuildTargetInfo kFlashUsb{1, 0, 4, 0};
+inline constexpr BuildTargetInfo kEfuseUsb{0, 0, 2, 0};
+
+}  // namespace trelvik::testing

@@ -1,0 +1,125 @@
+// Opens the operator window against the simulated card reader, clicks Read, answers the result
+// box and saves a picture of the window as PNG. Run it on a display (scripts/screenshot.sh).
+// Usage: window_screenshot <picture.png>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "core/BuildTarget.h"
+#include "platform/Platform.h"
+#include "targets/DevTypeInfo.h"
+#include "ui/ControlIds.h"
+#include "ui/OperatorPrompts.h"
+#include "wx/TrelvikDlg.h"
+
+namespace {
+
+class ScreenshotApp final : public wxApp {
+  public:
+    bool OnInit() override { return true; }
+};
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "window_screenshot: %s\n", what);
+    return 1;
+}
+
+int TakeScreenshot(const std::string& out) {
+    std::wstring resultText;
+    trelvik::SetMessageBoxHandler([&](const trelvik::MessageBoxRequest& request) {
+        resultText = request.text;
+        std::printf("%ls: %ls\n", request.caption.c_str(), request.text.c_str());
+        return trelvik::BoxAnswer::Ok;
+    });
+    auto* dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+    dialog->Show();
+    const wxString templateTitle = dialog->GetTitle();
+    if (!PumpUntil([&] { return dialog->GetTitle() != templateTitle || !resultText.empty(); },
+                   std::chrono::seconds(20))) {
+        return Fail("the window did not become ready");
+    }
+    std::printf("window: %ls\n", dialog->GetTitle().ToStdWstring().c_str());
+
+    wxCommandEvent click(wxEVT_BUTTON, trelvik::control::kRead);
+    wxWindow* read = dialog->FindWindow(trelvik::control::kRead);
+    click.SetEventObject(read);
+    read->ProcessWindowEvent(click);
+    if (!PumpUntil([&] { return !resultText.empty() && !dialog->Model().RequestInFlight(); },
+                   std::chrono::seconds(60))) {
+        return Fail("the read did not finish");
+    }
+    // Let the window paint its new fields before it is copied.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > settle; }, std::chrono::seconds(5));
+
+    wxClientDC screen(dialog);
+    const wxSize size = dialog->GetClientSize();
+    wxBitmap picture(size);
+    {
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    if (!picture.SaveFile(out, wxBITMAP_TYPE_PNG)) {
+        return Fail("the picture could not be saved");
+    }
+    std::printf("saved %s (%dx%d)\n", out.c_str(), size.x, size.y);
+
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog->GetId());
+    close.SetCanVeto(true);
+    dialog->ProcessWindowEvent(close);
+    PumpUntil([&] { return dialog->Ended(); }, std::chrono::seconds(20));
+    dialog->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    trelvik::SetMessageBoxHandler(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return Fail("usage: window_screenshot <picture.png>");
+    }
+    const char* bin = std::getenv("TRELVIK_BIN_DIR");
+    if (bin == nullptr) {
+        return Fail("TRELVIK_BIN_DIR must name the folder of the card-reader library");
+    }
+    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) + L"/");
+    CreateDevTypeInfo();
+
+    wxApp::SetInstance(new ScreenshotApp);
+    int one = 1;
+    char* name = argv[0];
+    if (!wxEntryStart(one, &name)) {
+        return Fail("no display");
+    }
+    wxTheApp->CallOnInit();
+    wxImage::AddHandler(new wxPNGHandler);
+    const int status = TakeScreenshot(argv[1]);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    ReleaseDevTypeInfo();
+    return status;
+}

@@ -1,0 +1,52 @@
+// Window ids of the operator window's controls and commands. They are the ids of the dialog
+// templates the operators and their scripts know, so they never change.
+#pragma once
+
+namespace trelvik::control {
+
+// Main dialog (template 102).
+inline constexpr int kMainTemplate = 102;
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kRead = 1011;
+inline constexpr int kErase = 1012;
+inline constexpr int kUpdate = 1013;  // "Cancel" while a device operation runs
+inline constexpr int kBrowse = 1014;
+inline constexpr int kDownload = 1015;  // "Cancel" while the file is loaded or downloaded
+inline constexpr int kDownloadPath = 1016;
+inline constexpr int kProgress = 1021;
+inline constexpr int kDetail = 1022;  // ">"
+inline constexpr int kDeviceGroup = 1101;
+inline constexpr int kFileGroup = 1201;
+// The five identity fields of each side, in the order manufacturer, product, serial, VID, PID;
+// the labels are the edits' ids + 10.
+inline constexpr int kDeviceManufacturer = 1111;
+inline constexpr int kDeviceProduct = 1112;
+inline constexpr int kDeviceSerial = 1113;
+inline constexpr int kDeviceVid = 1114;
+inline constexpr int kDevicePid = 1115;
+inline constexpr int kFileManufacturer = 1211;
+inline constexpr int kFileProduct = 1212;
+inline constexpr int kFileSerial = 1213;
+inline constexpr int kFileVid = 1214;
+inline constexpr int kFilePid = 1215;
+inline constexpr int kLabelOffset = 10;
+inline constexpr int kDeviceVidLabel = kDeviceVid + kLabelOffset;
+inline constexpr int kDevicePidLabel = kDevicePid + kLabelOffset;
+inline constexpr int kFileVidLabel = kFileVid + kLabelOffset;
+inline constexpr int kFilePidLabel = kFilePid + kLabelOffset;
+
+// The about entry of the window menu.
+inline constexpr int kAboutCommand = 16;
+
+// About box (template 100).
+inline constexpr int kAboutTemplate = 100;
+inline constexpr int kAboutVersion = 1000;
+inline constexpr int kAboutNotice = 1001;
+
+// Resources drawn for the windows.
+inline constexpr int kAboutIcon = 128;
+inline constexpr int kWindowIconBase = 131;  // + storage kind
+inline constexpr int kSkinBitmap = 320;
+
+}  // namespace trelvik::control

@@ -1,0 +1,149 @@
+#include "ui/KxThread.h"
+
+#include "core/Messages.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+
+CKxThread* g_pKxThread = nullptr;
+
+namespace {
+
+// Stands for the system's quit message in the queue; no request has this number.
+constexpr uint32_t kQuit = 0x0012;
+
+}  // namespace
+
+CKxThread::CKxThread(CDevTypeInfo& target) : target_(target) {}
+
+CKxThread::~CKxThread() {
+    if (thread_.joinable()) {
+        PostQuitMessage();
+        thread_.join();
+    }
+}
+
+void CKxThread::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
+
+void CKxThread::PostThreadMessage(uint32_t message) {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitQueued_) {
+            return;
+        }
+        queue_.push_back(message);
+    }
+    wake_.notify_one();
+}
+
+void CKxThread::PostQuitMessage() {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitQueued_) {
+            return;
+        }
+        quitQueued_ = true;
+        queue_.push_back(kQuit);
+    }
+    wake_.notify_one();
+}
+
+void CKxThread::Join() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void CKxThread::Run() {
+    InitInstance();
+    for (;;) {
+        uint32_t message = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            message = queue_.front();
+            queue_.pop_front();
+        }
+        if (message == kQuit) {
+            break;
+        }
+        Dispatch(message);
+    }
+    ExitInstance();
+}
+
+void CKxThread::Dispatch(uint32_t message) {
+    switch (message) {
+        case WM_THREAD_LOAD_FILE:
+            return OnLoadFile();
+        case WM_THREAD_READ:
+            return OnRead();
+        case WM_THREAD_ERASE:
+            return OnErase();
+        case WM_THREAD_UPDATE:
+            return OnUpdate();
+        case WM_THREAD_DOWNLOAD:
+            return OnDownload();
+        default:
+            return;  // not a request of this thread; the dialog never posts one
+    }
+}
+
+bool CKxThread::InitInstance() {
+    if (!target_.LoadKxLib()) {
+        ReportFatal(ids::kLoadKxLibFail);
+        return true;
+    }
+    if (!target_.LoadKxFun()) {
+        ReportFatal(ids::kLoadKxFunFail);
+        return true;
+    }
+    PrepareDefaultImage(target_);
+    if (!target_.ImageData.empty()) {
+        // Locates the record; the result is shown later, when the window asks for the fields.
+        target_.CheckImage(target_.ImageData);
+    }
+    Notify(WM_WORKER_READY, 0);
+    return true;
+}
+
+void CKxThread::ExitInstance() {
+    target_.FreeKxLib();
+    Notify(WM_WORKER_EXITED, 0);
+}
+
+uint32_t CKxThread::DeviceImageValidity() {
+    return !target_.ImageData.empty() && target_.CheckImage(target_.ImageData) ? 1 : 0;
+}
+
+void CKxThread::OnLoadFile() {
+    if (!target_.LoadDownloadFile()) {
+        ReportFailure(ids::kLoadFlashDataFail);
+        return;
+    }
+    uint32_t valid = !target_.FileData.empty() && target_.CheckImage(target_.FileData) ? 1 : 0;
+    Notify(WM_FILE_IMAGE_LOADED, valid);
+}
+
+void CKxThread::OnRead() {
+    if (target_.Read() == 0) {
+        // Never leave half-read data on show.
+        PrepareDefaultImage(target_);
+    }
+    Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
+}
+
+void CKxThread::OnErase() {
+    target_.Erase();
+    PrepareDefaultImage(target_);
+    Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
+}
+
+void CKxThread::OnUpdate() {
+    target_.Update();
+}
+
+void CKxThread::OnDownload() {
+    target_.Download();
+}

@@ -1,0 +1,64 @@
+// The worker thread: every device operation of the window runs here, so the window stays live
+// while the card reader is read, erased or programmed. Requests are taken one at a time in the
+// order they were posted; results go back to the main dialog only by the notify rule, never by
+// touching a window.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "targets/DevTypeInfo.h"
+
+class CKxThread {
+  public:
+    explicit CKxThread(CDevTypeInfo& target);
+    // Asks a thread that is still running to quit and waits for it; the main dialog normally
+    // has done both already.
+    virtual ~CKxThread();
+    CKxThread(const CKxThread&) = delete;
+    CKxThread& operator=(const CKxThread&) = delete;
+
+    // Starts the thread. Nothing waits for its start: WM_WORKER_READY or WM_OP_FATAL tells.
+    void Start();
+    // Queues a request (WM_THREAD_READ, ...); never waits. A request posted after the quit
+    // request is dropped, as the thread is gone by then.
+    void PostThreadMessage(uint32_t message);
+    // Queues the quit request behind every request already queued: a running request ends
+    // first, which the stop flag makes short.
+    void PostQuitMessage();
+    // Waits for the end of the thread (after WM_WORKER_EXITED it is at most a few instructions
+    // away).
+    void Join();
+
+  protected:
+    // Binds the library, prepares the device image and says it is ready. Always true: the loop
+    // runs also after a fatal failure, so the window can still be closed.
+    virtual bool InitInstance();
+    // Unbinds the library and says the worker has ended.
+    virtual void ExitInstance();
+    virtual void OnLoadFile();
+    virtual void OnRead();
+    virtual void OnErase();
+    virtual void OnUpdate();
+    virtual void OnDownload();
+
+    CDevTypeInfo& target_;
+
+  private:
+    void Run();
+    void Dispatch(uint32_t message);
+    // 1 when the device image exists and the target accepts it, else 0.
+    uint32_t DeviceImageValidity();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<uint32_t> queue_;
+    bool quitQueued_ = false;
+    std::thread thread_;
+};
+
+// The one worker, owned by the main dialog; null while there is none.
+extern CKxThread* g_pKxThread;

@@ -1,0 +1,491 @@
+#include "ui/MainDialogModel.h"
+
+#include <chrono>
+#include <string>
+
+#include "core/BuildTarget.h"
+#include "core/Configuration.h"
+#include "core/Messages.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
+#include "platform/Platform.h"
+#include "targets/ImageFiles.h"
+#include "ui/ControlIds.h"
+#include "ui/FuseBurnPlan.h"
+#include "ui/OperatorPrompts.h"
+
+CDetailDialogPort* g_pDetailDlg = nullptr;
+
+namespace trelvik {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The window outlives the worker's last message by this moment.
+constexpr auto kWorkerSettleTime = 128ms;
+constexpr char kDownloadFileKey[] = "Download File";
+
+bool IsWorkerReport(uint32_t message) {
+    return message == WM_OP_FAILED || message == WM_OP_SUCCEEDED ||
+           message == WM_FILE_IMAGE_LOADED || message == WM_DEVICE_IMAGE_CHANGED;
+}
+
+}  // namespace
+
+MainDialogModel::MainDialogModel(MainDialogView& view, const BuildTargetInfo& target)
+    : view_(view), targetInfo_(target), target_(g_pDevTypeInfo.get()) {}
+
+MainDialogModel::~MainDialogModel() {
+    Detach();
+}
+
+void MainDialogModel::Detach() {
+    detached_ = true;
+    if (worker_) {
+        SetStopFlag(1);
+        worker_->PostQuitMessage();
+        worker_->Join();
+        g_pKxThread = nullptr;
+        worker_.reset();
+    }
+    // Cleared only once the worker has been joined: it reports through this pointer.
+    if (g_pMainDlg == this) {
+        g_pMainDlg = nullptr;
+    }
+}
+
+void MainDialogModel::PostToDialog(uint32_t message, uint32_t wParam) {
+    if (!detached_) {
+        view_.PostToSelf(message, wParam);
+    }
+}
+
+bool MainDialogModel::ReadStopFlag() {
+    return GetStopFlag() == 1;
+}
+
+// ---- Start and end --------------------------------------------------------------------------
+
+void MainDialogModel::OnInitDialog() {
+    CTraceScope scope(L"CTrelvikDlg::OnInitDialog", kTraceUi);
+    if (g_pKxThread == nullptr && target_ != nullptr) {
+        // Every report of the worker goes through the notify rule to this dialog, so it is the
+        // main dialog before the worker can report anything.
+        g_pMainDlg = this;
+        worker_ = std::make_unique<CKxThread>(*target_);
+        g_pKxThread = worker_.get();
+        worker_->Start();
+    }
+    // No pause for the worker's start here: the dialog learns of it from WM_WORKER_READY, and
+    // a pause on this thread would hold back the window's first paint.
+}
+
+void MainDialogModel::OnWorkerReady() {
+    LoadUserSetting();
+    InitUI();
+    ShowMembers();
+    SetUiState(false, false);
+    if (!members_.downloadPath.empty()) {
+        SetUiState(false, true);
+        target_->FilePath = members_.downloadPath;
+        PostRequest(WM_THREAD_LOAD_FILE);
+    }
+}
+
+void MainDialogModel::OnClose() {
+    if (worker_) {
+        SetStopFlag(1);
+        worker_->PostQuitMessage();
+    } else {
+        view_.PostToSelf(WM_WORKER_EXITED, 0);
+    }
+}
+
+void MainDialogModel::OnWorkerExited() {
+    if (worker_) {
+        worker_->Join();
+        g_pKxThread = nullptr;
+        worker_.reset();
+    }
+    if (g_pMainDlg == this) {
+        g_pMainDlg = nullptr;
+    }
+    platform::SleepFor(kWorkerSettleTime);
+    view_.EndDialog();
+}
+
+void MainDialogModel::OnDestroy() {
+    TakeMembers();
+    SaveUserSetting();
+}
+
+void MainDialogModel::LoadUserSetting() {
+    CTraceScope scope(L"CTrelvikDlg::LoadUserSetting", kTraceUi);
+    if (!g_pIniFile) {
+        return;
+    }
+    const std::string section =
+        platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
+    members_.downloadPath =
+        platform::AnsiToWide(g_pIniFile->GetEntry(section, kDownloadFileKey, ""));
+    if (!members_.downloadPath.empty()) {
+        MakeAbsolutePath(members_.downloadPath);
+    }
+}
+
+void MainDialogModel::SaveUserSetting() {
+    if (!g_pIniFile) {
+        return;
+    }
+    const std::string section =
+        platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
+    g_pIniFile->SetEntry(section, kDownloadFileKey, platform::WideToAnsi(members_.downloadPath),
+                         true);
+}
+
+void MainDialogModel::InitUI() {
+    CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi);
+    view_.ApplyLayout(LayoutFor(targetInfo_));
+    ShowDeviceFields();
+    ClearFileFields();
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
+    if (IsWorkerReport(message)) {
+        NoteReport(message);
+    }
+    switch (message) {
+        case WM_WORKER_READY:
+            return OnWorkerReady();
+        case WM_WORKER_EXITED:
+            return OnWorkerExited();
+        case WM_PROGRESS:
+            return view_.SetProgress(wParam);
+        case WM_OP_FAILED:
+        case WM_OP_FATAL:
+        case WM_OP_SUCCEEDED:
+            return OnResult(message, wParam);
+        case WM_FILE_IMAGE_LOADED:
+            return OnFileImageLoaded(wParam);
+        case WM_DEVICE_IMAGE_CHANGED:
+            return OnDeviceImageChanged(wParam);
+        default:
+            return;  // not a message of the main dialog
+    }
+}
+
+void MainDialogModel::NoteReport(uint32_t message) {
+    const uint32_t request = requestInFlight_;
+    if (request == 0) {
+        return;  // the dialog's own 41522, or a report of no request
+    }
+    const bool efuse = targetInfo_.storageKind == kEfuse && target_ != nullptr;
+    if (message == WM_OP_SUCCEEDED) {
+        requestSucceeded_ = true;
+    }
+    switch (request) {
+        case WM_THREAD_READ:
+        case WM_THREAD_ERASE:
+            // The worker still prepares and checks the device image after the result.
+            if (message != WM_DEVICE_IMAGE_CHANGED) {
+                return;
+            }
+            if (efuse && request == WM_THREAD_READ) {
+                knownFuses_.reset();
+                if (requestSucceeded_) {
+                    knownFuses_ = target_->ImageData;
+                }
+            }
+            break;
+        case WM_THREAD_UPDATE:
+        case WM_THREAD_DOWNLOAD:
+            if (message != WM_OP_SUCCEEDED && message != WM_OP_FAILED) {
+                return;
+            }
+            if (efuse) {
+                // After a failed burn some bytes may be burnt and some not.
+                knownFuses_.reset();
+                if (requestSucceeded_) {
+                    knownFuses_ =
+                        request == WM_THREAD_UPDATE ? target_->ImageData : target_->FileData;
+                }
+            }
+            break;
+        case WM_THREAD_LOAD_FILE:
+            if (message != WM_FILE_IMAGE_LOADED && message != WM_OP_FAILED) {
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    requestInFlight_ = 0;
+}
+
+void MainDialogModel::OnResult(uint32_t message, uint32_t stringId) {
+    ShowMessageBox({LoadStringText(stringId), Caption(),
+                    message == WM_OP_SUCCEEDED ? BoxIcon::None : BoxIcon::Error, BoxButtons::Ok});
+    view_.PostToSelf(WM_PROGRESS, 0);
+    if (message == WM_OP_FATAL) {
+        SetUiState(true, true);
+    } else {
+        SetUiState(false, false);
+    }
+}
+
+void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
+    if (valid != 0) {
+        ShowFileFields();
+    } else {
+        ClearFileFields();
+    }
+    ShowMembers();
+    view_.PostToSelf(WM_PROGRESS, 0);
+    SetUiState(false, false);
+}
+
+void MainDialogModel::OnDeviceImageChanged(uint32_t valid) {
+    ShowDeviceFields();
+    if (g_pDetailDlg != nullptr) {
+        g_pDetailDlg->PostToDetail(WM_DEVICE_IMAGE_CHANGED, valid);
+    }
+    ShowMembers();
+    SetUiState(false, false);
+}
+
+// ---- States and fields ----------------------------------------------------------------------
+
+bool MainDialogModel::DeviceImageValid() {
+    if (requestInFlight_ == 0) {
+        lastDeviceImageValid_ = target_ != nullptr && !target_->ImageData.empty() &&
+                                target_->CheckImage(target_->ImageData);
+    }
+    return lastDeviceImageValid_;
+}
+
+void MainDialogModel::SetUiState(bool deviceBusy, bool fileBusy) {
+    deviceBusy_ = deviceBusy;
+    fileBusy_ = fileBusy;
+    view_.ApplyUiState(
+        UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_}));
+    if (g_pDetailDlg != nullptr) {
+        g_pDetailDlg->SetUiState(deviceBusy ? 1 : 0, fileBusy ? 1 : 0);
+    }
+}
+
+void MainDialogModel::ShowMembers() {
+    exchanging_ = true;
+    view_.ShowMembers(members_);
+    exchanging_ = false;
+}
+
+void MainDialogModel::TakeMembers() {
+    const MainDialogMembers taken = view_.TakeMembers();
+    members_.downloadPath = taken.downloadPath;
+    for (auto side : {&MainDialogMembers::device, &MainDialogMembers::file}) {
+        for (IdentityField field : kIdentityFields) {
+            const std::wstring& text = (taken.*side)[field];
+            if (text.size() > FieldLimit(field)) {
+                // The rest of the exchange keeps what the members held.
+                ShowMessageBox({L"Please enter no more than " + std::to_wstring(FieldLimit(field)) +
+                                    L" characters.",
+                                L"Trelvik", BoxIcon::Warning, BoxButtons::Ok});
+                return;
+            }
+            (members_.*side)[field] = text;
+        }
+    }
+}
+
+void MainDialogModel::ShowDeviceFields() {
+    members_.device = target_ != nullptr ? DeviceIdentity(*target_) : MissingIdentity();
+}
+
+void MainDialogModel::ShowFileFields() {
+    fileImageValid_ = true;
+    members_.file = target_ != nullptr ? FileIdentity(*target_) : MissingIdentity();
+}
+
+void MainDialogModel::ClearFileFields() {
+    fileImageValid_ = false;
+    members_.file = MissingIdentity();
+    view_.FocusDownload();
+}
+
+std::wstring MainDialogModel::Caption() const {
+    return MessageCaption(targetInfo_.storageKind);
+}
+
+// ---- Buttons and edits ----------------------------------------------------------------------
+
+void MainDialogModel::OnCommand(int id) {
+    switch (id) {
+        case control::kRead:
+            return StartDeviceOperation(WM_THREAD_READ);
+        case control::kErase:
+            return StartDeviceOperation(WM_THREAD_ERASE);
+        case control::kUpdate:
+            return OnUpdateOrCancel();
+        case control::kBrowse:
+            return OnBrowse();
+        case control::kDownload:
+            return OnDownloadOrCancel();
+        case control::kDetail:
+            return OnDetailToggle();
+        case control::kOk:
+        case control::kCancel:
+            return OnClose();
+        default:
+            return;
+    }
+}
+
+void MainDialogModel::PostRequest(uint32_t request) {
+    requestInFlight_ = request;
+    requestSucceeded_ = false;
+    if (worker_) {
+        worker_->PostThreadMessage(request);
+    }
+}
+
+void MainDialogModel::StartDeviceOperation(uint32_t request) {
+    SetUiState(true, false);
+    TakeMembers();
+    SetStopFlag(0);
+    PostRequest(request);
+}
+
+void MainDialogModel::OnUpdateOrCancel() {
+    if (deviceBusy_) {
+        SetStopFlag(1);
+        return;
+    }
+    SetUiState(true, false);
+    TakeMembers();
+    SetStopFlag(0);
+    if (targetInfo_.storageKind == kEfuse && target_ != nullptr &&
+        !ConfirmFuseBurn(target_->ImageData)) {
+        SetUiState(false, false);
+        return;
+    }
+    PostRequest(WM_THREAD_UPDATE);
+}
+
+void MainDialogModel::OnBrowse() {
+    std::optional<std::wstring> chosen = ChooseOpenFile(
+        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
+    if (!chosen || target_ == nullptr) {
+        return;
+    }
+    members_.downloadPath = *chosen;
+    ShowMembers();
+    SetUiState(false, true);
+    target_->FilePath = members_.downloadPath;
+    PostRequest(WM_THREAD_LOAD_FILE);
+}
+
+void MainDialogModel::OnDownloadOrCancel() {
+    if (fileBusy_) {
+        SetStopFlag(1);
+        return;
+    }
+    SetUiState(false, true);
+    TakeMembers();
+    SetStopFlag(0);
+    if (target_ == nullptr) {
+        return;
+    }
+    if (fileImageValid_) {
+        // The operator's file fields go into the file image before it is written.
+        if (!target_->FileData.empty()) {
+            target_->SetVid(target_->FileData, HexTextToId(members_.file.vid));
+            target_->SetPid(target_->FileData, HexTextToId(members_.file.pid));
+        }
+        if (!SetDescriptorStringsOf(ImageSide::File, members_.file.manufacturer,
+                                    members_.file.product, members_.file.serial)) {
+            view_.PostToSelf(WM_OP_FAILED, ids::kTooManyCharacters);
+            return;
+        }
+    }
+    if (targetInfo_.storageKind == kEfuse && !ConfirmFuseBurn(target_->FileData)) {
+        SetUiState(false, false);
+        return;
+    }
+    PostRequest(WM_THREAD_DOWNLOAD);
+}
+
+void MainDialogModel::OnDetailToggle() {
+    if (detailShown_) {
+        HideDetailDlg();
+    } else {
+        ShowDetailDlg();
+    }
+    detailShown_ = !detailShown_;
+    view_.SetDetailChecked(detailShown_);
+    SetUiState(false, false);
+}
+
+void MainDialogModel::ShowDetailDlg() {
+    CTraceScope scope(L"CTrelvikDlg::ShowDetailDlg", kTraceUi);
+    if (g_pDetailDlg != nullptr) {
+        g_pDetailDlg->ShowBeside();
+    }
+}
+
+void MainDialogModel::HideDetailDlg() {
+    CTraceScope scope(L"CTrelvikDlg::HideDetailDlg", kTraceUi);
+    if (g_pDetailDlg != nullptr) {
+        g_pDetailDlg->PostToDetail(WM_DETAIL_SHOW, 0);
+    }
+}
+
+void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
+    // Only the operator's typing reaches the image; while a request runs the worker owns it,
+    // and the fields are refreshed from it when the request ends.
+    if (exchanging_ || requestInFlight_ != 0 || target_ == nullptr) {
+        return;
+    }
+    TakeMembers();
+    if (field == IdentityField::Vid || field == IdentityField::Pid) {
+        if (!target_->ImageData.empty()) {
+            const uint16_t value = HexTextToId(members_.device[field]);
+            if (field == IdentityField::Vid) {
+                target_->SetVid(target_->ImageData, value);
+            } else {
+                target_->SetPid(target_->ImageData, value);
+            }
+        }
+        if (g_pDetailDlg != nullptr) {
+            g_pDetailDlg->PostToDetail(WM_HEX_REFRESH, 1);
+        }
+        return;
+    }
+    if (!SetDescriptorStringsOf(ImageSide::Device, members_.device.manufacturer,
+                                members_.device.product, members_.device.serial)) {
+        view_.PostToSelf(WM_OP_FAILED, ids::kTooManyCharacters);
+        return;
+    }
+    if (g_pDetailDlg != nullptr) {
+        g_pDetailDlg->PostToDetail(WM_HEX_REFRESH, 1);
+        g_pDetailDlg->PostToDetail(WM_HEX_SCROLL_TO,
+                                   DescriptorScrollOffset(field, members_.device));
+    }
+}
+
+bool MainDialogModel::ConfirmFuseBurn(std::span<const uint8_t> image) {
+    std::optional<std::span<const uint8_t>> current;
+    if (knownFuses_) {
+        current = std::span<const uint8_t>(*knownFuses_);
+    }
+    const FuseBurnPlan plan = PlanFuseBurn(current, image);
+    if (plan.burnedBits == 0) {
+        return true;  // nothing burns
+    }
+    return ShowMessageBox({DescribeFuseBurn(plan), Caption(), BoxIcon::Warning,
+                           BoxButtons::YesNo}) == BoxAnswer::Yes;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,152 @@
+// The main dialog without the toolkit: its members, its handlers for the buttons, the field
+// edits and every message of the protocol, the busy states and the closing protocol. The window
+// (CTrelvikDlg) is a view over it that moves texts and states to and from its controls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/Notify.h"
+#include "targets/DevTypeInfo.h"
+#include "ui/IdentityFields.h"
+#include "ui/KxThread.h"
+#include "ui/ThreadFlag.h"
+#include "ui/UiState.h"
+#include "ui/WindowLayout.h"
+
+namespace trelvik {
+
+// What the model asks of its window.
+class MainDialogView {
+  public:
+    virtual ~MainDialogView() = default;
+    // Queues a message to the dialog itself, behind the ones already queued. Called from any
+    // thread; never waits for the window.
+    virtual void PostToSelf(uint32_t message, uint32_t wParam) = 0;
+    // Data exchange: the members into the controls (edits limited to their lengths) and the
+    // controls' texts back.
+    virtual void ShowMembers(const MainDialogMembers& members) = 0;
+    virtual MainDialogMembers TakeMembers() = 0;
+    virtual void ApplyUiState(const std::vector<ControlSetting>& settings) = 0;
+    // The title, captions and controls of the build target, and the ">" button's skin.
+    virtual void ApplyLayout(const WindowLayout& layout) = 0;
+    virtual void SetProgress(uint32_t position) = 0;
+    virtual void SetDetailChecked(bool checked) = 0;
+    // Makes "Download" the default button and gives it the focus.
+    virtual void FocusDownload() = 0;
+    // Ends the modal run as cancelled.
+    virtual void EndDialog() = 0;
+};
+
+}  // namespace trelvik
+
+// What the main dialog asks of the detail dialog. The detail dialog is not built yet: every use
+// stays behind a null check of g_pDetailDlg.
+class CDetailDialogPort {
+  public:
+    virtual ~CDetailDialogPort() = default;
+    virtual void PostToDetail(uint32_t message, uint32_t wParam) = 0;
+    virtual void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) = 0;
+    // Places the detail dialog beside the main one and shows it.
+    virtual void ShowBeside() = 0;
+};
+extern CDetailDialogPort* g_pDetailDlg;
+
+namespace trelvik {
+
+class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
+  public:
+    MainDialogModel(MainDialogView& view, const BuildTargetInfo& target);
+    ~MainDialogModel() override;
+    MainDialogModel(const MainDialogModel&) = delete;
+    MainDialogModel& operator=(const MainDialogModel&) = delete;
+
+    // CMainDialogPort, for the worker and the flows.
+    void PostToDialog(uint32_t message, uint32_t wParam) override;
+    bool ReadStopFlag() override;
+
+    // Handlers; all run on the window's thread.
+    // Becomes the main dialog of the notify rule and starts the worker.
+    void OnInitDialog();
+    // Every message queued to the dialog, in the order posted.
+    void OnMessage(uint32_t message, uint32_t wParam);
+    // The buttons 1011 to 1015 and 1022, and the close commands 1 and 2.
+    void OnCommand(int id);
+    // The operator changed a device field's text.
+    void OnDeviceFieldChanged(IdentityField field);
+    // The window is being destroyed: saves the download path.
+    void OnDestroy();
+    // Asks a worker that is still running to stop and waits for it; afterwards nothing is
+    // posted to the view any more. The view calls it before it goes away.
+    void Detach();
+
+    const MainDialogMembers& Members() const { return members_; }
+    bool DeviceBusy() const { return deviceBusy_; }
+    bool FileBusy() const { return fileBusy_; }
+    bool DetailShown() const { return detailShown_; }
+    bool FileImageValid() const { return fileImageValid_; }
+    // True from a request's posting to its last report.
+    bool RequestInFlight() const { return requestInFlight_ != 0; }
+    const BuildTargetInfo& Target() const { return targetInfo_; }
+
+  private:
+    void SetUiState(bool deviceBusy, bool fileBusy);
+    void ShowMembers();
+    void TakeMembers();
+    void LoadUserSetting();
+    void SaveUserSetting();
+    void InitUI();
+    void ShowDeviceFields();
+    void ShowFileFields();
+    void ClearFileFields();
+    void ShowDetailDlg();
+    void HideDetailDlg();
+
+    void OnWorkerReady();
+    void OnWorkerExited();
+    void OnResult(uint32_t message, uint32_t stringId);
+    void OnFileImageLoaded(uint32_t valid);
+    void OnDeviceImageChanged(uint32_t valid);
+
+    void StartDeviceOperation(uint32_t request);
+    void OnUpdateOrCancel();
+    void OnBrowse();
+    void OnDownloadOrCancel();
+    void OnDetailToggle();
+    void OnClose();
+
+    void PostRequest(uint32_t request);
+    // Ends the request in flight when `message` is its last report.
+    void NoteReport(uint32_t message);
+    bool DeviceImageValid();
+    bool ConfirmFuseBurn(std::span<const uint8_t> image);
+    std::wstring Caption() const;
+
+    MainDialogView& view_;
+    const BuildTargetInfo targetInfo_;
+    CDevTypeInfo* target_;
+    MainDialogMembers members_;
+    bool detailShown_ = false;
+    bool deviceBusy_ = false;
+    bool fileBusy_ = false;
+    bool fileImageValid_ = false;
+    // Set while the members are shown: the controls' change notifications are the program's
+    // own then, and must not write back into an image.
+    bool exchanging_ = false;
+    std::unique_ptr<CKxThread> worker_;
+    std::atomic<bool> detached_{false};
+
+    // The request the worker runs, 0 when none. Until its last report the worker owns the
+    // images, so the window neither reads nor edits them and keeps the last validity it saw.
+    uint32_t requestInFlight_ = 0;
+    bool requestSucceeded_ = false;
+    bool lastDeviceImageValid_ = false;
+    // EFUSE: the fuses as last read or written in this window; nothing when unknown.
+    std::optional<std::vector<uint8_t>> knownFuses_;
+};
+
+}  // namespace trelvik

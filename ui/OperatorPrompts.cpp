@@ -1,0 +1,38 @@
+#include "ui/OperatorPrompts.h"
+
+#include "platform/Platform.h"
+
+namespace trelvik {
+
+namespace {
+
+// Only the window's thread shows boxes and installs handlers.
+MessageBoxHandler g_messageBox;
+OpenFileHandler g_openFile;
+
+}  // namespace
+
+BoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
+    if (g_messageBox) {
+        return g_messageBox(request);
+    }
+    platform::WriteErrorLine(request.caption + L": " + request.text);
+    return request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    g_messageBox = std::move(handler);
+}
+
+std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request) {
+    if (g_openFile) {
+        return g_openFile(request);
+    }
+    return std::nullopt;
+}
+
+void SetOpenFileHandler(OpenFileHandler handler) {
+    g_openFile = std::move(handler);
+}
+
+}  // namespace trelvik

@@ -1,0 +1,45 @@
+// Message boxes and the open-file dialog of the windows, as replaceable functions: the window
+// layer installs the toolkit's, tests install recorders that answer at once, so no test ever
+// waits for a box.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace trelvik {
+
+enum class BoxIcon { None, Error, Warning };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+struct MessageBoxRequest {
+    std::wstring text;
+    std::wstring caption;
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+};
+using MessageBoxHandler = std::function<BoxAnswer(const MessageBoxRequest&)>;
+
+// Shows a box on the window's thread and returns the operator's answer.
+BoxAnswer ShowMessageBox(const MessageBoxRequest& request);
+// Installs the function behind ShowMessageBox; an empty one restores the fallback, which
+// writes the text on standard error and answers Ok, or No to a question, so that nothing
+// irreversible happens without a real answer.
+void SetMessageBoxHandler(MessageBoxHandler handler);
+
+struct OpenFileRequest {
+    std::wstring defaultExtension;
+    // Alternating description and pattern, separated by '|'.
+    std::wstring filter;
+    bool mustExist = true;
+};
+using OpenFileHandler = std::function<std::optional<std::wstring>(const OpenFileRequest&)>;
+
+// The chosen file's full path, or nothing when the operator cancelled.
+std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request);
+// Installs the function behind ChooseOpenFile; an empty one restores the fallback, which
+// cancels.
+void SetOpenFileHandler(OpenFileHandler handler);
+
+}  // namespace trelvik

@@ -1,0 +1,37 @@
+// The main dialog's busy states: which controls are enabled, what the two dual-purpose buttons
+// read and which fields are read-only, for a device operation, a file operation, both (the
+// library failed to bind) or neither.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/IdentityFields.h"
+
+namespace trelvik {
+
+struct UiStateInputs {
+    bool deviceBusy = false;
+    bool fileBusy = false;
+    bool deviceImageValid = false;  // the target accepts the device image
+    bool detailShown = false;
+    // The texts as the members hold them: the download path, and the fields ("NULL" fields are
+    // read-only).
+    const MainDialogMembers* members = nullptr;
+};
+
+// One row of the table: a control's enabled state, and where the row sets them, its caption
+// and its read-only state.
+struct ControlSetting {
+    int id;
+    bool enabled;
+    std::optional<std::wstring> caption;
+    std::optional<bool> readOnly;
+    bool operator==(const ControlSetting&) const = default;
+};
+
+// The settings in the order they are applied.
+std::vector<ControlSetting> UiStateTable(const UiStateInputs& inputs);
+
+}  // namespace trelvik

@@ -1,0 +1,27 @@
+// How the program starts the operator window that lives in the window module. The module holds
+// the windows and their models only: every other function and object it uses, the build-target
+// constants and g_pDevTypeInfo included, is the program's own, resolved from the program when
+// the module is loaded. So one module serves every build target, and the two sides share one
+// copy of each object.
+#pragma once
+
+#include <cstdint>
+
+namespace trelvik {
+
+// The module's one entry point, by name.
+inline constexpr char kWindowEntryName[] = "TrelvikRunOperatorWindow";
+// Raised whenever the entry point or the objects the two sides share change, so that a module
+// from another build is refused instead of misread.
+inline constexpr uint32_t kWindowInterfaceVersion = 1;
+
+enum class WindowResult : int {
+    Closed = 0,          // the window ran and the operator closed it
+    WrongInterface = 1,  // the module belongs to another build of the program
+    NoDisplay = 2,       // the toolkit could not start: no display
+};
+
+// Runs the operator window modally; returns a WindowResult.
+using WindowEntryPoint = int (*)(uint32_t interfaceVersion);
+
+}  // namespace trelvik

@@ -1,0 +1,273 @@
+#include "wx/TrelvikDlg.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "core/StringTable.h"
+#include "ui/ControlIds.h"
+#include "wx/AboutDlg.h"
+#include "wx/SkinButton.h"
+#include "wx/WindowPictures.h"
+
+namespace {
+
+using namespace trelvik;
+namespace control = trelvik::control;
+
+// Every message of the protocol arrives as one of these, in the order posted.
+wxDEFINE_EVENT(EVT_DIALOG_MESSAGE, wxThreadEvent);
+
+// The template's texts, shown until the build target's layout replaces them.
+constexpr const wchar_t* kTemplateTitle = L"Trelvik";
+constexpr const wchar_t* kTemplateDeviceGroup = L"EFUSE/FLASH/EEPROM From Vostrel Card Reader";
+constexpr const wchar_t* kTemplateFileGroup = L"EFUSE/FLASH/EEPROM From Binary File";
+constexpr std::array<const wchar_t*, 5> kFieldLabels = {L"Manufacturer : ", L"Product : ",
+                                                        L"Serial Number : ", L"VID : ", L"PID : "};
+
+// The template's size in dialog units; the controls lay themselves out inside it.
+constexpr int kTemplateWidth = 264;
+constexpr int kDetailButtonWidth = 14;
+constexpr int kDetailButtonHeight = 14;
+
+}  // namespace
+
+CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
+    : wxDialog(parent, control::kMainTemplate, kTemplateTitle, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
+      model_(*this, target) {
+    CreateControls();
+    SetIcon(LoadWindowIcon(control::kWindowIconBase + target.storageKind));
+    // GTK has no window menu of the application's own: the about entry is in the window's
+    // context menu (right click, the menu key or Shift+F10).
+    Bind(wxEVT_CONTEXT_MENU, &CTrelvikDlg::OnContextMenu, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, control::kAboutCommand);
+    // Escape and the close box both ask the model; the window never ends on its own.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { model_.OnInitDialog(); });
+    Bind(EVT_DIALOG_MESSAGE, &CTrelvikDlg::OnQueuedMessage, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CTrelvikDlg::OnCloseWindow, this);
+    Bind(wxEVT_CHAR_HOOK, &CTrelvikDlg::OnCharHook, this);
+    for (int id : {control::kRead, control::kErase, control::kUpdate, control::kBrowse,
+                   control::kDownload, control::kDetail}) {
+        Bind(
+            wxEVT_BUTTON, [this, id](wxCommandEvent&) { model_.OnCommand(id); }, id);
+    }
+    for (IdentityField field : kIdentityFields) {
+        Bind(
+            wxEVT_TEXT, [this, field](wxCommandEvent&) { model_.OnDeviceFieldChanged(field); },
+            DeviceFieldId(field));
+    }
+}
+
+CTrelvikDlg::~CTrelvikDlg() {
+    // The controls still exist here: their texts are the members to save.
+    model_.OnDestroy();
+    model_.Detach();
+}
+
+void CTrelvikDlg::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(CreateSide(control::kDeviceGroup, control::kDeviceManufacturer, false), 0,
+             wxEXPAND | wxALL, 7);
+    top->Add(CreateSide(control::kFileGroup, control::kFileManufacturer, true), 0,
+             wxEXPAND | wxLEFT | wxRIGHT, 7);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    progress_ = new wxGauge(this, control::kProgress, 100, wxDefaultPosition, wxDefaultSize,
+                            wxGA_HORIZONTAL | wxGA_SMOOTH);
+    bottom->Add(progress_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 7);
+    // The ">" button keeps its checked look while the detail dialog is shown.
+    detail_ = new CxSkinButton(this, control::kDetail, L">", SkinKind::Check);
+    detail_->SetMinSize(ConvertDialogToPixels(wxSize(kDetailButtonWidth, kDetailButtonHeight)));
+    bottom->Add(detail_, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(bottom, 0, wxEXPAND | wxALL, 7);
+
+    SetSizer(top);
+    top->SetMinSize(ConvertDialogToPixels(wxSize(kTemplateWidth, -1)).GetWidth(), -1);
+    top->SetSizeHints(this);
+}
+
+wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
+    auto* group =
+        new wxStaticBox(this, groupId, withPath ? kTemplateFileGroup : kTemplateDeviceGroup);
+    auto* box = new wxStaticBoxSizer(group, wxVERTICAL);
+    auto& edits = withPath ? fileEdits_ : deviceEdits_;
+
+    if (withPath) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        path_ = new wxTextCtrl(group, control::kDownloadPath, wxEmptyString, wxDefaultPosition,
+                               wxDefaultSize, wxTE_READONLY);
+        row->Add(path_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        row->Add(new wxButton(group, control::kBrowse, L"...", wxDefaultPosition, wxDefaultSize,
+                              wxBU_EXACTFIT),
+                 0, wxALIGN_CENTER_VERTICAL);
+        box->Add(row, 0, wxEXPAND | wxALL, 5);
+    }
+
+    auto* grid = new wxFlexGridSizer(2, 5, 5);
+    grid->AddGrowableCol(1);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const int id = firstEdit + static_cast<int>(i);
+        grid->Add(new wxStaticText(group, id + control::kLabelOffset, kFieldLabels[i]), 0,
+                  wxALIGN_CENTER_VERTICAL);
+        edits[i] = new wxTextCtrl(group, id);
+        grid->Add(edits[i], 1, wxEXPAND);
+    }
+    box->Add(grid, 0, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    if (withPath) {
+        download_ = new wxButton(group, control::kDownload, L"Download");
+        download_->SetDefault();
+        buttons->Add(download_);
+    } else {
+        buttons->Add(new wxButton(group, control::kRead, L"Read"), 0, wxRIGHT, 5);
+        buttons->Add(new wxButton(group, control::kErase, L"Erase"), 0, wxRIGHT, 5);
+        buttons->Add(new wxButton(group, control::kUpdate, L"Update"));
+    }
+    box->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    return box;
+}
+
+// ---- The view's side of the model -----------------------------------------------------------
+
+void CTrelvikDlg::PostToSelf(uint32_t message, uint32_t wParam) {
+    auto* event = new wxThreadEvent(EVT_DIALOG_MESSAGE);
+    event->SetInt(static_cast<int>(message));
+    event->SetExtraLong(static_cast<long>(wParam));
+    wxQueueEvent(this, event);
+}
+
+void CTrelvikDlg::OnQueuedMessage(wxThreadEvent& event) {
+    model_.OnMessage(static_cast<uint32_t>(event.GetInt()),
+                     static_cast<uint32_t>(event.GetExtraLong()));
+}
+
+void CTrelvikDlg::ShowMembers(const MainDialogMembers& members) {
+    // ChangeValue raises no change notification: a refresh never reaches the image.
+    path_->ChangeValue(members.downloadPath);
+    for (IdentityField field : kIdentityFields) {
+        const auto i = static_cast<size_t>(field);
+        deviceEdits_[i]->SetMaxLength(static_cast<unsigned long>(FieldLimit(field)));
+        deviceEdits_[i]->ChangeValue(members.device[field]);
+        fileEdits_[i]->SetMaxLength(static_cast<unsigned long>(FieldLimit(field)));
+        fileEdits_[i]->ChangeValue(members.file[field]);
+    }
+}
+
+MainDialogMembers CTrelvikDlg::TakeMembers() {
+    MainDialogMembers members;
+    members.downloadPath = path_->GetValue().ToStdWstring();
+    for (IdentityField field : kIdentityFields) {
+        const auto i = static_cast<size_t>(field);
+        members.device[field] = deviceEdits_[i]->GetValue().ToStdWstring();
+        members.file[field] = fileEdits_[i]->GetValue().ToStdWstring();
+    }
+    return members;
+}
+
+void CTrelvikDlg::ApplyUiState(const std::vector<ControlSetting>& settings) {
+    for (const ControlSetting& setting : settings) {
+        wxWindow* window = FindWindow(setting.id);
+        if (window == nullptr) {
+            continue;
+        }
+        window->Enable(setting.enabled);
+        if (setting.caption) {
+            window->SetLabel(*setting.caption);
+        }
+        if (setting.readOnly) {
+            if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
+                edit->SetEditable(!*setting.readOnly);
+            }
+        }
+    }
+}
+
+void CTrelvikDlg::ApplyLayout(const WindowLayout& layout) {
+    SetTitle(layout.title);
+    FindWindow(control::kDeviceGroup)->SetLabel(layout.deviceGroup);
+    FindWindow(control::kFileGroup)->SetLabel(layout.fileGroup);
+    for (int id : layout.hidden) {
+        if (wxWindow* window = FindWindow(id)) {
+            window->Hide();
+        }
+    }
+    for (const auto& [id, text] : layout.labels) {
+        if (wxWindow* window = FindWindow(id)) {
+            window->SetLabel(text);
+        }
+    }
+    // The ">" button's skin: one bitmap for every state, stretched, with a frame.
+    const wxBitmap skin = LoadWindowBitmap(control::kSkinBitmap);
+    detail_->SetSkin(skin, skin, wxNullBitmap, skin, wxNullBitmap, wxNullBitmap,
+                     /*drawBorder=*/true, /*textShift=*/true, SkinDrawMode::Stretch,
+                     /*focusMargin=*/4);
+    GetSizer()->SetSizeHints(this);
+    Layout();
+}
+
+void CTrelvikDlg::SetProgress(uint32_t position) {
+    progress_->SetValue(static_cast<int>(std::min<uint32_t>(position, 100)));
+}
+
+void CTrelvikDlg::SetDetailChecked(bool checked) {
+    detail_->SetCheck(checked);
+}
+
+void CTrelvikDlg::FocusDownload() {
+    download_->SetDefault();
+    download_->SetFocus();
+}
+
+void CTrelvikDlg::EndDialog() {
+    ended_ = true;
+    if (IsModal()) {
+        EndModal(wxID_CANCEL);
+    } else {
+        Hide();
+    }
+}
+
+// ---- The about box ------------------------------------------------------------------------
+
+void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
+    const std::wstring entry = LoadStringText(ids::kAboutMenu);
+    if (entry.empty()) {
+        return;
+    }
+    wxMenu menu;
+    menu.Append(control::kAboutCommand, entry);
+    PopupMenu(&menu);
+}
+
+void CTrelvikDlg::ShowAbout() {
+    CAboutDlg about(this);
+    about.ShowModal();
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void CTrelvikDlg::OnCloseWindow(wxCloseEvent& event) {
+    if (event.CanVeto()) {
+        event.Veto();
+    }
+    model_.OnCommand(control::kCancel);
+}
+
+void CTrelvikDlg::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        model_.OnCommand(control::kCancel);
+        return;
+    }
+    event.Skip();
+}

@@ -1,0 +1,60 @@
+// The operator window: the identity fields of the device image and of the download file side by
+// side, the four device operations and the progress of the running one. A view over
+// trelvik::MainDialogModel, which holds every decision; this class only moves texts and states
+// to and from its controls and turns toolkit events into the model's handlers.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <array>
+
+#include "ui/MainDialogModel.h"
+
+class CxSkinButton;
+class wxButton;
+class wxContextMenuEvent;
+class wxGauge;
+class wxSizer;
+class wxTextCtrl;
+class wxThreadEvent;
+
+class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
+  public:
+    CTrelvikDlg(wxWindow* parent, const trelvik::BuildTargetInfo& target);
+    // Stops the worker first: nothing may be posted to a window that is going away.
+    ~CTrelvikDlg() override;
+
+    trelvik::MainDialogModel& Model() { return model_; }
+    // The about box, modal; the window's context menu offers it.
+    void ShowAbout();
+    // True once the dialog has ended (a modeless dialog, as in tests, is hidden instead).
+    bool Ended() const { return ended_; }
+
+    // trelvik::MainDialogView
+    void PostToSelf(uint32_t message, uint32_t wParam) override;
+    void ShowMembers(const trelvik::MainDialogMembers& members) override;
+    trelvik::MainDialogMembers TakeMembers() override;
+    void ApplyUiState(const std::vector<trelvik::ControlSetting>& settings) override;
+    void ApplyLayout(const trelvik::WindowLayout& layout) override;
+    void SetProgress(uint32_t position) override;
+    void SetDetailChecked(bool checked) override;
+    void FocusDownload() override;
+    void EndDialog() override;
+
+  private:
+    void CreateControls();
+    wxSizer* CreateSide(int groupId, int firstEdit, bool withPath);
+    void OnQueuedMessage(wxThreadEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+
+    trelvik::MainDialogModel model_;
+    wxGauge* progress_ = nullptr;
+    wxTextCtrl* path_ = nullptr;
+    wxButton* download_ = nullptr;
+    CxSkinButton* detail_ = nullptr;
+    std::array<wxTextCtrl*, 5> deviceEdits_{};
+    std::array<wxTextCtrl*, 5> fileEdits_{};
+    bool ended_ = false;
+};

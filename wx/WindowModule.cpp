@@ -1,0 +1,65 @@
+// The window module's entry point: starts the toolkit, runs the main dialog modally and shuts
+// the toolkit down again before the program's own shutdown.
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "ui/WindowEntry.h"
+#include "ui/WindowLayout.h"
+#include "wx/ToolkitPrompts.h"
+#include "wx/TrelvikDlg.h"
+
+namespace {
+
+class WindowApp final : public wxApp {
+  public:
+    // The program has parsed its command line already; the toolkit gets only the program name.
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int TrelvikRunOperatorWindow(
+    uint32_t interfaceVersion) {
+    using trelvik::WindowResult;
+    if (interfaceVersion != trelvik::kWindowInterfaceVersion) {
+        return static_cast<int>(WindowResult::WrongInterface);
+    }
+    // The toolkit's own complaints go to standard error, beside the program's lines, instead of
+    // boxes of their own.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxApp::SetInstance(new WindowApp);
+    // The toolkit names the application after the program, as the desktop and screen readers
+    // show it.
+    std::string programPath = platform::WideToNative(platform::ExecutablePath());
+    char* argv[] = {programPath.data(), nullptr};
+    int argc = 1;
+    bool started = false;
+    {
+        // The program says in its own line why there is no window.
+        wxLogNull quiet;
+        started = wxEntryStart(argc, argv);
+    }
+    if (!started) {
+        return static_cast<int>(WindowResult::NoDisplay);
+    }
+    wxTheApp->CallOnInit();
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    trelvik::InstallToolkitPrompts();
+    {
+        CTrelvikDlg dialog(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+        wxTheApp->SetTopWindow(&dialog);
+        dialog.ShowModal();
+        wxTheApp->SetTopWindow(nullptr);
+    }
+    trelvik::RemoveToolkitPrompts();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return static_cast<int>(WindowResult::Closed);
+}
