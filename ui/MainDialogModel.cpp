@@ -75,6 +75,7 @@ void MainDialogModel::OnInitDialog() {
         g_pMainDlg = this;
         worker_ = std::make_unique<CKxThread>(*target_);
         g_pKxThread = worker_.get();
+        workerStarting_ = true;
         worker_->Start();
     }
     // No pause for the worker's start here: the dialog learns of it from WM_WORKER_READY, and
@@ -156,6 +157,9 @@ void MainDialogModel::InitUI() {
 void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
     if (IsWorkerReport(message)) {
         NoteReport(message);
+    }
+    if (message == WM_WORKER_READY || message == WM_OP_FATAL) {
+        workerStarting_ = false;
     }
     switch (message) {
         case WM_WORKER_READY:
@@ -258,8 +262,12 @@ void MainDialogModel::OnDeviceImageChanged(uint32_t valid) {
 
 // ---- States and fields ----------------------------------------------------------------------
 
+bool MainDialogModel::WorkerOwnsImages() const {
+    return requestInFlight_ != 0 || workerStarting_;
+}
+
 bool MainDialogModel::DeviceImageValid() {
-    if (requestInFlight_ == 0) {
+    if (!WorkerOwnsImages()) {
         lastDeviceImageValid_ = target_ != nullptr && !target_->ImageData.empty() &&
                                 target_->CheckImage(target_->ImageData);
     }
@@ -445,7 +453,7 @@ void MainDialogModel::HideDetailDlg() {
 void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
     // Only the operator's typing reaches the image; while a request runs the worker owns it,
     // and the fields are refreshed from it when the request ends.
-    if (exchanging_ || requestInFlight_ != 0 || target_ == nullptr) {
+    if (exchanging_ || WorkerOwnsImages() || target_ == nullptr) {
         return;
     }
     TakeMembers();

@@ -122,6 +122,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     void PostRequest(uint32_t request);
     // Ends the request in flight when `message` is its last report.
     void NoteReport(uint32_t message);
+    // True while the worker prepares or works on the images: from its start to its first
+    // message, and from a request's posting to its last report.
+    bool WorkerOwnsImages() const;
     bool DeviceImageValid();
     bool ConfirmFuseBurn(std::span<const uint8_t> image);
     std::wstring Caption() const;
@@ -143,6 +146,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     // The request the worker runs, 0 when none. Until its last report the worker owns the
     // images, so the window neither reads nor edits them and keeps the last validity it saw.
     uint32_t requestInFlight_ = 0;
+    bool workerStarting_ = false;
     bool requestSucceeded_ = false;
     bool lastDeviceImageValid_ = false;
     // EFUSE: the fuses as last read or written in this window; nothing when unknown.

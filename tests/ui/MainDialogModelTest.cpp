@@ -157,6 +157,20 @@ TEST_F(MainDialogModelTest, ReadShowsTheResultThenTheDeviceFields) {
     CloseAndWait();
 }
 
+TEST_F(MainDialogModelTest, ReadClickedBeforeTheWorkerIsReadyRunsAfterItsStart) {
+    StartBench(kOneController, kTargetFlashUsb);
+    model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb);
+    model_->OnInitDialog();
+    Click(kRead);  // the template's buttons can be pressed before the worker is ready
+    ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_IMAGE_CHANGED));
+    const Messages results = Results(taken_);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.front(), (PostedMessage{WM_WORKER_READY, 0}));
+    EXPECT_EQ(results.back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 1}));
+    EXPECT_EQ(view_.controls_.device, kSimulatorIdentity);
+    CloseAndWait();
+}
+
 TEST_F(MainDialogModelTest, CancelDuringAReadStopsIt) {
     Open(kSlowController);
     Click(kRead);

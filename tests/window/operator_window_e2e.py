@@ -3,15 +3,20 @@
 
 Starts <program> (which loads the window module) against a fresh simulated card reader, finds
 its window through the accessibility bus, checks that every control has a role and a name,
-and then closes it with Escape; the program must exit with 0. With --read it first clicks
+and then closes it with its close box; the program must exit with 0. With --read it first clicks
 "Read", expects the box "Read Flash Code Succeed.", closes it and checks the device fields.
 
 Run it inside `xvfb-run -a dbus-run-session -- ...` (scripts/window-e2e.sh does).
 With --shows TEXT a field must show TEXT right after the start (a default image's identifier).
+With --no-library the program runs from a folder without the card-reader library: the fatal
+box comes, every control is disabled, and the window still closes with exit status 0.
 
 Usage: operator_window_e2e.py <program> <expected title> [--read] [--variant1] [--shows TEXT]
+                              [--no-library]
 """
+import ctypes
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -67,6 +72,42 @@ def click(node):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
 
 
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_box(window):
+    """Sends the window WM_DELETE_WINDOW, what a window manager sends for its close box."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the display to close the window")
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
 def text_of(node):
     try:
         return node.queryText().getText(0, -1)
@@ -81,6 +122,8 @@ def main():
     do_read = "--read" in sys.argv[3:]
     name = os.path.basename(program)
 
+    without_library = "--no-library" in sys.argv[3:]
+
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     # The program joins the accessibility bus when its toolkit starts, so the bus comes first.
     wait_for("the accessibility bus", lambda: subprocess.run(
@@ -89,6 +132,13 @@ def main():
     environment = dict(os.environ, GTK_MODULES="gail:atk-bridge", NO_AT_BRIDGE="0")
     with tempfile.TemporaryDirectory() as state:
         environment["TRELVIK_SIM_DIR"] = os.path.join(state, "sim-state")
+        if without_library:
+            # The program and its window module in a folder without the card-reader library.
+            folder = os.path.join(state, "program")
+            os.mkdir(folder)
+            for file in [name, "libtrelvik-window.so"]:
+                shutil.copy(os.path.join(os.path.dirname(program), file), folder)
+            program = os.path.join(folder, os.path.basename(program))
         window_program = subprocess.Popen([program], env=environment, stderr=subprocess.PIPE)
         try:
             app = wait_for(name + " on the accessibility bus", lambda: application(name) or (
@@ -115,6 +165,22 @@ def main():
             groups = [n.name for n in nodes if n.getRoleName() == "panel" and n.name]
             print("window: %r, groups %s, buttons %s" % (frame.name, groups, sorted(buttons)))
 
+            if without_library:
+                box = wait_for("the fatal box", lambda: next(
+                    (f for f in top_levels(app) if f.name != title and any(
+                        (n.name or "") == "Load KX Lib Fail!" or
+                        (text_of(n) or "") == "Load KX Lib Fail!" for n in walk(f))), None))
+                print("box: %r says \"Load KX Lib Fail!\"" % box.name)
+                click(next(n for n in walk(box) if n.getRoleName() == "push button"
+                           and n.name.replace("_", "") == "OK"))
+                wait_for("the box to go", lambda: len(top_levels(app)) == 1)
+                usable = [n.name or n.getRoleName() for n in walk(frame)
+                          if n.getRoleName() in ("push button", "text") and showing(n)
+                          and n.getState().contains(pyatspi.STATE_SENSITIVE)]
+                if usable:
+                    fail("controls still usable without the library: %s" % usable)
+                print("every control is disabled")
+
             if do_read:
                 read = next(n for n in nodes if n.getRoleName() == "push button"
                             and n.name == "Read")
@@ -136,10 +202,15 @@ def main():
                         fail("no field shows %r; fields: %s" % (wanted, texts))
                 print("device fields: %s" % texts[:5])
 
-            # Escape closes the window like its close box; the program then ends. The keys go to
-            # the window under the mouse: a text field is a safe place for it.
-            click(next(n for n in walk(frame) if n.getRoleName() == "text" and showing(n)))
-            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            # The window's close box, as a window manager reports a click on it; the program
+            # then ends.
+            pattern = "^" + "".join("\\" + c if c in "().[]*+?{}|^$\\" else c for c in title) + "$"
+            windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                      str(window_program.pid), "--name", pattern],
+                                     capture_output=True, text=True).stdout.split()
+            if not windows:
+                fail("no X window titled %r" % title)
+            close_box(int(windows[0]))
             status = window_program.wait(timeout=TIMEOUT)
             errors = window_program.stderr.read().decode(errors="replace")
             if status != 0:
