@@ -283,8 +283,9 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
          'R', "@out /w y.bin", 0, "out /w y.bin"},
         {"the program's own path inside the file name", {}, {"-R", "@trelvik-backup.bin"},
          'R', "@trelvik-backup.bin", 0, "trelvik-backup.bin"},
+        // No command means window mode, which this folder has no module for: status 1.
         {"an option after the first argument", {"a.bin"}, {"x", "-W", "@a.bin"},
-         0, "", 0, ""},
+         0, "", 1, ""},
         {"slash and lower case", {"a.bin"}, {"/w", "@a.bin"},
          'W', "@a.bin", 0, "a.bin"},
         {"arguments joined by blanks, quotes removed", {}, {"-R", "\"@my", "file.bin\""},
