@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need, when they are missing.
+# Installs the Debian packages that the build and the tests need, when they are missing, and
+# any further packages named as arguments (scripts/test-windows.sh names the Windows ones).
 # Safe to run again: it installs nothing when everything is there.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   libwxgtk3.2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  "$@"
 )
 
 missing=()
