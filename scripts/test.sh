@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder. Then builds the shipped configuration
-# (Release, no tests), where -O3-only warnings show up first. Fails on any failure.
+# (Release, no tests), where -O3-only warnings show up first, and last the Windows flavour, whose
+# tests run under wine. Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -23,3 +24,5 @@ run_suite "$root/build-asan"
 
 "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
+
+"$root/scripts/test-windows.sh" "$root/build-windows"
