@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows flavour (trelvik.exe, VsCRLib.dll, zelbind.exe and the tests) with
-# mingw-w64 and runs the tests under wine, with no display. Fails on any failure.
+# mingw-w64, makes its packages (scripts/package-windows.sh) and runs the tests under wine, with
+# no display. Fails on any failure.
 # Usage: scripts/test-windows.sh [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +19,8 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DTRELVIK_WERROR=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
 echo "Windows build: $(($(date +%s) - start)) s"
+# The zips and the installer, checked for what they hold.
+"$root/scripts/package-windows.sh" "$build"
 
 # A prefix of the build's own, never the user's ~/.wine. No display: the command line never
 # needs one, and a message box then answers at once instead of waiting for a click.
