@@ -22,6 +22,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Card-reader controller configuration tool
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_GENERATOR ZIP NSIS)
+# The packaged programs without the symbols the static C++ runtime brings along.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL program simulator)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENT_PROGRAM_DISPLAY_NAME "Trelvik")
