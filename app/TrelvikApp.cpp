@@ -78,11 +78,7 @@ uint32_t CTrelvikApp::ExitInstance() {
 namespace trelvik {
 
 int ExitStatusFor(uint32_t errorCode) {
-    if (errorCode == 0) {
-        return 0;
-    }
-    int low = static_cast<int>(errorCode & 0xFF);
-    return low != 0 ? low : 255;
+    return platform::ExitStatusFor(errorCode);
 }
 
 std::wstring ErrorLineFor(uint32_t errorCode) {

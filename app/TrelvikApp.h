@@ -27,8 +27,8 @@ class CTrelvikApp : public CParseArg {
 
 namespace trelvik {
 
-// POSIX keeps 8 bits of an exit status: 0 for success, the identifier's low byte otherwise, and
-// never 0 for a failure.
+// The process exit status for g_dwErrorCode on this host (platform::ExitStatusFor): the whole
+// identifier on Windows; on POSIX 0 for success, the low byte otherwise, never 0 for a failure.
 int ExitStatusFor(uint32_t errorCode);
 // The exit status when window mode could not show its window; no identifier has it as its low
 // byte.

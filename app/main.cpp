@@ -4,13 +4,8 @@
 #include "platform/Platform.h"
 
 int main(int argc, char** argv) {
-    // The command line as one string, the way the program has always parsed it: the running
-    // program's full path first, then the arguments separated by blanks.
-    std::wstring commandLine = platform::ExecutablePath();
-    for (int i = 1; i < argc; ++i) {
-        commandLine += L' ';
-        commandLine += platform::NativeToWide(argv[i]);
-    }
+    // The command line as one string, the way the program has always parsed it.
+    const std::wstring commandLine = platform::ProcessCommandLine(argc, argv);
 
     CTrelvikApp app;
     app.InitInstance(commandLine);

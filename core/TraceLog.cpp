@@ -15,7 +15,12 @@ struct TraceLog {
     std::unique_ptr<platform::WriteThroughFile> file;
 };
 
-constinit TraceLog g_traceLog;
+// Made at first use, so it is ready for any caller, even another static object's constructor
+// (std::mutex cannot be constant-initialised on every host's thread library).
+TraceLog& TheTraceLog() {
+    static TraceLog log;
+    return log;
+}
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
@@ -83,22 +88,24 @@ void OpenTraceLog(uint32_t categoryMask) {
     std::wstring path = platform::ExecutableFolder() + L"Trelvik.log";
     platform::ClearReadOnly(path);
     {
-        std::lock_guard guard(g_traceLog.lock);
-        g_traceLog.opened = true;
-        g_traceLog.file.reset();
-        g_traceLog.file = platform::CreateWriteThroughFile(path);
+        TraceLog& log = TheTraceLog();
+        std::lock_guard guard(log.lock);
+        log.opened = true;
+        log.file.reset();
+        log.file = platform::CreateWriteThroughFile(path);
     }
     trace_internal::categoryMask.store(categoryMask, std::memory_order_relaxed);
 }
 
 void CloseTraceLog() {
     trace_internal::categoryMask.store(0, std::memory_order_relaxed);
-    std::lock_guard guard(g_traceLog.lock);
-    if (g_traceLog.file) {
-        g_traceLog.file->Flush();
+    TraceLog& log = TheTraceLog();
+    std::lock_guard guard(log.lock);
+    if (log.file) {
+        log.file->Flush();
     }
-    g_traceLog.file.reset();
-    g_traceLog.opened = false;
+    log.file.reset();
+    log.opened = false;
 }
 
 void TraceWrite(const CTraceScope& scope, std::wstring_view message) noexcept {
@@ -110,10 +117,11 @@ void TraceWrite(const CTraceScope& scope, std::wstring_view message) noexcept {
         std::string bytes = ToLittleEndianBytes(
             FormatTraceLine(platform::CurrentThreadId(),
                             name ? std::wstring_view(name) : std::wstring_view(), message));
-        std::lock_guard guard(g_traceLog.lock);
-        if (g_traceLog.opened && g_traceLog.file) {
+        TraceLog& log = TheTraceLog();
+        std::lock_guard guard(log.lock);
+        if (log.opened && log.file) {
             // A failed write is dropped: the log must never change what the traced code does.
-            g_traceLog.file->Write(
+            log.file->Write(
                 std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         }
     } catch (...) {

@@ -40,7 +40,10 @@ void CKxFun::RebindDriver() {
     using namespace trelvik;
     const int32_t emulation = g_pSystemServices ? g_pSystemServices->is32BitEmulation : 0;
     // The tool's outcome is not looked at: the reopen attempts go on whatever it did.
-    platform::RunAndWait(RebindArguments(platform::ExecutableFolder(), DriverToolForm(emulation),
-                                         HardwareIdentifier(g_wVendorId, kDownloadProductId)),
+    const std::wstring folder = platform::ExecutableFolder();
+    const std::wstring form = DriverToolForm(emulation);
+    const std::wstring hardwareId = HardwareIdentifier(g_wVendorId, kDownloadProductId);
+    platform::RunAndWait(platform::HostCommand{RebindCommandLine(folder, form, hardwareId),
+                                               RebindArguments(folder, form, hardwareId)},
                          kDriverToolLimit);
 }

@@ -19,12 +19,7 @@ class RealSleeper final : public Sleeper {
 RealSleeper g_realSleeper;
 std::atomic<Sleeper*> g_sleeper{nullptr};
 
-// Without a window the operator reads the text as it would stand in the box.
-void MessageToStandardError(const std::wstring& text, const std::wstring&) {
-    WriteErrorLine(text);
-}
-
-std::atomic<MessageBoxFunction> g_messageBox{&MessageToStandardError};
+std::atomic<MessageBoxFunction> g_messageBox{&ShowHostMessage};
 
 }  // namespace
 
@@ -46,7 +41,7 @@ void ShowMessage(const std::wstring& text, const std::wstring& caption) {
 }
 
 void SetMessageBoxFunction(MessageBoxFunction function) {
-    g_messageBox.store(function != nullptr ? function : &MessageToStandardError);
+    g_messageBox.store(function != nullptr ? function : &ShowHostMessage);
 }
 
 }  // namespace platform

@@ -26,6 +26,11 @@ void NormalizeSeparators(std::wstring& path);
 // Full path of the running executable.
 std::wstring ExecutablePath();
 
+// The process's command line as one string, program path included: on Windows exactly as the
+// system gives it; on POSIX, which has only the argument vector, the executable's full path and
+// the arguments joined by blanks.
+std::wstring ProcessCommandLine(int argc, char** argv);
+
 // Folder of the running executable, with its trailing separator. Tests may replace it.
 std::wstring ExecutableFolder();
 void SetExecutableFolderForTesting(std::optional<std::wstring> folder);
@@ -117,6 +122,13 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
 // Starts a program (no shell) and waits for its end, at most `limit`. True when it started.
 // A process still running at the limit is killed.
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit);
+// One program start written for both kinds of host: Windows starts `commandLine` exactly as
+// written (the started program splits it itself); POSIX starts `argv` without a shell.
+struct HostCommand {
+    std::wstring commandLine;
+    std::vector<std::wstring> argv;
+};
+bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit);
 // The same with the program's standard error written to `errorFile` (replaced). Answers its exit
 // status (POSIX: 128 + the signal number when a signal ended it), or nullopt when it could not
 // start or its end could not be observed.
@@ -129,6 +141,10 @@ uint32_t CurrentThreadId();
 
 // True when a 32-bit build runs under emulation on a 64-bit system.
 bool Is32BitEmulation();
+
+// The process exit status that carries a failure's 32-bit identifier (0 = success). Windows keeps
+// the whole identifier; POSIX keeps 8 bits, so there it is the low byte, never 0 for a failure.
+int ExitStatusFor(uint32_t errorCode);
 
 // ---- The one sleeper ----------------------------------------------------------------------
 
@@ -148,11 +164,16 @@ inline void SleepFor(std::chrono::milliseconds duration) {
 
 // ---- Operator messages outside the window -------------------------------------------------
 
-// Shows a message to the operator: a box when a window layer has installed one, otherwise a
-// line on standard error. Tests and the window layer replace it.
+// Shows a message to the operator through the replaceable box function. Tests and the window
+// layer replace it; by default it is ShowHostMessage.
 using MessageBoxFunction = void (*)(const std::wstring& text, const std::wstring& caption);
 void ShowMessage(const std::wstring& text, const std::wstring& caption);
 void SetMessageBoxFunction(MessageBoxFunction function);
+
+// The host's own message without a window layer: Windows shows a system message box (standard
+// error when no box can be shown, as on a machine without a desktop); POSIX, where a command-line
+// run has no desktop of its own, writes the text to standard error.
+void ShowHostMessage(const std::wstring& text, const std::wstring& caption);
 
 // Writes one line to standard error.
 void WriteErrorLine(const std::wstring& line);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need, when they are missing.
+# Installs the Debian packages that the build and the tests need, when they are missing, and
+# any further packages named as arguments (scripts/test-windows.sh names the Windows ones).
 # Safe to run again: it installs nothing when everything is there.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   python3-pyatspi at-spi2-core dbus xdotool
+  "$@"
 )
 
 missing=()

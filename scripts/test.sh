@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder; then the worker and protocol tests under
 # ThreadSanitizer. Then builds the shipped configuration (Release, no tests), where -O3-only
-# warnings show up first. Fails on any failure.
+# warnings show up first, and last the Windows flavour, whose tests run under wine. Fails on any
+# failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -27,3 +28,5 @@ run_suite "$root/build-asan"
 
 "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
+
+"$root/scripts/test-windows.sh" "$root/build-windows"

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
         line.Add("arg" + std::to_string(i + 1), EscapeValue(args[i]));
     }
     session.AppendLine(kDriverRunsFile, raw);
+    if (std::optional<std::string> commandLine = ProcessCommandLine()) {
+        session.AppendLine(kDriverCommandLinesFile, *commandLine);
+    }
 
     int status = 0;
     std::string returned;

@@ -1,10 +1,11 @@
 // What the simulator asks of the operating system. It links no program code, so it has this seam
-// of its own instead of platform/: HostPosix.cpp here, a Windows file when it becomes a DLL.
+// of its own instead of platform/: HostPosix.cpp and HostWin32.cpp.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace trelvik::sim {
@@ -17,6 +18,10 @@ std::filesystem::path LibraryFolder();
 
 // Folder of the running program; empty when it cannot be found.
 std::filesystem::path ProgramFolder();
+
+// The command line exactly as the program was started with it, on hosts that start programs from
+// one command line (Windows); nullopt on hosts that pass only an argument vector.
+std::optional<std::string> ProcessCommandLine();
 
 // Replaces a file through a temporary file and a rename, so a reader sees the old or the new
 // content and never a mixture.

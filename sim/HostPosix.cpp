@@ -34,6 +34,10 @@ std::filesystem::path ProgramFolder() {
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
+std::optional<std::string> ProcessCommandLine() {
+    return std::nullopt;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     // The process id keeps writers in separate processes off each other's temporary file.
     std::filesystem::path temporary = path;

@@ -16,6 +16,8 @@ inline constexpr char kScenarioFile[] = "scenario.txt";
 inline constexpr char kStateFile[] = "state.txt";
 inline constexpr char kJournalFile[] = "journal.log";
 inline constexpr char kDriverRunsFile[] = "driver-runs.log";
+// Hosts that start programs from one command line: each zelbind run's line exactly as received.
+inline constexpr char kDriverCommandLinesFile[] = "driver-command-lines.log";
 inline constexpr char kLockFile[] = "lock";
 
 // A controller's memory ("flash", "eeprom" or "efuse"): "c<index>-<memory>.bin".

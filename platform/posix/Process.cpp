@@ -114,6 +114,19 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery
     return parent;
 }
 
+std::wstring ProcessCommandLine(int argc, char** argv) {
+    std::wstring commandLine = ExecutablePath();
+    for (int i = 1; i < argc; ++i) {
+        commandLine += L' ';
+        commandLine += NativeToWide(argv[i]);
+    }
+    return commandLine;
+}
+
+bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit) {
+    return RunAndWait(command.argv, limit);
+}
+
 bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit) {
     const std::optional<pid_t> pid = Spawn(argv, nullptr);
     if (!pid) {
@@ -150,6 +163,19 @@ bool Is32BitEmulation() {
         }
     }
     return false;
+}
+
+int ExitStatusFor(uint32_t errorCode) {
+    if (errorCode == 0) {
+        return 0;
+    }
+    const int low = static_cast<int>(errorCode & 0xFF);
+    return low != 0 ? low : 255;
+}
+
+// Without a window the operator reads the text as it would stand in the box.
+void ShowHostMessage(const std::wstring& text, const std::wstring&) {
+    WriteErrorLine(text);
 }
 
 void WriteErrorLine(const std::wstring& line) {

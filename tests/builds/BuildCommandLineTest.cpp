@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Exit statuses: the low byte of the string identifier.
-constexpr int kNotSupport = 41500 & 0xFF;
-constexpr int kEfuseDataInvalid = 41602 & 0xFF;
+// Exit statuses of string identifiers on this host.
+const int kNotSupport = platform::ExitStatusFor(41500);
+const int kEfuseDataInvalid = platform::ExitStatusFor(41602);
 
 std::string Text(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -35,10 +35,10 @@ class BuildCommandLine : public ::testing::Test {
         expected_ = ExpectationOfThisBuild();
         ASSERT_NE(expected_, nullptr) << kBuildProgramName << " is not in the table of builds";
         sim_.emplace(expected_->scenario);
-        program_ = folder_.path() / kBuildProgramName;
-        fs::copy_file(SimFixture::BinFolder() / kBuildProgramName, program_);
-        fs::create_symlink(SimFixture::LibraryPath(),
-                           folder_.path() / SimFixture::LibraryFileName());
+        const std::string program = SimFixture::ProgramFileName(kBuildProgramName);
+        program_ = folder_.path() / program;
+        fs::copy_file(SimFixture::BinFolder() / program, program_);
+        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
     }
 
     ProgramResult Run(const std::string& option, const fs::path& argument) const {
@@ -195,7 +195,7 @@ void CommandLineCheck::Lun() {
     EXPECT_TRUE(sim_->Journal().empty()) << "no device call";
     // A library that cannot be bound is the one failure it can have.
     fs::remove(folder_.path() / SimFixture::LibraryFileName());
-    EXPECT_EQ(Run("-LUN", "3").status, 41501 & 0xFF);
+    EXPECT_EQ(Run("-LUN", "3").status, platform::ExitStatusFor(41501));
 }
 
 }  // namespace

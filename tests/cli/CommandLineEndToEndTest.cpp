@@ -20,6 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The exit status the program must end with for a string identifier on this host.
+int StatusOf(uint32_t id) {
+    return platform::ExitStatusFor(id);
+}
+
 std::string DecodeAscii16(const std::string& bytes) {
     std::string text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -33,17 +38,21 @@ std::string DecodeAscii16(const std::string& bytes) {
 class ProgramFolder {
   public:
     explicit ProgramFolder(bool withLibrary = true) {
-        fs::copy_file(SimFixture::BinFolder() / "trelvik", folder_.path() / "trelvik");
+        fs::copy_file(SimFixture::BinFolder() / kProgram, folder_.path() / kProgram);
         if (withLibrary) {
             fs::copy_file(SimFixture::LibraryPath(),
                           folder_.path() / SimFixture::LibraryFileName());
         }
     }
-    std::string Program() const { return (folder_.path() / "trelvik").string(); }
-    std::string PathOf(const std::string& name) const { return (folder_.path() / name).string(); }
+    std::string Program() const { return (folder_.path() / kProgram).string(); }
+    // A path below the folder in the host's form ("images/out.bin" with backslashes on Windows).
+    std::string PathOf(const std::string& name) const {
+        return (folder_.path() / fs::path(name).make_preferred()).string();
+    }
     const TempFolder& Folder() const { return folder_; }
 
   private:
+    inline static const std::string kProgram = SimFixture::ProgramFileName("trelvik");
     TempFolder folder_;
 };
 
@@ -52,7 +61,7 @@ TEST(CommandLine, InfoAnswersNotSupportAfterBindingAndTraces) {
     ProgramFolder app;
     app.Folder().Write("config.ini", "#made by hand\n[Trelvik Log]\nLogCategory=1\nbare\n");
     ProgramResult run = sim.Run({app.Program(), "-I", "x"});
-    EXPECT_EQ(run.status, 28);
+    EXPECT_EQ(run.status, StatusOf(41500));
     EXPECT_EQ(run.standardError, "41500 Not Support!\n");
 
     const std::string log = DecodeAscii16(app.Folder().Read("Trelvik.log"));
@@ -73,12 +82,28 @@ TEST(CommandLine, WithoutTheLibraryBindingFailsFirst) {
     SimFixture sim;
     ProgramFolder app(/*withLibrary=*/false);
     ProgramResult info = sim.Run({app.Program(), "-I", "x"});
-    EXPECT_EQ(info.status, 29);
+    EXPECT_EQ(info.status, StatusOf(41501));
     EXPECT_EQ(info.standardError, "41501 Load KX Lib Fail!\n");
 
     ProgramResult read = sim.Run({app.Program(), "-R", app.PathOf("out.bin")});
-    EXPECT_EQ(read.status, 29);
+    EXPECT_EQ(read.status, StatusOf(41501));
     EXPECT_FALSE(fs::exists(app.PathOf("out.bin")));
+}
+
+TEST(CommandLine, TheLibraryIsLoadedOnlyFromTheProgramsFolder) {
+    // A library of the right name in the current folder (which Windows would search for a bare
+    // name) is never taken: binding fails as if there were none.
+    SimFixture sim;
+    ProgramFolder app(/*withLibrary=*/false);
+    TempFolder current;
+    fs::copy_file(SimFixture::LibraryPath(), current.path() / SimFixture::LibraryFileName());
+    const fs::path previous = fs::current_path();
+    fs::current_path(current.path());
+    ProgramResult run = sim.Run({app.Program(), "-R", app.PathOf("out.bin")});
+    fs::current_path(previous);
+    EXPECT_EQ(run.status, StatusOf(41501));
+    EXPECT_EQ(run.standardError, "41501 Load KX Lib Fail!\n");
+    EXPECT_TRUE(sim.Journal().empty()) << "the library in the current folder never ran";
 }
 
 TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
@@ -99,8 +124,8 @@ TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
         SimFixture sim;
         ProgramFolder app;
         app.Folder().Write("config.ini", c.original);
-        ASSERT_EQ(sim.Run({app.Program(), "-I", "x"}).status, 28);
-        ASSERT_EQ(sim.Run({app.Program(), "-I", "x"}).status, 28) << "and again";
+        ASSERT_EQ(sim.Run({app.Program(), "-I", "x"}).status, StatusOf(41500));
+        ASSERT_EQ(sim.Run({app.Program(), "-I", "x"}).status, StatusOf(41500)) << "and again";
         EXPECT_EQ(app.Folder().Read("config.ini"), c.afterTwoRuns) << c.why;
     }
 }
@@ -199,29 +224,29 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
         const char* why;
         const char* scenario;
         std::vector<std::string> arguments;  // "@" stands for the program's folder
-        int status;
+        uint32_t id;
         const char* line;
     };
     const Case cases[] = {
         {"two controllers",
          "controller usb-stor\ncontroller usb-stor\n",
          {"-R", "@out.bin"},
-         41,
+         41513,
          "41513 Detected more than one device!"},
         {"missing download file",
          "controller usb-stor\n",
          {"-W", "@nothing.bin"},
-         229,
+         41701,
          "41701 Load Flash Data Fail!"},
         {"one-byte download file",
          "controller usb-stor\n",
          {"-W", "@one.bin"},
-         229,
+         41701,
          "41701 Load Flash Data Fail!"},
         {"no controller",
          "controller usb-stor present=no back=never\n",
          {"-R", "@out.bin"},
-         39,
+         41511,
          "41511 Detect Device Fail! Please Insert Card Reader or Insert one Card if "
          "auto-delink function is enable."},
     };
@@ -243,11 +268,11 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
         sim.ClearJournal();
 
         ProgramResult run = sim.Run(argv);
-        EXPECT_EQ(run.status, c.status) << c.why;
+        EXPECT_EQ(run.status, StatusOf(c.id)) << c.why;
         EXPECT_EQ(run.standardError, std::string(c.line) + "\n") << c.why;
         EXPECT_EQ(sim.Memory(0, "flash"), before) << c.why;
         EXPECT_FALSE(fs::exists(app.PathOf("out.bin"))) << c.why;
-        if (c.status == 229) {
+        if (c.id == 41701) {
             EXPECT_TRUE(sim.Journal().empty()) << c.why << ": no device was counted or opened";
         }
     }
@@ -388,9 +413,10 @@ TEST(CommandLine, ReadIntoAFolderThatCannotBeMadeIsAFailure) {
     ProgramFolder app;
     app.Folder().Write("blocker", "a file where a folder should be");
     ProgramResult run = sim.Run({app.Program(), "-R", app.PathOf("blocker/sub/out.bin")});
-    EXPECT_EQ(run.status, 51);
+    EXPECT_EQ(run.status, StatusOf(41523));
     EXPECT_EQ(run.standardError, "Create Directory (" + app.PathOf("blocker") +
-                                     "/) : Failed !\n41523 Save Image File Fail!\n");
+                                     static_cast<char>(fs::path::preferred_separator) +
+                                     ") : Failed !\n41523 Save Image File Fail!\n");
 }
 
 }  // namespace

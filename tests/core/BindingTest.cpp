@@ -16,7 +16,8 @@ class Binding : public ::testing::Test {
   protected:
     void TearDown() override { platform::SetExecutableFolderForTesting(std::nullopt); }
     void UseFolder(const fs::path& folder) {
-        platform::SetExecutableFolderForTesting(folder.wstring() + L"/");
+        platform::SetExecutableFolderForTesting(fs::path(folder).make_preferred().wstring() +
+                                                platform::PathSeparator());
     }
 };
 

@@ -85,12 +85,20 @@ TEST(CommandGrammar, OnlyTheLeadingProgramPathIsRemoved) {
     EXPECT_FALSE(ParseStandardGrammar(work));
 }
 
-TEST(ExitStatus, LowByteOfTheIdentifierAndOneErrorLine) {
+TEST(ExitStatus, TheHostsFormOfTheIdentifierAndOneErrorLine) {
     EXPECT_EQ(trelvik::ExitStatusFor(0), 0);
+#ifdef _WIN32
+    // Windows keeps the whole 32-bit identifier.
+    EXPECT_EQ(trelvik::ExitStatusFor(41500), 41500);
+    EXPECT_EQ(trelvik::ExitStatusFor(0xA300), 0xA300);
+    EXPECT_EQ(static_cast<uint32_t>(trelvik::ExitStatusFor(0xFFFFFFFF)), 0xFFFFFFFFU);
+#else
+    // POSIX keeps 8 bits: the low byte.
     EXPECT_EQ(trelvik::ExitStatusFor(41500), 28);
     EXPECT_EQ(trelvik::ExitStatusFor(41501), 29);
     EXPECT_EQ(trelvik::ExitStatusFor(41513), 41513 & 0xFF);
     EXPECT_NE(trelvik::ExitStatusFor(0xA300), 0) << "a failure never exits 0";
+#endif
     EXPECT_EQ(trelvik::ErrorLineFor(41500), L"41500 Not Support!");
     EXPECT_EQ(trelvik::ErrorLineFor(41512),
               L"41512 Reset Device Fail! Please Insert one Card if auto-delink function is "

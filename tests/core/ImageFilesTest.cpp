@@ -30,9 +30,8 @@ class ImageFiles : public ::testing::Test {
         platform::SetExecutableFolderForTesting(std::nullopt);
         platform::SetMessageBoxFunction(nullptr);
     }
-    std::wstring Path(const std::string& relative) const {
-        return (folder_.path() / relative).wstring();
-    }
+    // A path below the folder, in the host's form.
+    std::wstring Path(const std::string& relative) const { return folder_.WidePath(relative); }
     TempFolder folder_;
 };
 
@@ -73,7 +72,7 @@ TEST_F(ImageFiles, RelativeDownloadPathIsTakenFromTheExecutableFolder) {
 
     std::wstring path = L"images/a.bin";
     trelvik::MakeAbsolutePath(path);
-    EXPECT_EQ(path, folder_.WideFolder() + L"images/a.bin");
+    EXPECT_EQ(path, Path("images/a.bin"));
 }
 
 TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
@@ -132,6 +131,8 @@ TEST_F(ImageFiles, PatternMustNameExactlyOneFile) {
     EXPECT_EQ(target.FileSize(), 3U);
 }
 
+#ifndef _WIN32
+// Needs a Linux sysfs file; Windows has no file that measures longer than it reads.
 TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
     // sysfs reports a length of one page but holds far fewer bytes: measured, then short.
     const std::wstring shortFile = L"/sys/kernel/mm/transparent_hugepage/enabled";
@@ -145,6 +146,7 @@ TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
     EXPECT_TRUE(target.FileData.empty());
     EXPECT_EQ(target.FileSize(), 0U);
 }
+#endif
 
 TEST_F(ImageFiles, EnsureDirectoriesCreatesEveryMissingFolder) {
     std::wstring path = Path("x/y/z.bin");
@@ -175,7 +177,8 @@ TEST_F(ImageFiles, EnsureDirectoriesTellsTheOperatorWhichFolderFailed) {
     std::wstring path = Path("blocker/sub/a.bin");
     EXPECT_FALSE(trelvik::EnsureDirectories(path));
     ASSERT_EQ(g_messages.size(), 1U);
-    EXPECT_EQ(g_messages[0], L"Create Directory (" + Path("blocker") + L"/) : Failed !");
+    EXPECT_EQ(g_messages[0], L"Create Directory (" + Path("blocker") + platform::PathSeparator() +
+                                 L") : Failed !");
 }
 
 TEST(DerivedNames, FollowTheBuildTarget) {
@@ -189,3 +192,46 @@ TEST(DerivedNames, FollowTheBuildTarget) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// Windows paths: a drive colon makes a path absolute, '/' is read as '\', and a path that begins
+// with '\' is still taken relative to the program's folder, as the program has always done.
+TEST_F(ImageFiles, WindowsPathsTakeDriveLettersAndEitherSlash) {
+    const std::wstring folder = folder_.WideFolder();
+    ASSERT_EQ(folder.substr(1, 2), L":\\") << "the temporary folder is on a drive";
+    const struct {
+        std::wstring given;
+        std::wstring absolute;
+    } cases[] = {
+        {L"C:/x/y.bin", L"C:\\x\\y.bin"},
+        {L"c:\\x.bin", L"c:\\x.bin"},
+        {L"images/a.bin", folder + L"images\\a.bin"},
+        {L"\\root.bin", folder + L"\\root.bin"},
+        {L"", folder},
+    };
+    for (const auto& c : cases) {
+        std::wstring path = c.given;
+        EXPECT_TRUE(trelvik::MakeAbsolutePath(path));
+        EXPECT_EQ(path, c.absolute) << c.given;
+    }
+
+    // A forward-slash pattern with a drive finds the file and answers its full backslash path.
+    folder_.Write("sub/only.bin", "1");
+    std::wstring pattern = folder;
+    for (wchar_t& c : pattern) {
+        if (c == L'\\') {
+            c = L'/';
+        }
+    }
+    pattern += L"sub/o*.bin";
+    ASSERT_TRUE(trelvik::ResolveExistingFile(pattern));
+    EXPECT_EQ(pattern, folder + L"sub\\only.bin");
+
+    // Folders are made behind the drive, and a relative path starts at the current folder.
+    std::wstring deep = folder + L"d1/d2\\d3/z.bin";
+    ASSERT_TRUE(trelvik::EnsureDirectories(deep));
+    EXPECT_EQ(deep, folder + L"d1\\d2\\d3\\z.bin");
+    EXPECT_TRUE(fs::is_directory(folder_.path() / "d1" / "d2" / "d3"));
+    EXPECT_TRUE(g_messages.empty());
+}
+#endif

@@ -134,7 +134,12 @@ TEST(ExitCodeTable, ReadmeAgreesWithTheProgram) {
             continue;
         }
         ++rows;
+#ifdef _WIN32
+        // The column is the Linux status; Windows exits with the identifier itself.
+        EXPECT_EQ(trelvik::ExitStatusFor(id), static_cast<int>(id)) << id;
+#else
         EXPECT_EQ(status, trelvik::ExitStatusFor(id)) << id;
+#endif
         std::string documented(text);
         documented.erase(documented.find_last_not_of(' ') + 1);
         // The README gives the first line of the text.

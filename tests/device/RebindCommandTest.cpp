@@ -23,6 +23,9 @@ TEST(RebindCommand, WindowsCommandLineQuotesOnlyThePackage) {
               L"\"C:\\Tools\\Trelvik\\64bitrelease\\KxUStor.inf \" USB\\VID_F7E1&PID_0105");
 }
 
+#ifndef _WIN32
+// POSIX starts the tool from an argument vector; Windows starts the command line above, which the
+// flash tests check as the tool received it.
 TEST(RebindCommand, ArgumentsStartTheToolWithoutAShell) {
     auto argv =
         trelvik::RebindArguments(L"/opt/trelvik/", L"32bitrelease", L"USB\\VID_F7E1&PID_0105");
@@ -30,5 +33,6 @@ TEST(RebindCommand, ArgumentsStartTheToolWithoutAShell) {
                                                L"/opt/trelvik/32bitrelease/KxUStor.inf",
                                                L"USB\\VID_F7E1&PID_0105"}));
 }
+#endif
 
 }  // namespace

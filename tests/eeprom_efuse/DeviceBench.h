@@ -22,7 +22,7 @@ namespace trelvik::testing {
 class BinFolderAsExecutableFolder {
   public:
     BinFolderAsExecutableFolder() {
-        platform::SetExecutableFolderForTesting(SimFixture::BinFolder().wstring() + L"/");
+        platform::SetExecutableFolderForTesting(SimFixture::WideBinFolder());
     }
     ~BinFolderAsExecutableFolder() { platform::SetExecutableFolderForTesting(std::nullopt); }
     BinFolderAsExecutableFolder(const BinFolderAsExecutableFolder&) = delete;

@@ -137,9 +137,19 @@ TEST_F(FlashBench, DeviceThatNeverReturnsCostsTwentyReopensAndFourDriverRuns) {
     EXPECT_EQ(sleeper_.Waits(), expected);
     auto runs = sim_->DriverRuns();
     ASSERT_EQ(runs.size(), 4U);
-    const std::string folder = SimFixture::BinFolder().string() + "/32bitrelease/";
-    EXPECT_EQ(runs[0], (std::vector<std::string>{"update", folder + "KxUStor.inf",
+    const std::string bin = platform::WideToNative(SimFixture::WideBinFolder());
+#ifdef _WIN32
+    // The tool's own path unquoted; the package path quoted with one blank before its closing
+    // quote, which the tool's argument splitter keeps.
+    const std::string line = bin + "32bitrelease\\zelbind.exe update \"" + bin +
+                             "32bitrelease\\KxUStor.inf \" USB\\VID_F7E1&PID_0105";
+    EXPECT_EQ(sim_->DriverCommandLines(), std::vector<std::string>(4, line));
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"update", bin + "32bitrelease\\KxUStor.inf ",
                                                  "USB\\VID_F7E1&PID_0105"}));
+#else
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"update", bin + "32bitrelease/KxUStor.inf",
+                                                 "USB\\VID_F7E1&PID_0105"}));
+#endif
     // The tool runs after the 5th, 9th, 13th and 17th failed reopen: 4, 4, 4 and 4 reopens
     // (each of three opens) apart.
     auto journal = sim_->Journal();

@@ -31,7 +31,7 @@ class FlashBench : public ::testing::Test {
     void Start(std::string_view scenario, bool withDialog = true) {
         sim_.emplace(scenario);
         // The program's folder is the build's output folder: the library and the driver tool.
-        platform::SetExecutableFolderForTesting(SimFixture::BinFolder().wstring() + L"/");
+        platform::SetExecutableFolderForTesting(SimFixture::WideBinFolder());
         dialog_.reset();
         if (withDialog) {
             dialog_ = std::make_unique<RecordingDialog>();

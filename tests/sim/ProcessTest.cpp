@@ -103,7 +103,7 @@ TEST(SimProcessTest, DefaultStateFolderLiesBesideTheLibrary) {
     const auto library = folder.path() / SimFixture::LibraryFileName();
     std::filesystem::copy_file(SimFixture::LibraryPath(), library);
     SimFixture sim;
-    unsetenv("TRELVIK_SIM_DIR");  // the fixture restores it at the end
+    SetEnvironment("TRELVIK_SIM_DIR", std::nullopt);  // the fixture restores it at the end
     ProgramResult basic = sim.Run({Client(), library.string(), "basic"});
     EXPECT_EQ(basic.status, 0) << basic.standardError;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sim-state" / "scenario.txt"));
@@ -112,11 +112,11 @@ TEST(SimProcessTest, DefaultStateFolderLiesBesideTheLibrary) {
 
 TEST(SimProcessTest, DriverToolDefaultStateFolderLiesAboveItsOwnFolder) {
     TempFolder folder;
-    const auto tool = folder.path() / "64bitrelease" / "zelbind";
+    const auto tool = folder.path() / "64bitrelease" / SimFixture::ProgramFileName("zelbind");
     std::filesystem::create_directories(tool.parent_path());
     std::filesystem::copy_file(DriverTool("64bitrelease"), tool);
     SimFixture sim;
-    unsetenv("TRELVIK_SIM_DIR");  // the fixture restores it at the end
+    SetEnvironment("TRELVIK_SIM_DIR", std::nullopt);  // the fixture restores it at the end
     sim.Run({tool.string(), "update", "KxUStor.inf", "USB\\VID_F7E1&PID_0105"});
     // The tool's form folder sits beside the library, so both find one bench.
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sim-state" / "driver-runs.log"));

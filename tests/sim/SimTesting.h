@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "tests/support/SimFixture.h"
 
 namespace trelvik::testing {
@@ -22,11 +23,12 @@ inline std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
 
 // Helper programs built next to the test executables.
 inline std::filesystem::path TestProgram(const std::string& name) {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+    return std::filesystem::path(platform::ExecutablePath()).parent_path() /
+           SimFixture::ProgramFileName(name);
 }
 
 inline std::filesystem::path DriverTool(const char* form = "32bitrelease") {
-    return SimFixture::BinFolder() / form / "zelbind";
+    return SimFixture::BinFolder() / form / SimFixture::ProgramFileName("zelbind");
 }
 
 }  // namespace trelvik::testing

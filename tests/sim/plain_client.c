@@ -6,11 +6,41 @@
  *   plain_client <library> hammer <seed> <address> <rounds>
  *                                         write and read back one block again and again
  * Exit status 0 when every check holds; otherwise the number of the failed check. */
-#include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* The host's own loader: the one piece that differs between Windows and POSIX hosts. */
+#ifdef _WIN32
+#include <windows.h>
+static void* load_library(const char* path) {
+    return (void*)LoadLibraryA(path);
+}
+static void* find_export(void* library, const char* name) {
+    return (void*)GetProcAddress((HMODULE)library, name);
+}
+static void unload_library(void* library) {
+    FreeLibrary((HMODULE)library);
+}
+static const char* load_error(void) {
+    return "LoadLibraryA failed";
+}
+#else
+#include <dlfcn.h>
+static void* load_library(const char* path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+static void* find_export(void* library, const char* name) {
+    return dlsym(library, name);
+}
+static void unload_library(void* library) {
+    dlclose(library);
+}
+static const char* load_error(void) {
+    return dlerror();
+}
+#endif
 
 enum { kBlock = 4096 };
 
@@ -33,7 +63,7 @@ static int fail(int check, const char* what) {
 }
 
 static void* bind_export(void* library, const char* name) {
-    void* symbol = dlsym(library, name);
+    void* symbol = find_export(library, name);
     if (symbol == NULL) {
         fprintf(stderr, "plain_client: missing export %s\n", name);
         exit(90);
@@ -152,9 +182,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: plain_client <library> basic|write|read|hammer ...\n");
         return 99;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* library = load_library(argv[1]);
     if (library == NULL) {
-        fprintf(stderr, "plain_client: %s\n", dlerror());
+        fprintf(stderr, "plain_client: %s\n", load_error());
         return 98;
     }
     open_stor = (OpenFn)bind_export(library, "VSOpenKxUsbStor");
@@ -176,6 +206,6 @@ int main(int argc, char** argv) {
     } else if (strcmp(command, "hammer") == 0 && argc == 6) {
         result = hammer(seed, (uint32_t)strtoul(argv[4], NULL, 0), atoi(argv[5]));
     }
-    dlclose(library);
+    unload_library(library);
     return result;
 }

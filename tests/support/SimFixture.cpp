@@ -17,7 +17,35 @@ std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Windows programs end their text lines with "\r\n".
+std::string WithNewlineEnds(std::string text) {
+    if constexpr (std::filesystem::path::preferred_separator == L'\\') {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+                out += text[i];
+            }
+        }
+        return out;
+    }
+    return text;
+}
+
 }  // namespace
+
+void SetEnvironment(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // An empty value removes the variable; the system's copy, which child processes and the
+    // library read, changes with the C library's.
+    _putenv_s(name, value ? value->c_str() : "");
+#else
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
 
 uint64_t JournalRecord::Number(const std::string& key) const {
     const std::string& text = arguments.at(key);
@@ -72,18 +100,14 @@ SimFixture::SimFixture(std::optional<std::string_view> scenario)
     if (const char* previous = std::getenv(sim::kStateFolderVariable)) {
         previousFolder_ = previous;
     }
-    setenv(sim::kStateFolderVariable, stateFolder_.c_str(), 1);
+    SetEnvironment(sim::kStateFolderVariable, stateFolder_.string());
     if (scenario) {
         WriteScenario(*scenario);
     }
 }
 
 SimFixture::~SimFixture() {
-    if (previousFolder_) {
-        setenv(sim::kStateFolderVariable, previousFolder_->c_str(), 1);
-    } else {
-        unsetenv(sim::kStateFolderVariable);
-    }
+    SetEnvironment(sim::kStateFolderVariable, previousFolder_);
 }
 
 void SimFixture::WriteScenario(std::string_view scenario) const {
@@ -103,7 +127,15 @@ std::filesystem::path SimFixture::BinFolder() {
     if (folder == nullptr) {
         throw std::runtime_error("TRELVIK_BIN_DIR is not set");
     }
-    return folder;
+    return std::filesystem::path(folder).make_preferred();
+}
+
+std::wstring SimFixture::WideBinFolder() {
+    return BinFolder().wstring() + static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+}
+
+std::string SimFixture::ProgramFileName(std::string_view name) {
+    return std::string(name) + TRELVIK_EXECUTABLE_SUFFIX;
 }
 
 std::filesystem::path SimFixture::LibraryFileName() {
@@ -142,7 +174,7 @@ std::vector<ProgramResult> SimFixture::RunTogether(
                 platform::RunAndWaitForStatus(argv, errorFiles[i].wstring(), limit);
             if (status) {
                 results[i].status = *status;
-                results[i].standardError = ReadFile(errorFiles[i]);
+                results[i].standardError = WithNewlineEnds(ReadFile(errorFiles[i]));
             }
         });
     }
@@ -188,6 +220,15 @@ std::vector<std::vector<std::string>> SimFixture::DriverRuns() const {
         runs.push_back(std::move(args));
     }
     return runs;
+}
+
+std::vector<std::string> SimFixture::DriverCommandLines() const {
+    std::vector<std::string> lines;
+    const std::string text = ReadFile(stateFolder_ / sim::kDriverCommandLinesFile);
+    for (std::string_view line : sim::SplitLines(text)) {
+        lines.emplace_back(line);
+    }
+    return lines;
 }
 
 std::vector<uint8_t> SimFixture::Memory(size_t controller, std::string_view memory) const {

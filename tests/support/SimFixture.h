@@ -33,9 +33,13 @@ struct JournalRecord {
 std::vector<JournalRecord> ParseJournal(std::string_view text);
 
 struct ProgramResult {
-    int status = -1;  // exit status; 128 + signal when killed; -1 when it could not start
-    std::string standardError;
+    int status = -1;            // exit status; 128 + signal when killed; -1 when it could not start
+    std::string standardError;  // with the host's line ends read as '\n'
 };
+
+// Sets (or with nullopt removes) an environment variable of this process, which the programs it
+// starts inherit.
+void SetEnvironment(const char* name, const std::optional<std::string>& value);
 
 class SimFixture {
   public:
@@ -52,8 +56,13 @@ class SimFixture {
     // Replaces the scenario and forgets the runtime state and memories made from the old one.
     void WriteScenario(std::string_view scenario) const;
 
-    // $TRELVIK_BIN_DIR, where the build puts the library, the program and the driver tools.
+    // $TRELVIK_BIN_DIR, where the build puts the library, the program and the driver tools, in
+    // the host's form.
     static std::filesystem::path BinFolder();
+    // The same with a trailing separator: the form of platform::ExecutableFolder().
+    static std::wstring WideBinFolder();
+    // A program's file name on this host ("trelvik" or "trelvik.exe").
+    static std::string ProgramFileName(std::string_view name);
     // The card-reader library's file name on this host, as the program looks for it.
     static std::filesystem::path LibraryFileName();
     static std::filesystem::path LibraryPath();
@@ -74,6 +83,9 @@ class SimFixture {
     void ClearJournal() const;
     // Each run of the driver tool, as its arguments after the program name.
     std::vector<std::vector<std::string>> DriverRuns() const;
+    // Each run's command line exactly as the tool received it (hosts that start programs from
+    // one command line; empty elsewhere).
+    std::vector<std::string> DriverCommandLines() const;
 
     // A controller's memory file ("flash", "eeprom" or "efuse"); empty when not made yet.
     std::vector<uint8_t> Memory(size_t controller, std::string_view memory) const;

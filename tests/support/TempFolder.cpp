@@ -34,7 +34,11 @@ TempFolder::~TempFolder() {
 }
 
 std::wstring TempFolder::WideFolder() const {
-    return path_.wstring() + L"/";
+    return path_.wstring() + static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+}
+
+std::wstring TempFolder::WidePath(const std::string& relative) const {
+    return (path_ / std::filesystem::path(relative).make_preferred()).wstring();
 }
 
 std::filesystem::path TempFolder::Write(const std::string& relative,

@@ -14,8 +14,11 @@ class TempFolder {
     ~TempFolder();
 
     const std::filesystem::path& path() const { return path_; }
-    // The folder as a wide string with a trailing '/', the form the program uses for folders.
+    // The folder as a wide string with a trailing separator, the form the program uses for
+    // folders.
     std::wstring WideFolder() const;
+    // A path below the folder, written with '/' and given in the host's form.
+    std::wstring WidePath(const std::string& relative) const;
     // Writes a file (creating parent folders) and returns its full path.
     std::filesystem::path Write(const std::string& relative, const std::string& content) const;
     // Reads a whole file as bytes; empty when missing.

@@ -1,0 +1,169 @@
+// Windows files, folders and wildcard search, through the wide calls.
+#include <windows.h>
+
+#include "platform/Platform.h"
+#include "platform/win32/Handle.h"
+
+namespace platform {
+
+namespace {
+
+using win32::Handle;
+
+// Open for reading, leaving every other access to everyone else.
+Handle OpenForReading(const std::wstring& path) {
+    return Handle(CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool ReadAll(HANDLE file, uint8_t* data, size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD read = 0;
+        if (!ReadFile(file, data, chunk, &read, nullptr) || read == 0) {
+            return false;
+        }
+        data += read;
+        size -= read;
+    }
+    return true;
+}
+
+std::optional<uint64_t> SizeOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+class Win32WriteThroughFile final : public WriteThroughFile {
+  public:
+    explicit Win32WriteThroughFile(HANDLE file) : file_(file) {}
+    bool Write(std::span<const uint8_t> bytes) override {
+        return WriteAll(file_.get(), bytes.data(), bytes.size());
+    }
+    void Flush() override { FlushFileBuffers(file_.get()); }
+
+  private:
+    Handle file_;
+};
+
+}  // namespace
+
+EntryKind Inspect(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return EntryKind::Missing;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return EntryKind::Folder;
+    }
+    return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? EntryKind::Other : EntryKind::File;
+}
+
+void ClearReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // Best effort: a file we may not change keeps its attribute and the write reports it.
+        SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    Handle file = OpenForReading(path);
+    if (!file.valid()) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+            return std::nullopt;
+        }
+        if (read == 0) {
+            return content;
+        }
+        content.append(buffer, read);
+    }
+}
+
+bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return false;
+    }
+    return WriteAll(file.get(), bytes.data(), bytes.size());
+}
+
+uint32_t FileLength(const std::wstring& path) {
+    // A folder does not open without backup semantics, so it measures 0 like a missing file.
+    Handle file = OpenForReading(path);
+    if (!file.valid()) {
+        return 0;
+    }
+    return static_cast<uint32_t>(SizeOf(file.get()).value_or(0));
+}
+
+bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
+    Handle file = OpenForReading(path);
+    if (!file.valid()) {
+        return false;
+    }
+    const std::optional<uint64_t> size = SizeOf(file.get());
+    if (!size || *size < buffer.size()) {
+        return false;
+    }
+    return ReadAll(file.get(), buffer.data(), buffer.size());
+}
+
+std::optional<std::wstring> GlobFirst(const std::wstring& pattern) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    FindClose(search);
+    // The search answers a bare name; its folder is the pattern's (wildcards stand only in the
+    // last component), or the drive of a drive-relative pattern such as "C:*.bin".
+    size_t end = pattern.rfind(L'\\');
+    if (end == std::wstring::npos && pattern.size() >= 2 && pattern[1] == L':') {
+        end = 1;
+    }
+    const std::wstring folder =
+        end == std::wstring::npos ? std::wstring() : pattern.substr(0, end + 1);
+    return folder + found.cFileName;
+}
+
+bool CreateFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) != 0;
+}
+
+std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path) {
+    // Others may read the log while the program runs.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::make_unique<Win32WriteThroughFile>(file);
+}
+
+}  // namespace platform

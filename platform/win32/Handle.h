@@ -1,0 +1,28 @@
+// Owns one Windows handle; shared by the win32 host files only.
+#pragma once
+
+#include <windows.h>
+
+namespace platform::win32 {
+
+class Handle {
+  public:
+    Handle() = default;
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+    // CreateFileW fails with INVALID_HANDLE_VALUE, CreateProcessW's handles are never that, and
+    // null is never a handle either.
+    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace platform::win32

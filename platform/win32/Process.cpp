@@ -1,0 +1,262 @@
+// Windows libraries, processes, threads, the device tree, message boxes and the standard-error
+// line.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <cfgmgr32.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Platform.h"
+#include "platform/win32/Handle.h"
+
+namespace platform {
+
+namespace {
+
+using win32::Handle;
+
+// The status a program gets when it is ended at the wait's limit: the system's own code for a
+// wait that timed out.
+constexpr UINT kEndedAtLimit = WAIT_TIMEOUT;
+
+class Win32Library final : public DynamicLibrary {
+  public:
+    explicit Win32Library(HMODULE module) : module_(module) {}
+    Win32Library(const Win32Library&) = delete;
+    Win32Library& operator=(const Win32Library&) = delete;
+    ~Win32Library() override { FreeLibrary(module_); }
+    void* Symbol(const char* name) const override {
+        FARPROC address = GetProcAddress(module_, name);
+        // A function address handed on as an object address, as dlsym does.
+        void* symbol = nullptr;
+        static_assert(sizeof symbol == sizeof address);
+        std::memcpy(&symbol, &address, sizeof symbol);
+        return symbol;
+    }
+
+  private:
+    HMODULE module_;
+};
+
+// One argument as the C runtime's command-line splitter reads it back: quoted when it holds a
+// blank, a tab or a quote (or is empty), with the backslashes before a quote doubled.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+std::wstring JoinArguments(const std::vector<std::wstring>& argv) {
+    std::wstring line;
+    for (const std::wstring& argument : argv) {
+        if (!line.empty()) {
+            line += L' ';
+        }
+        AppendQuoted(line, argument);
+    }
+    return line;
+}
+
+// Waits for the process's end, at most `limit`, then ends it. Answers its exit status, or nullopt
+// when its end cannot be observed.
+std::optional<int> WaitWithLimit(const PROCESS_INFORMATION& started,
+                                 std::chrono::milliseconds limit) {
+    Handle process(started.hProcess);
+    Handle thread(started.hThread);
+    const DWORD waitLimit = limit.count() >= static_cast<long long>(INFINITE)
+                                ? INFINITE - 1
+                                : static_cast<DWORD>(limit.count());
+    DWORD waited = WaitForSingleObject(process.get(), waitLimit);
+    if (waited == WAIT_TIMEOUT) {
+        // A driver tool that hangs must not hold the operator forever.
+        TerminateProcess(process.get(), kEndedAtLimit);
+        waited = WaitForSingleObject(process.get(), INFINITE);
+    }
+    DWORD status = 0;
+    if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(process.get(), &status)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(status);
+}
+
+// Starts the command line as written: no separate program name, the parent's environment and
+// current folder, a zeroed start-up record apart from the standard handles when some are given.
+std::optional<PROCESS_INFORMATION> Start(std::wstring commandLine, STARTUPINFOW startup,
+                                         bool inheritHandles) {
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    // CreateProcessW may write into the command line, so it gets a copy of its own.
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr,
+                        inheritHandles ? TRUE : FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        return std::nullopt;
+    }
+    return started;
+}
+
+}  // namespace
+
+// Why the last LoadDynamicLibrary of this thread failed.
+thread_local DWORD g_lastLoadError = ERROR_SUCCESS;
+
+std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
+    // Only the file named by the full path is loaded: no search of the current folder or PATH for
+    // a library of the same name.
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+        g_lastLoadError = GetLastError();
+        return nullptr;
+    }
+    g_lastLoadError = ERROR_SUCCESS;
+    return std::make_unique<Win32Library>(module);
+}
+
+std::wstring LastLoadError() {
+    if (g_lastLoadError == ERROR_SUCCESS) {
+        return {};
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, g_lastLoadError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length != 0 ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
+        message.pop_back();
+    }
+    return message.empty() ? L"error " + std::to_wstring(g_lastLoadError) : message;
+}
+
+// The window is not built for this host yet; window mode names the module it would load.
+const wchar_t* WindowModuleName() {
+    return L"trelvik-window.dll";
+}
+
+std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
+    // A library that answers for its own devices knows them better than the device tree does:
+    // the simulated reader's instances are not the system's. The vendor's library has no such
+    // export, so with it the configuration manager answers.
+    if (libraryQuery != nullptr) {
+        uint32_t parent = 0;
+        if (libraryQuery(instance, &parent) != 1) {
+            return std::nullopt;
+        }
+        return parent;
+    }
+    DEVINST parent = 0;
+    if (CM_Get_Parent(&parent, static_cast<DEVINST>(instance), 0) != CR_SUCCESS) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(parent);
+}
+
+std::wstring ProcessCommandLine(int, char**) {
+    return GetCommandLineW();
+}
+
+bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit) {
+    std::optional<PROCESS_INFORMATION> started = Start(command.commandLine, STARTUPINFOW{}, false);
+    if (!started) {
+        return false;
+    }
+    WaitWithLimit(*started, limit);
+    return true;
+}
+
+bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds limit) {
+    if (argv.empty()) {
+        return false;
+    }
+    return RunAndWait(HostCommand{JoinArguments(argv), argv}, limit);
+}
+
+std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
+                                       const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit) {
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle error(CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!error.valid()) {
+        return std::nullopt;
+    }
+    STARTUPINFOW startup{};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = error.get();
+    std::optional<PROCESS_INFORMATION> started = Start(JoinArguments(argv), startup, true);
+    if (!started) {
+        return std::nullopt;
+    }
+    return WaitWithLimit(*started, limit);
+}
+
+uint32_t CurrentThreadId() {
+    return GetCurrentThreadId();
+}
+
+bool Is32BitEmulation() {
+    // Asked by name: a system without the question runs no 32-bit emulation.
+    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) {
+        return false;
+    }
+    FARPROC address = GetProcAddress(kernel, "IsWow64Process");
+    if (address == nullptr) {
+        return false;
+    }
+    IsWow64ProcessFunction isWow64Process = nullptr;
+    std::memcpy(&isWow64Process, &address, sizeof isWow64Process);
+    BOOL emulated = FALSE;
+    return isWow64Process(GetCurrentProcess(), &emulated) && emulated;
+}
+
+int ExitStatusFor(uint32_t errorCode) {
+    // The whole 32-bit identifier is the process's exit code.
+    return static_cast<int>(errorCode);
+}
+
+void ShowHostMessage(const std::wstring& text, const std::wstring& caption) {
+    // A box cannot be shown on a machine without a desktop (a service, a headless line PC); the
+    // operator then finds the text on standard error.
+    if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK) <= 0) {
+        WriteErrorLine(text);
+    }
+}
+
+void WriteErrorLine(const std::wstring& line) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
+        const std::wstring text = line + L"\r\n";
+        DWORD written = 0;
+        WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    // Redirected: UTF-8 text with the system's line end, after anything the C library holds.
+    std::string text = WideToNative(line);
+    text += "\r\n";
+    fflush(stderr);
+    DWORD written = 0;
+    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace platform
