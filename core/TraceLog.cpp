@@ -4,6 +4,7 @@
 #include <mutex>
 #include <span>
 
+#include "core/FileFolders.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -80,7 +81,7 @@ std::u16string FormatTraceLine(uint32_t threadId, std::wstring_view scopeName,
 }
 
 void OpenTraceLog(uint32_t categoryMask) {
-    std::wstring path = platform::ExecutableFolder() + L"Trelvik.log";
+    std::wstring path = trelvik::PrepareLogFolder() + L"Trelvik.log";
     platform::ClearReadOnly(path);
     {
         std::lock_guard guard(g_traceLog.lock);
