@@ -53,10 +53,15 @@ $actual
 instead of
 $expected"
 
-# The installed folder is self-contained: the program finds the library beside it.
+# The installed folder is self-contained: the program finds the library beside it, and keeps
+# its files beside itself in a folder it may write. A home of its own, so that a fault that sends
+# them to the user's folders shows here and touches no real home.
 cp -a "$area/sim/opt/trelvik/." "$area/main/opt/trelvik/"
 status=0
-TRELVIK_SIM_DIR="$area/state" "$area/main/opt/trelvik/trelvik" -R "$area/out.bin" || status=$?
+env -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME="$area/home" TRELVIK_SIM_DIR="$area/state" \
+  "$area/main/opt/trelvik/trelvik" -R "$area/out.bin" || status=$?
 [ "$status" -eq 0 ] || fail "the installed program's read ended with status $status"
 cmp -s "$area/out.bin" "$area/state/c0-flash.bin" || fail "the bytes read differ from the flash"
+[ -f "$area/main/opt/trelvik/Trelvik.log" ] || fail "the log is not beside the installed program"
+[ ! -e "$area/home" ] || fail "files went to the user's folders from a folder that can be written"
 echo "install layout: program folder, simulator component and a read from the installed folder"
