@@ -1,6 +1,7 @@
 #include "app/TrelvikApp.h"
 
 #include "core/Configuration.h"
+#include "core/FileFolders.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
@@ -20,6 +21,7 @@ bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
     // The log reads its category mask from the configuration, so the configuration comes first.
     LoadConfiguration();
     OpenTraceLog(ConfiguredTraceCategories());
+    trelvik::TraceFileFolders();
     CreateDevTypeInfo();
     if (Parse_Arg(commandLine) == 1) {
         Excute_Arg();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/FileFolders.h"
 #include "platform/Platform.h"
 
 std::unique_ptr<CIniFile> g_pIniFile;
@@ -10,7 +11,7 @@ void LoadConfiguration() {
     if (!g_pIniFile) {
         g_pIniFile = std::make_unique<CIniFile>(std::wstring());
     }
-    std::wstring path = platform::ExecutableFolder() + L"config.ini";
+    std::wstring path = trelvik::PrepareConfigurationFolder() + L"config.ini";
     platform::ClearReadOnly(path);
     g_pIniFile->SetPath(path);
     // Whatever was read before a failure stays in memory; every missing key has its default.

@@ -1,5 +1,6 @@
 // The one configuration object, read from config.ini beside the executable at start-up and
-// written back at exit.
+// written back at exit (in the user's folder when the executable's cannot be written; see
+// core/FileFolders.h).
 #pragma once
 
 #include <cstdint>

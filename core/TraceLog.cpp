@@ -4,6 +4,7 @@
 #include <mutex>
 #include <span>
 
+#include "core/FileFolders.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -85,7 +86,7 @@ std::u16string FormatTraceLine(uint32_t threadId, std::wstring_view scopeName,
 }
 
 void OpenTraceLog(uint32_t categoryMask) {
-    std::wstring path = platform::ExecutableFolder() + L"Trelvik.log";
+    std::wstring path = trelvik::PrepareLogFolder() + L"Trelvik.log";
     platform::ClearReadOnly(path);
     {
         TraceLog& log = TheTraceLog();

@@ -18,8 +18,9 @@ inline constexpr uint32_t kTraceDevice = 2;  // device operations
 // line was assembled in.
 inline constexpr size_t kTraceLineCapacity = 512;
 
-// Creates Trelvik.log anew in the executable's folder and writes the categories of the mask from
-// then on. When the file cannot be created, tracing is silently off.
+// Creates Trelvik.log anew in the executable's folder (or the user's, see core/FileFolders.h) and
+// writes the categories of the mask from then on. When the file cannot be created, tracing is
+// silently off.
 void OpenTraceLog(uint32_t categoryMask);
 // Flushes and closes the log; later lines are dropped.
 void CloseTraceLog();

@@ -38,6 +38,21 @@ void SetExecutableFolderForTesting(std::optional<std::wstring> folder);
 // The process's current folder, without a trailing separator.
 std::wstring CurrentFolder();
 
+// ---- The user's folders and the environment ------------------------------------------------
+
+// The value of an environment variable; nullopt when it is not set (an empty value is empty).
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
+
+// The calling user's home folder, without a trailing separator; empty when it cannot be told.
+// POSIX: $HOME when set and absolute, else the user database's entry. Windows: the profile
+// folder (%USERPROFILE%).
+std::wstring HomeFolder();
+
+// True when `path` names an existing folder in which this process may create, replace and
+// remove files with its current rights (a read-only file system or a folder owned by someone
+// else answers false; root may write anywhere that is mounted writable).
+bool IsWritableFolder(const std::wstring& path);
+
 // ---- Text ---------------------------------------------------------------------------------
 
 // Conversions between wide text and the system's single-byte ANSI code page (Windows-1252

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   python3-pyatspi at-spi2-core dbus xdotool
+  dpkg-dev file lintian man-db
   "$@"
 )
 

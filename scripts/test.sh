@@ -29,4 +29,7 @@ run_suite "$root/build-asan"
 "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
 
+# The packages: built, checked with lintian, installed, run as a normal user and removed.
+"$root/scripts/test-package.sh" "$root/build-release"
+
 "$root/scripts/test-windows.sh" "$root/build-windows"

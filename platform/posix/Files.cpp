@@ -100,6 +100,17 @@ EntryKind Inspect(const std::wstring& path) {
     return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
+bool IsWritableFolder(const std::wstring& path) {
+    std::optional<std::string> name = NativeFileName(path);
+    struct stat st {};
+    if (!name || stat(name->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    // The effective rights are the ones the file calls will be made with; a read-only mount
+    // answers EROFS here even for root.
+    return faccessat(AT_FDCWD, name->c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 void ClearReadOnly(const std::wstring& path) {
     std::optional<std::string> name = NativeFileName(path);
     struct stat st {};

@@ -1,10 +1,12 @@
 // POSIX paths, the executable's location and code-page conversion.
 #include <limits.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -182,6 +184,29 @@ std::wstring CurrentFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return NativeToWide(buffer.data());
+}
+
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
+    const char* value = getenv(WideToNative(name).c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return NativeToWide(value);
+}
+
+std::wstring HomeFolder() {
+    if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') {
+        return NativeToWide(home);
+    }
+    // A service or a user switched without a login shell may have no $HOME.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return {};
+    }
+    return NativeToWide(found->pw_dir);
 }
 
 std::wstring AnsiToWide(std::string_view text) {

@@ -166,4 +166,20 @@ std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& pat
     return std::make_unique<Win32WriteThroughFile>(file);
 }
 
+bool IsWritableFolder(const std::wstring& path) {
+    if (Inspect(path) != EntryKind::Folder) {
+        return false;
+    }
+    // Rights on Windows come from access lists, virtualisation and policies; the only sure answer
+    // is to make a file there, which goes again when its handle closes.
+    std::wstring probe = path;
+    if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/') {
+        probe += L'\\';
+    }
+    probe += L".trelvik-write-probe-" + std::to_wstring(GetCurrentProcessId());
+    Handle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return file.valid();
+}
+
 }  // namespace platform

@@ -130,4 +130,31 @@ std::wstring NativeToWide(std::string_view text) {
     return MultiByteToWide(CP_UTF8, text);
 }
 
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+    if (size == 0) {
+        // An empty value answers 0 too, without an error.
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+            return std::nullopt;
+        }
+        return std::wstring();
+    }
+    std::wstring value(size, L'\0');
+    DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), size);
+    value.resize(length < size ? length : 0);
+    return value;
+}
+
+std::wstring HomeFolder() {
+    std::optional<std::wstring> profile = EnvironmentVariable(L"USERPROFILE");
+    if (!profile || profile->empty() || !IsAbsolutePath(*profile)) {
+        return {};
+    }
+    while (profile->size() > 1 && profile->back() == L'\\') {
+        profile->pop_back();
+    }
+    return *profile;
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UserFolders.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ class ConfigurationTest : public ::testing::Test {
     }
 
     TempFolder folder_;
+    // A folder that cannot be written sends config.ini to the user's folder: a temporary one.
+    trelvik::testing::ScopedUserFolders user_;
 };
 
 TEST_F(ConfigurationTest, ReadsChangesAndWritesBackInNormalForm) {

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "tests/app/TraceLogTesting.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UserFolders.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST(TraceFormat, LongScopeNameIsCutToo) {
 class TraceLogTest : public ::testing::Test {
   protected:
     TempFolder folder_;
+    // A folder that cannot be written sends the log to the user's folder: a temporary one.
+    trelvik::testing::ScopedUserFolders user_;
 };
 
 std::string Utf16LeBytes(std::u16string_view text) {

@@ -1,0 +1,36 @@
+// Where config.ini and Trelvik.log live. Beside the program, as always, when the program's folder
+// can be written. An installed copy sits in a folder that only the administrator may write; it
+// then keeps the two files in the user's folders ($XDG_CONFIG_HOME/trelvik/ and
+// $XDG_STATE_HOME/trelvik/), so that it still runs. Only these two files move: the card-reader
+// library and the driver tools are looked for beside the program, and nowhere else.
+#pragma once
+
+#include <string>
+
+namespace trelvik {
+
+struct FileFolders {
+    std::wstring configuration;  // holds config.ini; ends in a separator
+    std::wstring log;            // holds Trelvik.log; ends in a separator
+    bool besideProgram = true;
+};
+
+// The folders for this run, from the program's folder, the environment and the home folder;
+// creates nothing. An XDG variable that is unset, empty or not absolute is ignored and its
+// default under the home folder taken (~/.config, ~/.local/state).
+FileFolders ChooseFileFolders();
+
+// The folder config.ini is read from and written back to. A user folder is made when missing;
+// when it holds no config.ini yet, the sample config.ini beside the program is copied into it,
+// and one line on standard error says where the files now are. Later runs say nothing there, so
+// a production script that reads standard error for failure lines is not disturbed.
+std::wstring PrepareConfigurationFolder();
+
+// The folder Trelvik.log is written to; a user folder is made when missing.
+std::wstring PrepareLogFolder();
+
+// Traces where the files are (command-line category) when they are not beside the program; an
+// uninstalled copy's log stays exactly as it was.
+void TraceFileFolders();
+
+}  // namespace trelvik

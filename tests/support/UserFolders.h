@@ -1,0 +1,57 @@
+// Points XDG_CONFIG_HOME and XDG_STATE_HOME at folders of a fresh temporary folder while it
+// lives, so that a test whose program folder cannot be written never touches the real user's
+// files. The previous values come back at the end.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace trelvik::testing {
+
+// Sets (or, with nullopt, unsets) one environment variable until the end of the scope.
+class ScopedVariable {
+  public:
+    ScopedVariable(std::string name, const std::optional<std::string>& value)
+        : name_(std::move(name)) {
+        if (const char* previous = std::getenv(name_.c_str())) {
+            previous_ = previous;
+        }
+        Set(value);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() { Set(previous_); }
+
+  private:
+    void Set(const std::optional<std::string>& value) const {
+        if (value) {
+            setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+class ScopedUserFolders {
+  public:
+    ScopedUserFolders()
+        : configuration_("XDG_CONFIG_HOME", (area_.path() / "config").string()),
+          state_("XDG_STATE_HOME", (area_.path() / "state").string()) {}
+
+    std::filesystem::path ConfigurationFolder() const { return area_.path() / "config/trelvik"; }
+    std::filesystem::path LogFolder() const { return area_.path() / "state/trelvik"; }
+
+  private:
+    TempFolder area_;
+    ScopedVariable configuration_;
+    ScopedVariable state_;
+};
+
+}  // namespace trelvik::testing
