@@ -113,13 +113,13 @@ bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
     return WriteAll(file.get(), bytes.data(), bytes.size());
 }
 
-uint32_t FileLength(const std::wstring& path) {
+uint64_t FileLength(const std::wstring& path) {
     // A folder does not open without backup semantics, so it measures 0 like a missing file.
     Handle file = OpenForReading(path);
     if (!file.valid()) {
         return 0;
     }
-    return static_cast<uint32_t>(SizeOf(file.get()).value_or(0));
+    return SizeOf(file.get()).value_or(0);
 }
 
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
@@ -134,14 +134,14 @@ bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
     return ReadAll(file.get(), buffer.data(), buffer.size());
 }
 
-std::optional<std::wstring> GlobFirst(const std::wstring& pattern) {
+std::vector<std::wstring> GlobMatches(const std::wstring& pattern) {
+    std::vector<std::wstring> matches;
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
+        return matches;
     }
-    FindClose(search);
-    // The search answers a bare name; its folder is the pattern's (wildcards stand only in the
+    // The search answers bare names; their folder is the pattern's (wildcards stand only in the
     // last component), or the drive of a drive-relative pattern such as "C:*.bin".
     size_t end = pattern.rfind(L'\\');
     if (end == std::wstring::npos && pattern.size() >= 2 && pattern[1] == L':') {
@@ -149,7 +149,14 @@ std::optional<std::wstring> GlobFirst(const std::wstring& pattern) {
     }
     const std::wstring folder =
         end == std::wstring::npos ? std::wstring() : pattern.substr(0, end + 1);
-    return folder + found.cFileName;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            matches.push_back(folder + name);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return matches;
 }
 
 bool CreateFolder(const std::wstring& path) {

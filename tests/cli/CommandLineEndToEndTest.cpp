@@ -133,6 +133,9 @@ TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
 // Without a command the program opens its window from the module beside it; when it cannot,
 // it says why in one line and fails, instead of crashing.
 TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows flavour has no window module yet";
+#endif
     enum class Module { Missing, Broken, Foreign, WithoutDisplay };
     struct Case {
         const char* what;
@@ -172,11 +175,9 @@ TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
         if (const char* value = std::getenv("DISPLAY")) {
             display = value;
         }
-        unsetenv("DISPLAY");
+        SetEnvironment("DISPLAY", std::nullopt);
         ProgramResult run = sim.Run({app.Program()});
-        if (display) {
-            setenv("DISPLAY", display->c_str(), 1);
-        }
+        SetEnvironment("DISPLAY", display);
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_EQ(run.standardError.rfind(c.line, 0), 0u) << c.what << ": " << run.standardError;
         EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)

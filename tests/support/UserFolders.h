@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
@@ -28,11 +29,7 @@ class ScopedVariable {
 
   private:
     void Set(const std::optional<std::string>& value) const {
-        if (value) {
-            setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
+        SetEnvironment(name_.c_str(), value);
     }
 
     std::string name_;
