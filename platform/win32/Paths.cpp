@@ -121,15 +121,6 @@ std::string WideToAnsi(std::wstring_view text) {
     return WideToMultiByte(CP_ACP, flags, text);
 }
 
-std::string WideToNative(std::wstring_view text) {
-    // Windows names files in wide text; the narrow form is UTF-8, as the C++ library's paths use.
-    return WideToMultiByte(CP_UTF8, 0, text);
-}
-
-std::wstring NativeToWide(std::string_view text) {
-    return MultiByteToWide(CP_UTF8, text);
-}
-
 std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     SetLastError(ERROR_SUCCESS);
     DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
