@@ -48,6 +48,17 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
 // folder (%USERPROFILE%).
 std::wstring HomeFolder();
 
+// Where this host keeps a user's own files of one kind: the environment variable that names the
+// base folder, and the folders below the home folder that stand for it when the variable is
+// unset, empty or not absolute. POSIX: XDG_CONFIG_HOME (.config) and XDG_STATE_HOME
+// (.local/state). Windows: APPDATA (AppData\Roaming) and LOCALAPPDATA (AppData\Local).
+enum class UserFiles { Configuration, State };
+struct UserFolderConvention {
+    const wchar_t* variable;
+    std::vector<const wchar_t*> belowHome;
+};
+UserFolderConvention UserFolderConventionFor(UserFiles kind);
+
 // True when `path` names an existing folder in which this process may create, replace and
 // remove files with its current rights (a read-only file system or a folder owned by someone
 // else answers false; root may write anywhere that is mounted writable).

@@ -97,6 +97,13 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     return NativeToWide(value);
 }
 
+UserFolderConvention UserFolderConventionFor(UserFiles kind) {
+    if (kind == UserFiles::Configuration) {
+        return {L"XDG_CONFIG_HOME", {L".config"}};
+    }
+    return {L"XDG_STATE_HOME", {L".local", L"state"}};
+}
+
 std::wstring HomeFolder() {
     if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') {
         return NativeToWide(home);

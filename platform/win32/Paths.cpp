@@ -137,6 +137,15 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     return value;
 }
 
+UserFolderConvention UserFolderConventionFor(UserFiles kind) {
+    // The roaming folder follows the user from machine to machine, as settings should; the log
+    // belongs to this machine.
+    if (kind == UserFiles::Configuration) {
+        return {L"APPDATA", {L"AppData", L"Roaming"}};
+    }
+    return {L"LOCALAPPDATA", {L"AppData", L"Local"}};
+}
+
 std::wstring HomeFolder() {
     std::optional<std::wstring> profile = EnvironmentVariable(L"USERPROFILE");
     if (!profile || profile->empty() || !IsAbsolutePath(*profile)) {
