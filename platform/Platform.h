@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -30,6 +31,12 @@ std::wstring ExecutablePath();
 // system gives it; on POSIX, which has only the argument vector, the executable's full path and
 // the arguments joined by blanks.
 std::wstring ProcessCommandLine(int argc, char** argv);
+
+// The program's name as the front of such a command line writes it, without its quotes. POSIX:
+// the executable's full path, which ProcessCommandLine puts there. Windows: whatever the caller
+// wrote ("trelvik", "trelvik.exe", a relative or a full path), read as the system's own parser
+// reads it: up to the closing quote when it opens with one, else up to the first blank or tab.
+std::wstring ProgramNameAtFront(std::wstring_view commandLine);
 
 // Folder of the running executable, with its trailing separator. Tests may replace it.
 std::wstring ExecutableFolder();

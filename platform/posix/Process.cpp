@@ -123,6 +123,10 @@ std::wstring ProcessCommandLine(int argc, char** argv) {
     return commandLine;
 }
 
+std::wstring ProgramNameAtFront(std::wstring_view) {
+    return ExecutablePath();
+}
+
 bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit) {
     return RunAndWait(command.argv, limit);
 }

@@ -168,6 +168,16 @@ std::wstring ProcessCommandLine(int, char**) {
     return GetCommandLineW();
 }
 
+std::wstring ProgramNameAtFront(std::wstring_view commandLine) {
+    // The program's name follows rules of its own: no escapes, and a quote only opens or closes.
+    if (commandLine.starts_with(L'"')) {
+        const size_t closing = commandLine.find(L'"', 1);
+        return std::wstring(commandLine.substr(
+            1, closing == std::wstring_view::npos ? std::wstring_view::npos : closing - 1));
+    }
+    return std::wstring(commandLine.substr(0, commandLine.find_first_of(L" \t")));
+}
+
 bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit) {
     std::optional<PROCESS_INFORMATION> started = Start(command.commandLine, STARTUPINFOW{}, false);
     if (!started) {
