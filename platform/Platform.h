@@ -168,6 +168,8 @@ bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit);
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
                                        const std::wstring& errorFile,
                                        std::chrono::milliseconds limit);
+std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit);
 
 // The system's identifier of the calling thread.
 uint32_t CurrentThreadId();

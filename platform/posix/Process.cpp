@@ -154,6 +154,11 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
     return WaitWithLimit(*pid, limit);
 }
 
+std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit) {
+    return RunAndWaitForStatus(command.argv, errorFile, limit);
+}
+
 uint32_t CurrentThreadId() {
     return static_cast<uint32_t>(gettid());
 }

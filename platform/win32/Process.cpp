@@ -194,12 +194,8 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     return RunAndWait(HostCommand{JoinArguments(argv), argv}, limit);
 }
 
-std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
-                                       const std::wstring& errorFile,
+std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
                                        std::chrono::milliseconds limit) {
-    if (argv.empty()) {
-        return std::nullopt;
-    }
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle error(CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -211,11 +207,20 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = error.get();
-    std::optional<PROCESS_INFORMATION> started = Start(JoinArguments(argv), startup, true);
+    std::optional<PROCESS_INFORMATION> started = Start(command.commandLine, startup, true);
     if (!started) {
         return std::nullopt;
     }
     return WaitWithLimit(*started, limit);
+}
+
+std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
+                                       const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit) {
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    return RunAndWaitForStatus(HostCommand{JoinArguments(argv), argv}, errorFile, limit);
 }
 
 uint32_t CurrentThreadId() {
