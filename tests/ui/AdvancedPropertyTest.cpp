@@ -132,7 +132,7 @@ TEST(PropertyDefinitions, OptionCountIsTwoToTheMaskBitsInEightBits) {
         const auto definitions =
             Read(Section(0, "PropMask=" + std::to_string(c.mask) + "\n" + options));
         ASSERT_EQ(definitions.size(), 1u);
-        EXPECT_EQ(definitions[0].options.size(), c.count) << "mask " << int{c.mask};
+        ASSERT_EQ(definitions[0].options.size(), c.count) << "mask " << int{c.mask};
         if (c.count > 0) {
             EXPECT_EQ(definitions[0].options.back(), L"value " + std::to_wstring(c.count - 1));
         }
