@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "tests/app/TraceLogTesting.h"
 #include "tests/support/PropertyBench.h"
 #include "tests/support/RecordingDialog.h"
 #include "wx/DetailPage_2.h"
@@ -217,6 +218,34 @@ TEST_F(DetailPage2Window, NoDefinitionsGiveAnEmptyGrid) {
     Open();
     EXPECT_TRUE(page_->Grid()->GetIterator(wxPG_ITERATE_ALL).AtEnd());
     EXPECT_TRUE(page_->IsEnabled());
+}
+
+TEST_F(DetailPage2Window, TracesItsScopesInTheUserInterfaceCategory) {
+    TempFolder folder;
+    ScopedTraceLog log(folder, kTraceUi);
+    g_pIniFile->LoadFromText(kDefinitions);
+    Open();
+    page_->LoadBinaryInfo();
+    std::vector<std::string> lines;
+    for (const std::u16string& line : log.Lines()) {
+        std::string narrow(line.begin(), line.end());
+        narrow = narrow.substr(narrow.find(':') + 1);
+        if (narrow.starts_with("CDetailPage_2::")) {
+            lines.push_back(narrow.substr(0, narrow.size() - 2));
+        }
+    }
+    const std::vector<std::string> expected = {
+        "CDetailPage_2::OnInitDialog:> START --->>>",
+        "CDetailPage_2::LoadUserSetting:> START --->>>",
+        "CDetailPage_2::LoadUserSetting:> EXIT <<<---",
+        "CDetailPage_2::InitUI:> START --->>>",
+        "CDetailPage_2::InitUI:> EXIT <<<---",
+        "CDetailPage_2::LoadBinaryInfo:> START --->>>",
+        "CDetailPage_2::LoadBinaryInfo:> EXIT <<<---",
+        "CDetailPage_2::OnInitDialog:> EXIT <<<---",
+        "CDetailPage_2::LoadBinaryInfo:> START --->>>",
+        "CDetailPage_2::LoadBinaryInfo:> EXIT <<<---"};
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
