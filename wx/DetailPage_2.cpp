@@ -12,8 +12,9 @@
 
 namespace {
 
-// The name column's width, in pixels.
+// The name column's width, in pixels, and the page's size, in dialog units.
 constexpr int kNameColumnWidth = 120;
+const wxSize kTemplateSize(337, 182);
 
 // The grid's data value of a row is its position in the definition list.
 void* RowData(size_t row) {
@@ -28,7 +29,11 @@ size_t RowOf(const wxPGProperty& property) {
 CDetailPage_2::CDetailPage_2(wxWindow* parent, PostFn postToDetail)
     : wxPanel(parent, kTemplateId), model_(std::move(postToDetail)) {
     CTraceScope scope(L"CDetailPage_2::OnInitDialog", kTraceUi);
-    grid_ = new wxPropertyGrid(this, kGridId);
+    // The grid starts at the page's size, so that the name column's width is not squeezed into
+    // an empty window before the page is laid out.
+    const wxSize pageSize = ConvertDialogToPixels(kTemplateSize);
+    SetSize(pageSize);
+    grid_ = new wxPropertyGrid(this, kGridId, wxDefaultPosition, pageSize);
     // Descriptions show as the rows' tooltips.
     grid_->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -115,6 +115,11 @@ TEST_F(DetailPage2Window, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
     Open();
     wxPropertyGrid* grid = page_->Grid();
     ASSERT_EQ(grid->GetId(), CDetailPage_2::kGridId);
+    EXPECT_EQ(grid->GetSplitterPosition(), 120) << "the name column's width";
+    frame_->SetSize(wxSize(760, 520));
+    frame_->Layout();
+    Pump([&] { return grid->GetSize().x > 600; });
+    EXPECT_EQ(grid->GetSplitterPosition(), 120) << "the name column's width after a resize";
 
     std::vector<std::string> categories;
     std::vector<std::vector<std::string>> rows;
@@ -234,17 +239,16 @@ TEST_F(DetailPage2Window, TracesItsScopesInTheUserInterfaceCategory) {
             lines.push_back(narrow.substr(0, narrow.size() - 2));
         }
     }
-    const std::vector<std::string> expected = {
-        "CDetailPage_2::OnInitDialog:> START --->>>",
-        "CDetailPage_2::LoadUserSetting:> START --->>>",
-        "CDetailPage_2::LoadUserSetting:> EXIT <<<---",
-        "CDetailPage_2::InitUI:> START --->>>",
-        "CDetailPage_2::InitUI:> EXIT <<<---",
-        "CDetailPage_2::LoadBinaryInfo:> START --->>>",
-        "CDetailPage_2::LoadBinaryInfo:> EXIT <<<---",
-        "CDetailPage_2::OnInitDialog:> EXIT <<<---",
-        "CDetailPage_2::LoadBinaryInfo:> START --->>>",
-        "CDetailPage_2::LoadBinaryInfo:> EXIT <<<---"};
+    const std::vector<std::string> expected = {"CDetailPage_2::OnInitDialog:> START --->>>",
+                                               "CDetailPage_2::LoadUserSetting:> START --->>>",
+                                               "CDetailPage_2::LoadUserSetting:> EXIT <<<---",
+                                               "CDetailPage_2::InitUI:> START --->>>",
+                                               "CDetailPage_2::InitUI:> EXIT <<<---",
+                                               "CDetailPage_2::LoadBinaryInfo:> START --->>>",
+                                               "CDetailPage_2::LoadBinaryInfo:> EXIT <<<---",
+                                               "CDetailPage_2::OnInitDialog:> EXIT <<<---",
+                                               "CDetailPage_2::LoadBinaryInfo:> START --->>>",
+                                               "CDetailPage_2::LoadBinaryInfo:> EXIT <<<---"};
     EXPECT_EQ(lines, expected);
 }
 
