@@ -147,9 +147,19 @@ std::wstring LastLoadError();
 
 // Name of the card-reader library file on this host.
 const wchar_t* CardReaderLibraryName();
-// Name of the module that holds the windows, beside the program on hosts that keep the windows
-// out of the program itself.
-const wchar_t* WindowModuleName();
+// Name of the module that holds the windows, for messages: the library beside the program on
+// hosts that keep the windows out of it (POSIX), the program's own file on Windows, where they
+// are linked in.
+std::wstring WindowModuleName();
+// That module, for its entry point: POSIX loads the library by full path from the program's
+// folder; Windows answers the running program itself. Null when it cannot be loaded
+// (LastLoadError says why).
+std::unique_ptr<DynamicLibrary> LoadWindowModule();
+
+// True when this process can show windows: POSIX leaves the answer to the toolkit, which fails
+// to start without a display; Windows has none to show in a service's invisible window station,
+// nor under wine without an X display.
+bool CanShowWindows();
 
 // ---- Device tree --------------------------------------------------------------------------
 

@@ -140,8 +140,17 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     return true;
 }
 
-const wchar_t* WindowModuleName() {
+std::wstring WindowModuleName() {
     return L"libtrelvik-window.so";
+}
+
+std::unique_ptr<DynamicLibrary> LoadWindowModule() {
+    // The command line never loads the toolkit: the windows live in a module of their own.
+    return LoadDynamicLibrary(ExecutableFolder() + WindowModuleName());
+}
+
+bool CanShowWindows() {
+    return true;
 }
 
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,

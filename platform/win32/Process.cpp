@@ -39,6 +39,21 @@ class Win32Library final : public DynamicLibrary {
     HMODULE module_;
 };
 
+// The running program, asked for its own exports.
+class ProgramModule final : public DynamicLibrary {
+  public:
+    explicit ProgramModule(HMODULE module) : module_(module) {}
+    void* Symbol(const char* name) const override {
+        FARPROC address = GetProcAddress(module_, name);
+        void* symbol = nullptr;
+        std::memcpy(&symbol, &address, sizeof symbol);
+        return symbol;
+    }
+
+  private:
+    HMODULE module_;
+};
+
 // One argument as the C runtime's command-line splitter reads it back: quoted when it holds a
 // blank, a tab or a quote (or is empty), with the backslashes before a quote doubled.
 void AppendQuoted(std::wstring& line, const std::wstring& argument) {
@@ -141,9 +156,33 @@ std::wstring LastLoadError() {
     return message.empty() ? L"error " + std::to_wstring(g_lastLoadError) : message;
 }
 
-// The window is not built for this host yet; window mode names the module it would load.
-const wchar_t* WindowModuleName() {
-    return L"trelvik-window.dll";
+std::wstring WindowModuleName() {
+    const std::wstring path = ExecutablePath();
+    return path.substr(path.rfind(L'\\') + 1);
+}
+
+std::unique_ptr<DynamicLibrary> LoadWindowModule() {
+    // The windows are linked into the program, which exports their entry point by name. The
+    // program's own handle is never freed.
+    g_lastLoadError = ERROR_SUCCESS;
+    return std::make_unique<ProgramModule>(GetModuleHandleW(nullptr));
+}
+
+bool CanShowWindows() {
+    USEROBJECTFLAGS flags{};
+    if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
+                                  nullptr) &&
+        (flags.dwFlags & WSF_VISIBLE) == 0) {
+        return false;
+    }
+    // The window station does not tell whether a display stands behind it: one window does.
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe == nullptr) {
+        return false;
+    }
+    DestroyWindow(probe);
+    return true;
 }
 
 std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
