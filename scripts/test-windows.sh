@@ -26,19 +26,31 @@ echo "Windows build: $(($(date +%s) - start)) s"
 # The zips and the installer, checked for what they hold.
 "$root/scripts/package-windows.sh" "$build"
 
-# A prefix of the build's own, never the user's ~/.wine. No display: the command line never
-# needs one, and a message box then answers at once instead of waiting for a click.
+# A prefix of the build's own, never the user's ~/.wine.
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-# A persistent server with its output away from ctest's pipes (programs that inherit them keep
-# ctest waiting), and one warm-up run that makes the prefix before the first test is timed.
 mkdir -p "$WINEPREFIX"
-# It answers 2 when a server of this prefix is already running (an earlier run still ending),
-# which serves as well.
-wineserver -p >/dev/null 2>&1 </dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null
 
-(cd / && ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300)
+# Runs ctest under a wine server of its own: a persistent server with its output away from
+# ctest's pipes (programs that inherit them keep ctest waiting), and one warm-up run that makes
+# the prefix before the first test is timed. The server's programs see the display (or none) of
+# the moment it starts, so each phase starts its own.
+run_ctest() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null
+  (cd / && ctest --test-dir "$build" --output-on-failure --timeout 300 "$@")
+}
+
+# Everything but the windows, in parallel and with no display: the command line never needs
+# one, and a message box then answers at once instead of waiting for a click.
+(unset DISPLAY WAYLAND_DISPLAY && run_ctest --parallel "$jobs" --label-exclude window)
+
+# The windows, one test after another on one virtual display: all of wine's programs share one
+# server and its desktop, so two window tests at once could take each other's input.
+export -f run_ctest
+export build
+"$root/scripts/with-display.sh" bash -c 'run_ctest --label-regex window'

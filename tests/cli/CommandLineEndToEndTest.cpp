@@ -130,18 +130,21 @@ TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
     }
 }
 
-// Without a command the program opens its window from the module beside it; when it cannot,
-// it says why in one line and fails, instead of crashing.
+// Without a command the program opens its window: on Linux from the module beside it, on Windows
+// from itself. When it cannot, it says why in one line and fails, instead of crashing.
 TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows flavour has no window module yet";
-#endif
     enum class Module { Missing, Broken, Foreign, WithoutDisplay };
     struct Case {
         const char* what;
         Module module;
         const char* line;
     };
+#ifdef _WIN32
+    // The window is part of the program: only the display can be missing (wine without one).
+    const Case cases[] = {
+        {"no display", Module::WithoutDisplay, "trelvik: the operator window needs a display"},
+    };
+#else
     const Case cases[] = {
         {"no module", Module::Missing,
          "trelvik: cannot load libtrelvik-window.so beside the "
@@ -154,6 +157,7 @@ TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
          "program's window module"},
         {"no display", Module::WithoutDisplay, "trelvik: the operator window needs a display"},
     };
+#endif
     for (const Case& c : cases) {
         SimFixture sim;
         ProgramFolder app;
@@ -168,7 +172,9 @@ TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
                 fs::copy_file(SimFixture::LibraryPath(), module);
                 break;
             case Module::WithoutDisplay:
-                fs::copy_file(SimFixture::BinFolder() / "libtrelvik-window.so", module);
+                if (fs::exists(SimFixture::BinFolder() / "libtrelvik-window.so")) {
+                    fs::copy_file(SimFixture::BinFolder() / "libtrelvik-window.so", module);
+                }
                 break;
         }
         std::optional<std::string> display;

@@ -1,6 +1,7 @@
 // Opens the operator window against the simulated card reader, clicks Read, answers the result
-// box and saves a picture of the window as PNG. Run it on a display (scripts/screenshot.sh).
-// Usage: window_screenshot <picture.png>
+// box and saves a picture of the window as PNG, or as BMP where the toolkit has no PNG (wxMSW
+// here). Run it on a display (scripts/screenshot.sh, scripts/screenshot-windows.sh). Usage:
+// window_screenshot <picture.png|picture.bmp>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -81,7 +82,9 @@ int TakeScreenshot(const std::string& out) {
         wxMemoryDC memory(picture);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
-    if (!picture.SaveFile(out, wxBITMAP_TYPE_PNG)) {
+    const wxBitmapType type =
+        wxString(out).Lower().EndsWith(".bmp") ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG;
+    if (!picture.SaveFile(out, type)) {
         return Fail("the picture could not be saved");
     }
     std::printf("saved %s (%dx%d)\n", out.c_str(), size.x, size.y);
@@ -100,13 +103,14 @@ int TakeScreenshot(const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        return Fail("usage: window_screenshot <picture.png>");
+        return Fail("usage: window_screenshot <picture.png|picture.bmp>");
     }
     const char* bin = std::getenv("TRELVIK_BIN_DIR");
     if (bin == nullptr) {
         return Fail("TRELVIK_BIN_DIR must name the folder of the card-reader library");
     }
-    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) + L"/");
+    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) +
+                                            platform::PathSeparator());
     CreateDevTypeInfo();
 
     wxApp::SetInstance(new ScreenshotApp);
@@ -116,7 +120,9 @@ int main(int argc, char** argv) {
         return Fail("no display");
     }
     wxTheApp->CallOnInit();
+#if wxUSE_LIBPNG
     wxImage::AddHandler(new wxPNGHandler);
+#endif
     const int status = TakeScreenshot(argv[1]);
     wxTheApp->OnExit();
     wxEntryCleanup();
