@@ -40,6 +40,9 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void SetDetailChecked(bool checked) override;
     void FocusDownload() override;
     void EndDialog() override;
+    // The detail dialog's window comes with the next step.
+    CDetailDialogPort* NewDetailDialog() override { return nullptr; }
+    void DestroyDetailDialog() override {}
 
   private:
     void CreateControls();
