@@ -23,6 +23,8 @@ class CBinaryEditCtrl : public wxTextCtrl {
     int TopLine() const { return topLine_; }
     // The line actually at the top of the visible area, once the toolkit has laid the text out.
     int FirstVisibleLine();
+    // True until the toolkit has laid the last text out and scrolled to the top line.
+    bool ScrollPending() const { return pendingScroll_ != 0; }
 
   private:
     // The toolkit's side (HexViewGtk.cpp): puts the start of the top line at the top of the view
