@@ -101,6 +101,12 @@ install(FILES ${packaging_binary}/${TRELVIK_APP_ID}.desktop DESTINATION /usr/sha
   COMPONENT trelvik-system EXCLUDE_FROM_ALL)
 install(FILES ${packaging_binary}/${TRELVIK_APP_ID}.metainfo.xml DESTINATION /usr/share/metainfo
   COMPONENT trelvik-system EXCLUDE_FROM_ALL)
+# Drawn by scripts/make-window-images.py, like the window's own icons.
+foreach(size IN ITEMS 16 24 32 48 64 128 256)
+  install(FILES ${packaging_source}/icons/${size}x${size}.png
+    DESTINATION /usr/share/icons/hicolor/${size}x${size}/apps RENAME ${TRELVIK_APP_ID}.png
+    COMPONENT trelvik-system EXCLUDE_FROM_ALL)
+endforeach()
 install(FILES ${packaging_source}/copyright ${packaging_binary}/trelvik/changelog.gz
   DESTINATION /usr/share/doc/trelvik COMPONENT trelvik-system EXCLUDE_FROM_ALL)
 install(FILES ${packaging_source}/copyright ${packaging_binary}/trelvik-sim/changelog.gz

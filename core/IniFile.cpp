@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <span>
@@ -64,6 +63,11 @@ void AppendTextMode(std::string& out, std::string_view text) {
 
 void AppendLine(std::string& out, std::string_view text) {
     AppendTextMode(out, text);
+    // Reading drops one carriage return more than the line end brings, so a line that ends in
+    // one gets another: the next run reads back what this one held.
+    if (text.ends_with('\r')) {
+        out += '\r';
+    }
     out += "\r\n";
 }
 
@@ -109,9 +113,9 @@ bool CIniFile::LoadFromText(std::string_view bytes) {
             continue;
         }
         if (!IsPrintableAscii(line.front())) {
-            std::printf("Failing on char %d\n",
-                        static_cast<int>(static_cast<int8_t>(line.front())));
             // The rest stays as it was in the file; Save writes it back after the normal form.
+            // Nothing is printed: production scripts read standard output, and the trace log is
+            // not open yet while the configuration is read.
             unreadText_ = bytes.substr(lineStart);
             return false;
         }
@@ -164,33 +168,26 @@ std::string CIniFile::SaveToText() const {
 }
 
 int CIniFile::FindSection(std::string_view section) const {
-    std::string wanted = FoldCase(section);
-    for (size_t i = 0; i < sectionNames_.size(); ++i) {
-        if (FoldCase(sectionNames_[i]) == wanted) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    auto found = firstSection_.find(FoldCase(section));
+    return found == firstSection_.end() ? -1 : found->second;
 }
 
 int CIniFile::FindEntry(int section, std::string_view name) const {
     if (section < 0 || static_cast<size_t>(section) >= sections_.size()) {
         return -1;
     }
-    const std::vector<std::string>& names = sections_[static_cast<size_t>(section)].names;
-    std::string wanted = FoldCase(name);
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (FoldCase(names[i]) == wanted) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const Section& held = sections_[static_cast<size_t>(section)];
+    auto found = held.firstEntry.find(FoldCase(name));
+    return found == held.firstEntry.end() ? -1 : found->second;
 }
 
 int CIniFile::AddSection(std::string_view section) {
+    const int index = static_cast<int>(sections_.size());
     sections_.emplace_back();
     sectionNames_.emplace_back(section);
-    return static_cast<int>(sections_.size() - 1);
+    // A repeated name keeps pointing at the first section of that name.
+    firstSection_.try_emplace(FoldCase(section), index);
+    return index;
 }
 
 bool CIniFile::SetEntry(std::string_view section, std::string_view name, std::string_view value,
@@ -208,6 +205,7 @@ bool CIniFile::SetEntry(std::string_view section, std::string_view name, std::st
         if (!create) {
             return false;
         }
+        target.firstEntry.try_emplace(FoldCase(name), static_cast<int>(target.names.size()));
         target.names.emplace_back(name);
         target.values.emplace_back(value);
         return true;

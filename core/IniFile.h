@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,12 +56,17 @@ class CIniFile {
         std::vector<std::string> names;
         std::vector<std::string> values;
         std::vector<std::string> comments;
+        // Folded name -> index of its first value, so that a lookup does not walk the section.
+        std::unordered_map<std::string, int> firstEntry;
     };
 
     bool caseInsensitive_ = true;
     std::wstring path_;
     std::vector<Section> sections_;
     std::vector<std::string> sectionNames_;
+    // Folded name -> index of the first section of that name: every line read looks its section
+    // up, and a walk over all sections made loading a large file quadratic.
+    std::unordered_map<std::string, int> firstSection_;
     std::vector<std::string> headerComments_;
     // The file from the first line reading could not understand to its end, byte for byte, so
     // that the write-back keeps lines this program does not know.

@@ -1,5 +1,5 @@
-// The host services that are the same on every host: the sleeper, the operator-message seam and
-// the card-reader library's file name.
+// The host services that are the same on every host: the sleeper, the operator-message seam, the
+// file-access refusal of the tests and the card-reader library's file name.
 #include <atomic>
 #include <thread>
 
@@ -20,6 +20,7 @@ RealSleeper g_realSleeper;
 std::atomic<Sleeper*> g_sleeper{nullptr};
 
 std::atomic<MessageBoxFunction> g_messageBox{&ShowHostMessage};
+std::atomic<FileAccessRefusal> g_fileAccessRefusal{nullptr};
 
 }  // namespace
 
@@ -42,6 +43,15 @@ void ShowMessage(const std::wstring& text, const std::wstring& caption) {
 
 void SetMessageBoxFunction(MessageBoxFunction function) {
     g_messageBox.store(function != nullptr ? function : &ShowHostMessage);
+}
+
+void SetFileAccessRefusalForTesting(FileAccessRefusal refusal) {
+    g_fileAccessRefusal.store(refusal);
+}
+
+bool FileAccessRefused(const std::wstring& path, FileAccess access) {
+    FileAccessRefusal refusal = g_fileAccessRefusal.load();
+    return refusal != nullptr && refusal(path, access);
 }
 
 }  // namespace platform

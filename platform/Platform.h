@@ -94,6 +94,15 @@ std::vector<std::wstring> GlobMatches(const std::wstring& pattern);
 // Creates one folder; true when it was made.
 bool CreateFolder(const std::wstring& path);
 
+// Tests make chosen file accesses fail the way missing rights would, whatever rights the tests
+// run with (root reads and writes every file). Reads are ReadWholeFile and ReadFilePrefix,
+// writes WriteWholeFile; measuring and inspecting a file still work. Null refuses nothing.
+enum class FileAccess { Read, Write };
+using FileAccessRefusal = bool (*)(const std::wstring& path, FileAccess access);
+void SetFileAccessRefusalForTesting(FileAccessRefusal refusal);
+// Asked by the host implementations before each of those accesses.
+bool FileAccessRefused(const std::wstring& path, FileAccess access);
+
 // A file opened for appending writes that go straight to the disk (the trace log).
 class WriteThroughFile {
   public:

@@ -9,6 +9,7 @@ packages=(
   libwxgtk3.2-dev libglib2.0-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev
   python3-pyatspi at-spi2-core dbus xdotool
   dpkg-dev file lintian man-db
   "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the operator window's icons and the skinned button's bitmap under resources/window/.
 
-Icon 128 belongs to the about box, icons 131 to 134 are the window icons of the four storage
+Icon 128 belongs to the about box (and, at the usual sizes under packaging/icons/, to the desktop
+menu), icons 131 to 134 are the window icons of the four storage
 kinds (131 + storage kind), bitmap 320 is the skin of the ">" button. Everything is drawn here
 from rectangles and a tiny pixel font, so the pictures are ours. The files are committed, so a
 build never runs this; rerun it after changing a drawing.
@@ -11,6 +12,8 @@ import struct
 import zlib
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "resources" / "window"
+APP_ICONS = OUT.parent.parent / "packaging" / "icons"
+APP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 # A 3x5 pixel font for the few letters the icons carry.
 GLYPHS = {
@@ -83,12 +86,17 @@ def kind_icon(colour, letters):
     return icon
 
 
-def about_icon():
-    icon = Canvas(32, 32)
+def about_icon(size=32):
+    """The program's own icon: a white "T" on a teal tile; drawn at 32 pixels, scaled by whole
+    factors of its parts so every size stays sharp."""
+    f = size / 32
+    icon = Canvas(size, size)
     teal = (22, 120, 128, 255)
-    icon.rounded(1, 1, 31, 31, 8, shade(teal, 0.7))
-    icon.rounded(2, 2, 30, 30, 7, teal)
-    icon.text(10, 6, "T", 4, (255, 255, 255, 255))
+    edge = max(1, round(f))
+    icon.rounded(edge, edge, size - edge, size - edge, round(8 * f), shade(teal, 0.7))
+    icon.rounded(2 * edge, 2 * edge, size - 2 * edge, size - 2 * edge, round(7 * f), teal)
+    scale = max(1, round(4 * f))
+    icon.text((size - 3 * scale) // 2, round(6 * f), "T", scale, (255, 255, 255, 255))
     return icon
 
 
@@ -117,6 +125,10 @@ def main():
     for resource, (colour, letters) in kinds.items():
         (OUT / f"icon{resource}.png").write_bytes(kind_icon(colour + (255,), letters).png())
     (OUT / "icon128.png").write_bytes(about_icon().png())
+    # The desktop menu's icon at the sizes of the hicolor theme.
+    APP_ICONS.mkdir(parents=True, exist_ok=True)
+    for size in APP_ICON_SIZES:
+        (APP_ICONS / f"{size}x{size}.png").write_bytes(about_icon(size).png())
     (OUT / "bitmap320.png").write_bytes(skin_bitmap().png())
 
 

@@ -78,6 +78,13 @@ installed=1
 (cd "$area" && "${apt[@]}" install "./$(basename "$main_deb")" "./$(basename "$sim_deb")")
 [ -x "$folder/trelvik" ] && [ -f "$folder/VsCRLib.so" ] || fail "the program folder is incomplete"
 [ "$(command -v trelvik)" = /usr/bin/trelvik ] || fail "trelvik is not on the PATH"
+# The desktop menu shows the entry with the icon it names, from the hicolor theme.
+icon_name="$(sed -n 's/^Icon=//p' /usr/share/applications/*trelvik*.desktop)"
+for size in 16 32 48 256; do
+  icon="/usr/share/icons/hicolor/${size}x${size}/apps/$icon_name.png"
+  [ -f "$icon" ] && file "$icon" | grep -q "${size} x ${size}" ||
+    fail "no ${size}x${size} icon named $icon_name"
+done
 
 echo "== trelvik -R as an unprivileged user"
 mkdir "$area/home" "$area/sim" "$area/out"

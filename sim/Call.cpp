@@ -150,8 +150,9 @@ std::optional<uint32_t> Call::Intercept(uintptr_t handle, std::optional<FlashRan
                 return fault.result;
             }
             case FaultSpec::Effect::Corrupt:
-                if (!FindEntryPoint(entry_)->returnsData) {
-                    continue;  // "*" reaches calls that hand back nothing to damage
+                if (const EntryPoint* entry = FindEntryPoint(entry_);
+                    !entry->returnsData && !entry->writesData) {
+                    continue;  // "*" reaches calls that hand back and store nothing to damage
                 }
                 corruptPending_ = true;
                 pendingCorruptAddress_ = fault.address;
@@ -170,6 +171,12 @@ void Call::CorruptOutput(std::span<uint8_t> output, uint32_t firstAddress) {
         output[at] ^= 0xFF;
         fault_ = "corrupt";
     }
+}
+
+std::vector<uint8_t> Call::CorruptInput(std::span<const uint8_t> input, uint32_t firstAddress) {
+    std::vector<uint8_t> stored(input.begin(), input.end());
+    CorruptOutput(stored, firstAddress);
+    return stored;
 }
 
 uint32_t Call::Return(uint32_t result) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/Device.h"
 #include "sim/Journal.h"
@@ -50,6 +51,10 @@ class Call {
     std::optional<uint32_t> Intercept(uintptr_t handle, std::optional<FlashRange> range = {});
     // Damages the data a successful read hands back, when a "corrupt" fault is pending.
     void CorruptOutput(std::span<uint8_t> output, uint32_t firstAddress = 0);
+    // The data a write stores: the caller's, or a copy with one byte damaged when a "corrupt"
+    // fault is pending (a lying write: the part stores it and the call still answers success).
+    std::vector<uint8_t> CorruptInput(std::span<const uint8_t> input, uint32_t firstAddress = 0);
+    bool CorruptionPending() const { return corruptPending_; }
 
     uint32_t Return(uint32_t result);
     uintptr_t ReturnHandle(uintptr_t handle);

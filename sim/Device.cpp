@@ -168,6 +168,17 @@ bool Device::BurnEfuse(std::span<const uint8_t> data) {
     return true;
 }
 
+bool Device::BurnEfuseBits(std::span<const uint8_t> data) {
+    if (data.size() > memories_.efuse.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < data.size(); ++i) {
+        memories_.efuse[i] &= data[i];
+    }
+    memories_.efuseChanged = true;
+    return true;
+}
+
 void Device::FinishEfuseCommand() {
     runtime_.efusePending = false;
     const uint8_t command = runtime_.registers[kRegisterEfuseCommand];

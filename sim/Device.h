@@ -64,6 +64,9 @@ class Device {
     // whole and leaves every fuse as it was.
     bool ReadEfuse(std::span<uint8_t> out) const;
     bool BurnEfuse(std::span<const uint8_t> data);
+    // Burns every bit that is 0 in data and keeps the rest, refusing nothing: what a burn whose
+    // data was damaged on its way to the fuses leaves behind.
+    bool BurnEfuseBits(std::span<const uint8_t> data);
 
     uint8_t ReadRegister(uint16_t address);
     void WriteRegister(uint16_t address, uint8_t value);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "sim/Call.h"
 #include "vscrlib/VsCRLib.h"
@@ -149,7 +150,7 @@ uint32_t FlashTransfer(std::string_view entry, uintptr_t handle, uint32_t addres
     std::span<uint8_t> data(buffer, length);
     if (write) {
         call.Journal().AddDigest("data", data);
-        return call.Return(device->ProgramFlash(address, data) ? 1 : 0);
+        return call.Return(device->ProgramFlash(address, call.CorruptInput(data, address)) ? 1 : 0);
     }
     if (!device->ReadFlash(address, data)) {
         return call.Return(0);
@@ -181,8 +182,13 @@ uint32_t Packet(std::string_view entry, uintptr_t handle, uint8_t* packet, uint3
     }
     std::span<const uint8_t> bytes(packet, length);
     call.Journal().AddDigest("data", bytes.subspan(1));
-    return call.Return((verify ? device->VerifyPacket(bytes) : device->DownloadPacket(bytes)) ? 1
-                                                                                              : 0);
+    if (verify) {
+        return call.Return(device->VerifyPacket(bytes) ? 1 : 0);
+    }
+    // The sequence byte arrives intact; a corrupt fault damages the data behind it.
+    std::vector<uint8_t> stored = call.CorruptInput(bytes.subspan(1), range->address);
+    stored.insert(stored.begin(), bytes.front());
+    return call.Return(device->DownloadPacket(stored) ? 1 : 0);
 }
 
 uint32_t Erase(std::string_view entry, uintptr_t handle, bool valid) {
@@ -211,7 +217,7 @@ uint32_t Register(std::string_view entry, uintptr_t handle, uint16_t address, ui
         return call.Return(0);
     }
     if (write) {
-        device->WriteRegister(address, *buffer);
+        device->WriteRegister(address, call.CorruptInput({buffer, 1}).front());
         return call.Return(1);
     }
     *buffer = device->ReadRegister(address);
@@ -432,7 +438,7 @@ uint32_t VSCRLIB_CALL VSWriteEeprom(VsCRHandle handle, uint32_t length, uint8_t*
                             }
                             std::span<const uint8_t> data(buffer, length);
                             call.Journal().AddDigest("data", data);
-                            return device.WriteEeprom(data) ? 1 : 0;
+                            return device.WriteEeprom(call.CorruptInput(data)) ? 1 : 0;
                         });
     });
 }
@@ -464,6 +470,10 @@ uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle handle, uint32_t zero, uint32_t le
                             }
                             std::span<const uint8_t> data(buffer, length);
                             call.Journal().AddDigest("data", data);
+                            if (call.CorruptionPending()) {
+                                // Damaged after the part's check: it burns what it got.
+                                return device.BurnEfuseBits(call.CorruptInput(data)) ? 1 : 0;
+                            }
                             return device.BurnEfuse(data) ? 1 : 0;
                         });
     });

@@ -282,8 +282,8 @@ FaultSpec ParseFault(const Statement& statement) {
         if (kv.key == "always" && !kv.value) {
             fault.when = FaultSpec::When::Always;
         } else if (kv.key == "corrupt" && !kv.value) {
-            if (entry != nullptr && !entry->returnsData) {
-                Fail(token, fault.entry + " returns no data to corrupt");
+            if (entry != nullptr && !entry->returnsData && !entry->writesData) {
+                Fail(token, fault.entry + " hands back and stores no data to corrupt");
             }
             fault.effect = FaultSpec::Effect::Corrupt;
         } else if (kv.key == "lose" && !kv.value) {

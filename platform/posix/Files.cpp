@@ -122,6 +122,9 @@ void ClearReadOnly(const std::wstring& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    if (FileAccessRefused(path, FileAccess::Read)) {
+        return std::nullopt;
+    }
     Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         return std::nullopt;
@@ -144,6 +147,9 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        return false;
+    }
     Descriptor fd(OpenByName(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fd.valid()) {
         return false;
@@ -161,6 +167,9 @@ uint64_t FileLength(const std::wstring& path) {
 }
 
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
+    if (FileAccessRefused(path, FileAccess::Read)) {
+        return false;
+    }
     Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd.valid() || fstat(fd.get(), &st) != 0 ||

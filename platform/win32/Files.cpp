@@ -86,6 +86,9 @@ void ClearReadOnly(const std::wstring& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    if (FileAccessRefused(path, FileAccess::Read)) {
+        return std::nullopt;
+    }
     Handle file = OpenForReading(path);
     if (!file.valid()) {
         return std::nullopt;
@@ -105,6 +108,9 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        return false;
+    }
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
@@ -123,6 +129,9 @@ uint64_t FileLength(const std::wstring& path) {
 }
 
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
+    if (FileAccessRefused(path, FileAccess::Read)) {
+        return false;
+    }
     Handle file = OpenForReading(path);
     if (!file.valid()) {
         return false;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/Platform.h"
 #include "tests/support/TempFolder.h"
@@ -12,7 +11,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileAccess;
 using trelvik::testing::TempFolder;
+
+// The one access the current test refuses, as missing rights would refuse it: through the
+// platform seam, so that the cases also run as root, which may read and write any file.
+std::wstring g_refusedPath;
+FileAccess g_refusedAccess = FileAccess::Read;
+
+bool RefuseOneAccess(const std::wstring& path, FileAccess access) {
+    return path == g_refusedPath && access == g_refusedAccess;
+}
 
 // config.ini lives in the executable's folder; the tests point that folder at a fresh one.
 class ConfigurationTest : public ::testing::Test {
@@ -21,24 +30,16 @@ class ConfigurationTest : public ::testing::Test {
     void TearDown() override {
         g_pIniFile.reset();
         platform::SetExecutableFolderForTesting(std::nullopt);
+        platform::SetFileAccessRefusalForTesting(nullptr);
     }
     static void UseFolder(const std::wstring& folder) {
         platform::SetExecutableFolderForTesting(folder);
     }
-    // Loads while swallowing the reader's "Failing on char" line.
-    static void Load() {
-        ::testing::internal::CaptureStdout();
-        LoadConfiguration();
-        ::testing::internal::GetCapturedStdout();
-    }
-    // True when this process is kept from reading a file without read permission (not so for
-    // root), so that permission-based cases mean something.
-    bool PermissionsEnforced() {
-        auto probe = folder_.Write("probe", "x");
-        fs::permissions(probe, fs::perms::none);
-        bool enforced = !std::ifstream(probe).is_open();
-        fs::permissions(probe, fs::perms::owner_all);
-        return enforced;
+    static void Load() { LoadConfiguration(); }
+    void RefuseConfigFile(FileAccess access) {
+        g_refusedPath = folder_.WideFolder() + L"config.ini";
+        g_refusedAccess = access;
+        platform::SetFileAccessRefusalForTesting(&RefuseOneAccess);
     }
 
     TempFolder folder_;
@@ -90,16 +91,14 @@ TEST_F(ConfigurationTest, ReadOnlyFileIsMadeWritableAndRewritten) {
 }
 
 TEST_F(ConfigurationTest, FileThatCannotBeReadIsNotOverwritten) {
-    if (!PermissionsEnforced()) {
-        GTEST_SKIP() << "running with rights that read any file";
-    }
-    auto file = folder_.Write("config.ini", "[s]\na=1\n");
-    fs::permissions(file, fs::perms::owner_write);
+    folder_.Write("config.ini", "[s]\na=1\n");
+    RefuseConfigFile(FileAccess::Read);
     Load();
     EXPECT_EQ(g_pIniFile->GetEntry("s", "a", "default"), "default");
     g_pIniFile->SetEntry("s", "b", "2", true);
+    // Writing stays allowed: only the reader's own refusal keeps the unknown content.
     SaveConfiguration();
-    fs::permissions(file, fs::perms::owner_all);
+    EXPECT_EQ(g_pIniFile, nullptr);
     EXPECT_EQ(folder_.Read("config.ini"), "[s]\na=1\n");
 }
 
@@ -124,16 +123,12 @@ TEST_F(ConfigurationTest, FolderThatCannotBeWritten) {
     EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
 }
 
-TEST_F(ConfigurationTest, ReadOnlyFolderIsNotACrash) {
-    if (!PermissionsEnforced()) {
-        GTEST_SKIP() << "running with rights that write any folder";
-    }
-    fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(ConfigurationTest, FileThatCannotBeWrittenIsNotACrash) {
+    RefuseConfigFile(FileAccess::Write);
     Load();
     g_pIniFile->SetEntry("s", "a", "1", true);
     SaveConfiguration();
-    fs::permissions(folder_.path(), fs::perms::owner_all);
-    EXPECT_FALSE(fs::exists(folder_.path() / "config.ini"));
+    EXPECT_EQ(g_pIniFile, nullptr) << "the exit goes on without the settings of this run";
 }
 
 TEST_F(ConfigurationTest, SaveWithoutObjectDoesNothing) {

@@ -9,12 +9,11 @@ namespace {
 
 using namespace std::string_literals;
 
-// One file content in, what Load answers, what it prints, and the file Save writes.
+// One file content in, what Load answers, and the file Save writes.
 struct GoldenCase {
     const char* name;
     std::string input;
     bool loaded;
-    std::string message;
     std::string saved;
 };
 
@@ -29,7 +28,8 @@ TEST_P(IniGoldenTest, LoadsAndSavesInNormalForm) {
     CIniFile ini(L"");
     ::testing::internal::CaptureStdout();
     bool loaded = ini.LoadFromText(golden.input);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), golden.message);
+    // Production scripts read standard output: the reader never writes to it.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(loaded, golden.loaded);
     EXPECT_EQ(ini.SaveToText(), golden.saved);
 }
@@ -40,7 +40,7 @@ TEST_P(IniGoldenTest, SecondCycleIsStable) {
     CIniFile again(L"");
     ::testing::internal::CaptureStdout();
     again.LoadFromText(golden.saved);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), golden.message);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(again.SaveToText(), golden.saved);
 }
 
@@ -48,37 +48,39 @@ INSTANTIATE_TEST_SUITE_P(
     Syntax, IniGoldenTest,
     ::testing::Values(
         GoldenCase{"HeaderCommentAndSection", "; top\r\n[Trelvik Log]\r\nLogCategory=3\r\n", true,
-                   "", "; top\r\n\r\n[Trelvik Log]\r\nLogCategory=3\r\n\r\n"},
-        GoldenCase{"LineFeedOnlyBecomesCrLf", "[a]\nx=1\n[b]\ny=2\n", true, "",
+                   "; top\r\n\r\n[Trelvik Log]\r\nLogCategory=3\r\n\r\n"},
+        GoldenCase{"LineFeedOnlyBecomesCrLf", "[a]\nx=1\n[b]\ny=2\n", true,
                    "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n\r\n"},
-        GoldenCase{"HashCommentWrittenWithSemicolon", "[s]\n#note\na=1\n", true, "",
+        GoldenCase{"HashCommentWrittenWithSemicolon", "[s]\n#note\na=1\n", true,
                    "[s]\r\n;note\r\na=1\r\n\r\n"},
-        GoldenCase{"SectionCommentsBeforeValues", "[s]\na=1\n;late\n", true, "",
+        GoldenCase{"SectionCommentsBeforeValues", "[s]\na=1\n;late\n", true,
                    "[s]\r\n;late\r\na=1\r\n\r\n"},
-        GoldenCase{"TextBeforeSemicolonIsLost", "[s]\nkeep this;comment\n", true, "",
+        GoldenCase{"TextBeforeSemicolonIsLost", "[s]\nkeep this;comment\n", true,
                    "[s]\r\n;comment\r\n\r\n"},
-        GoldenCase{"EqualsBeforeSemicolonKeepsValue", "[s]\npath=C:\\a;b#c\n", true, "",
+        GoldenCase{"EqualsBeforeSemicolonKeepsValue", "[s]\npath=C:\\a;b#c\n", true,
                    "[s]\r\npath=C:\\a;b#c\r\n\r\n"},
-        GoldenCase{"NameWithoutEquals", "[s]\nflag\n", true, "", "[s]\r\nflag=\r\n\r\n"},
-        GoldenCase{"SpacesKept", "[s]\n LogCategory = 3 \n", true, "",
+        GoldenCase{"NameWithoutEquals", "[s]\nflag\n", true, "[s]\r\nflag=\r\n\r\n"},
+        GoldenCase{"SpacesKept", "[s]\n LogCategory = 3 \n", true,
                    "[s]\r\n LogCategory = 3 \r\n\r\n"},
-        GoldenCase{"EmptyName", "[s]\n=x\n", true, "", "[s]\r\n=x\r\n\r\n"},
-        GoldenCase{"ValuesBeforeFirstSection", "a=1\n[s]\nb=2\n", true, "",
+        GoldenCase{"EmptyName", "[s]\n=x\n", true, "[s]\r\n=x\r\n\r\n"},
+        GoldenCase{"ValuesBeforeFirstSection", "a=1\n[s]\nb=2\n", true,
                    "[]\r\na=1\r\n\r\n[s]\r\nb=2\r\n\r\n"},
-        GoldenCase{"CommentBeforeFirstHeaderIsHeaderComment", "a=1\n;c\n", true, "",
+        GoldenCase{"CommentBeforeFirstHeaderIsHeaderComment", "a=1\n;c\n", true,
                    ";c\r\n\r\n[]\r\na=1\r\n\r\n"},
-        GoldenCase{"RepeatedSectionFeedsTheFirst", "[s]\na=1\n[t]\n[S]\nb=2\n", true, "",
+        GoldenCase{"RepeatedSectionFeedsTheFirst", "[s]\na=1\n[t]\n[S]\nb=2\n", true,
                    "[s]\r\na=1\r\nb=2\r\n\r\n[t]\r\n\r\n[S]\r\n\r\n"},
-        GoldenCase{"RepeatedValueReplaced", "[s]\na=1\nA=2\n", true, "", "[s]\r\na=2\r\n\r\n"},
-        GoldenCase{"BrokenHeadersIgnored", "[s]\n[open\n]x[\na=1\n", true, "",
+        GoldenCase{"RepeatedValueReplaced", "[s]\na=1\nA=2\n", true, "[s]\r\na=2\r\n\r\n"},
+        GoldenCase{"BrokenHeadersIgnored", "[s]\n[open\n]x[\na=1\n", true, "[s]\r\na=1\r\n\r\n"},
+        GoldenCase{"HeaderUpToLastBracket", "x[a]b]tail=1\n", true, "[a]b]\r\n\r\n"},
+        GoldenCase{"EmptyLinesAndLastLineWithoutLineFeed", "\r\n\r\n[s]\r\n\r\na=1", true,
                    "[s]\r\na=1\r\n\r\n"},
-        GoldenCase{"HeaderUpToLastBracket", "x[a]b]tail=1\n", true, "", "[a]b]\r\n\r\n"},
-        GoldenCase{"EmptyLinesAndLastLineWithoutLineFeed", "\r\n\r\n[s]\r\n\r\na=1", true, "",
-                   "[s]\r\na=1\r\n\r\n"},
-        GoldenCase{"ExtraCarriageReturnDropped", "[s]\r\r\na=1\r\r\n", true, "",
-                   "[s]\r\na=1\r\n\r\n"},
-        GoldenCase{"OnlyComments", ";c\n", false, "", ";c\r\n\r\n"},
-        GoldenCase{"Empty", "", false, "", ""}),
+        GoldenCase{"ExtraCarriageReturnDropped", "[s]\r\r\na=1\r\r\n", true, "[s]\r\na=1\r\n\r\n"},
+        // Three carriage returns before the line feed leave one in the value; writing it back
+        // adds one, so that the file reads the same the next time.
+        GoldenCase{"ValueEndingInCarriageReturn", "[s]\na=x\r\r\r\n;c\r\r\r\n", true,
+                   "[s]\r\n;c\r\r\r\na=x\r\r\r\n\r\n"},
+        GoldenCase{"OnlyComments", ";c\n", false, ";c\r\n\r\n"},
+        GoldenCase{"Empty", "", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Reading stops at a line whose first character is not printable ASCII, and Load fails; that line
@@ -86,23 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     UnreadLinesKept, IniGoldenTest,
     ::testing::Values(GoldenCase{"ByteOrderMark", "\xEF\xBB\xBF[Trelvik Log]\r\nLogCategory=1\r\n",
-                                 false, "Failing on char -17\n",
-                                 "\xEF\xBB\xBF[Trelvik Log]\r\nLogCategory=1\r\n"},
+                                 false, "\xEF\xBB\xBF[Trelvik Log]\r\nLogCategory=1\r\n"},
                       GoldenCase{"TabLed", "[s]\r\na=1\r\n\tb=2\r\nc=3\n", false,
-                                 "Failing on char 9\n", "[s]\r\na=1\r\n\r\n\tb=2\r\nc=3\n"},
+                                 "[s]\r\na=1\r\n\r\n\tb=2\r\nc=3\n"},
                       GoldenCase{"HighByteLed", "[s]\na=1\n\xE9t\xE9=1\n[t]\n", false,
-                                 "Failing on char -23\n", "[s]\r\na=1\r\n\r\n\xE9t\xE9=1\n[t]\n"},
-                      GoldenCase{"ControlCharacterLed", ";c\n\x1A\n", false, "Failing on char 26\n",
-                                 ";c\r\n\r\n\x1A\n"},
+                                 "[s]\r\na=1\r\n\r\n\xE9t\xE9=1\n[t]\n"},
+                      GoldenCase{"ControlCharacterLed", ";c\n\x1A\n", false, ";c\r\n\r\n\x1A\n"},
                       GoldenCase{"BinaryGarbage", "[s]\na=1\n\0\xFF\x01garbage\n\n\xFE\r"s, false,
-                                 "Failing on char 0\n",
                                  "[s]\r\na=1\r\n\r\n\0\xFF\x01garbage\n\n\xFE\r"s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniUnreadLines, SaveAfterSetEntryKeepsEveryLineAndStaysStable) {
     const std::string original = "\xEF\xBB\xBF[KelvarFF_USB]\r\nDownload File=/old.bin\r\n";
     CIniFile first(L"");
-    ::testing::internal::CaptureStdout();
     first.LoadFromText(original);
     first.SetEntry("KelvarFF_USB", "Download File", "/a.bin", true);
     const std::string once = first.SaveToText();
@@ -113,7 +111,6 @@ TEST(IniUnreadLines, SaveAfterSetEntryKeepsEveryLineAndStaysStable) {
     second.LoadFromText(once);
     EXPECT_EQ(second.GetEntry("KelvarFF_USB", "Download File", ""), "/a.bin");
     second.SetEntry("KelvarFF_USB", "Download File", "/b.bin", true);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(second.SaveToText(), "[KelvarFF_USB]\r\nDownload File=/b.bin\r\n\r\n" + original);
 }
 
@@ -121,18 +118,14 @@ TEST(IniUnreadLines, VeryLongLinesSurvive) {
     const std::string value(200000, 'v');
     const std::string unread = "\t" + std::string(100000, 'g') + "\r\n";
     CIniFile ini(L"");
-    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(ini.LoadFromText("[s]\r\nlong=" + value + "\r\n" + unread));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failing on char 9\n");
     EXPECT_EQ(ini.GetEntry("s", "long", ""), value);
     EXPECT_EQ(ini.SaveToText(), "[s]\r\nlong=" + value + "\r\n\r\n" + unread);
 }
 
 TEST(IniUnreadLines, ValuesBeforeTheStopStayReadable) {
     CIniFile ini(L"");
-    ::testing::internal::CaptureStdout();
     ini.LoadFromText("[Trelvik Log]\nLogCategory=3\n\t[Later]\nLogCategory=1\n");
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(ini.GetEntryInt("Trelvik Log", "LogCategory", 0), 3);
     EXPECT_EQ(ini.FindSection("Later"), -1);
 }
@@ -154,9 +147,7 @@ class IniLookupTest : public ::testing::TestWithParam<LookupCase> {};
 TEST_P(IniLookupTest, GetEntryInt) {
     const LookupCase& lookup = GetParam();
     CIniFile ini(L"");
-    ::testing::internal::CaptureStdout();
     ini.LoadFromText(lookup.file);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(ini.GetEntryInt(lookup.section, lookup.key, -5), lookup.expected);
 }
 

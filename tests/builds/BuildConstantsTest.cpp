@@ -30,7 +30,7 @@ TEST_F(BuildConstants, TheProgramHasTheConstantsOfItsName) {
     if (std::string(kBuildProgramName) != "trelvik") {
         EXPECT_STREQ(expected_->program, kBuildProgramName);
     }
-    EXPECT_EQ(BuildTargetCode(), MakeTargetCode(expected_->kind, expected_->bus));
+    EXPECT_EQ(BuildTargetCode(), expected_->targetCode);
 }
 
 TEST_F(BuildConstants, TheFactoryMakesTheTargetClass) {

@@ -15,6 +15,7 @@ extern const char* const kBuildProgramName;
 struct BuildExpectation {
     const char* program;
     int32_t kind, bus, chip, variant;
+    uint32_t targetCode;  // ((kind x 256 + bus) x 256) OR 0xFF, written out
     const std::type_info& targetClass;
     uint32_t defaultImageId;  // 0 = none
     size_t defaultImageSize;

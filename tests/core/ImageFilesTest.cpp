@@ -134,15 +134,20 @@ TEST_F(ImageFiles, PatternMustNameExactlyOneFile) {
 #ifndef _WIN32
 // Needs a Linux sysfs file; Windows has no file that measures longer than it reads.
 TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
-    // sysfs reports a length of one page but holds far fewer bytes: measured, then short.
-    const std::wstring shortFile = L"/sys/kernel/mm/transparent_hugepage/enabled";
-    if (platform::FileLength(shortFile) <= platform::ReadWholeFile(shortFile).value_or("").size()) {
-        GTEST_SKIP() << "no file here whose length exceeds its content";
-    }
+    // The file has a length but its content cannot be read, as when it shrinks or the disk fails
+    // between the two steps.
+    folder_.Write("short.bin", std::string(300, 'x'));
+    platform::SetFileAccessRefusalForTesting(
+        [](const std::wstring& path, platform::FileAccess access) {
+            return access == platform::FileAccess::Read && path.ends_with(L"/short.bin");
+        });
     CFlashInfo_USB target;
     target.FileData.assign(10, 1);
-    target.FilePath = shortFile;
-    EXPECT_FALSE(target.LoadDownloadFile());
+    target.FilePath = Path("short.bin");
+    EXPECT_EQ(platform::FileLength(target.FilePath), 300U);
+    bool loaded = target.LoadDownloadFile();
+    platform::SetFileAccessRefusalForTesting(nullptr);
+    EXPECT_FALSE(loaded);
     EXPECT_TRUE(target.FileData.empty());
     EXPECT_EQ(target.FileSize(), 0U);
 }

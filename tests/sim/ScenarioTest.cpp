@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "'zz'"},
         BadScenario{"UnknownEntry", "fault VSReadFlash3 call=1\n", 1, "unknown entry point"},
         BadScenario{"CallZero", "fault VSReadFlash2 call=0\n", 1, "counted from 1"},
-        BadScenario{"CorruptWrite", "fault VSWriteFlash2 corrupt\n", 1, "no data to corrupt"},
+        BadScenario{"CorruptErase", "fault VSEraseFlash2 corrupt\n", 1, "no data to corrupt"},
         BadScenario{"AddressOnNonFlash", "fault VSReadEeprom address=0x10\n", 1,
                     "no flash address"},
         BadScenario{"LatencyWithoutMs", "latency * 5\n", 1, "ms=N"}),

@@ -1,0 +1,107 @@
+// Faults seen from the production line: the program run from the command line against a library
+// that is missing, lacks an entry point, or fails a call. Each run ends with the identifier's
+// exit status and exactly one line on standard error, and writes nothing it should not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/SimFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace trelvik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Library { None, WithoutOneExport, Simulated };
+
+struct ProgramCase {
+    const char* name;
+    Library library;
+    const char* scenario;
+    const char* option;  // -R reads into out.bin, -W writes in.bin
+    int status;
+    const char* line;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A code image the program accepts: code-like bytes and a signed block at the end.
+std::string FlashFile() {
+    std::string image(0x10000, '\0');
+    for (size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<char>((i * 13 + 5) ^ (i >> 8));
+    }
+    image[0xFF00] = '\x55';
+    image[0xFF01] = '\xAA';
+    return image;
+}
+
+class ProgramFaultTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramFaultTest, OneIdentifierOneLine) {
+    const ProgramCase& c = GetParam();
+    SimFixture sim(c.scenario);
+    TempFolder folder;
+    const fs::path program = folder.path() / "trelvik";
+    fs::copy_file(SimFixture::BinFolder() / "trelvik", program);
+    const fs::path library = folder.path() / SimFixture::LibraryFileName();
+    if (c.library == Library::Simulated) {
+        fs::copy_file(SimFixture::LibraryPath(), library);
+    } else if (c.library == Library::WithoutOneExport) {
+        fs::copy_file(PARTIAL_LIBRARY_PATH, library);
+    }
+    folder.Write("in.bin", FlashFile());
+    const std::string option = c.option;
+    const fs::path file = folder.path() / (option == "-R" ? "out.bin" : "in.bin");
+
+    ProgramResult run = sim.Run({program.string(), option, file.string()});
+
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.standardError, std::string(c.line) + "\n");
+    if (option == "-R") {
+        EXPECT_FALSE(fs::exists(file)) << "a failed read saves nothing";
+    }
+    std::vector<std::string> opened;
+    std::vector<std::string> closed;
+    for (const JournalRecord& call : sim.Journal()) {
+        if (call.name.starts_with("VSOpenKx") && call.ResultNumber() != 0) {
+            opened.push_back(call.result);
+        } else if (call.name == "VSClose") {
+            closed.push_back(call.arguments.at("handle"));
+        }
+    }
+    EXPECT_EQ(opened, closed) << "every handle opened is closed, in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ProgramFaultTest,
+    ::testing::Values(
+        ProgramCase{"NoLibrary", Library::None, "controller usb-stor\n", "-R", 29,
+                    "41501 Load KX Lib Fail!"},
+        ProgramCase{"LibraryWithoutOneExport", Library::WithoutOneExport, "controller usb-stor\n",
+                    "-R", 30, "41502 Load KX Fun Fail!"},
+        ProgramCase{"WriteWithoutOneExport", Library::WithoutOneExport, "controller usb-stor\n",
+                    "-W", 30, "41502 Load KX Fun Fail!"},
+        ProgramCase{"ReadFailingEveryAttempt", Library::Simulated,
+                    "controller usb-stor\nfault VSReadFlash2 from=3\n", "-R", 232,
+                    "41704 Read Flash Fail!"},
+        ProgramCase{"EraseFailing", Library::Simulated,
+                    "controller usb-stor\nfault VSEraseFlash2 call=1\n", "-W", 233,
+                    "41705 Erase Flash Fail!"},
+        ProgramCase{"WriteStoringADamagedByte", Library::Simulated,
+                    "controller usb-stor\nfault VSWriteFlash2 call=2 corrupt\n", "-W", 234,
+                    "41706 Update Flash Data Fail!"},
+        ProgramCase{"ResetFailingEveryAttempt", Library::Simulated,
+                    "controller usb-stor\nfault VSRst2FlashCode from=1\n", "-W", 40,
+                    "41512 Reset Device Fail! Please Insert one Card if auto-delink function is "
+                    "enable."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace trelvik::testing

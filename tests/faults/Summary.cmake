@@ -1,0 +1,16 @@
+# Puts the rows that the fault-matrix tests wrote into one table, prints it and writes it to
+# OUTPUT. Usage: cmake -DROWS=<folder> -DOUTPUT=<file> -P Summary.cmake
+file(GLOB rows "${ROWS}/*.row")
+if(NOT rows)
+  message(FATAL_ERROR "no fault-matrix rows in ${ROWS}: run the fault_matrix tests first")
+endif()
+list(SORT rows)
+set(table "| Operation | calls (faulted) | fails once (0) | fails once (2) | fails until the last attempt | fails from then on | write stores a damaged byte | write or erase does nothing |\n")
+string(APPEND table "|---|---|---|---|---|---|---|---|\n")
+foreach(row IN LISTS rows)
+  file(READ "${row}" line)
+  string(APPEND table "${line}")
+endforeach()
+string(APPEND table "\nok: the operation ended as it does undisturbed, and the device holds exactly what was intended. A number: the one failure reported. unverified: success reported over a write or erase that the flow never reads back; the device differs. Calls (faulted): the calls of the undisturbed run, and how many were faulted (loops: first, second and last pass; TRELVIK_FAULT_MATRIX=full faults every call, =first-pass only the first pass, as the sanitizer build does).\n")
+file(WRITE "${OUTPUT}" "${table}")
+message("${table}")
