@@ -1,0 +1,158 @@
+// The config.ini shipped beside the program, read as the program reads it: a typo in a key, a
+// hexadecimal number or a clock text that names no frequency shows here, not on a bench.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/PropertyBench.h"
+#include "ui/AdvnProp.h"
+#include "ui/DetailPage2Model.h"
+
+namespace trelvik::testing {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(TRELVIK_SOURCE_DIR) / "resources" / "config.ini";
+
+std::unique_ptr<CIniFile> LoadSample() {
+    auto ini = std::make_unique<CIniFile>(kSample.wstring());
+    EXPECT_TRUE(ini->Load()) << kSample;
+    return ini;
+}
+
+std::string CrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::wstring> Names(const std::vector<PropertyDefinition>& definitions,
+                                const std::vector<size_t>& rows) {
+    std::vector<std::wstring> names;
+    for (size_t row : rows) {
+        names.push_back(definitions[row].name);
+    }
+    return names;
+}
+
+// The record bytes that other windows own: signature, identifiers, the length byte and the LUN
+// card bytes (at L + 0, 1, 2, 6 and 10).
+std::vector<uint32_t> OwnedElsewhere(uint32_t record, uint32_t length) {
+    return {record,
+            record + 1,
+            record + 2,
+            record + 3,
+            record + 4,
+            record + 5,
+            record + 8,
+            record + length,
+            record + length + 1,
+            record + length + 2,
+            record + length + 6,
+            record + length + 10};
+}
+
+TEST(ShippedSample, IsWholeAndAlreadyInTheFormTheProgramWritesBack) {
+    auto ini = LoadSample();
+    std::ifstream file(kSample, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    // Apart from the line ends, the first run leaves the file as it is.
+    EXPECT_EQ(ini->SaveToText(), CrLf(text));
+    EXPECT_EQ(ini->GetEntryInt("Trelvik Log", "LogCategory", -1), 0);
+}
+
+TEST(ShippedSample, DefinesTheRowsOfThisBuildInThreeGroups) {
+    auto ini = LoadSample();
+    const auto definitions = ReadPropertyDefinitions(*ini, kFlash, kUsb);
+    const auto groups = GroupProperties(definitions);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].name, L"Card Interface");
+    EXPECT_EQ(Names(definitions, groups[0].rows),
+              (std::vector<std::wstring>{L"SD bus clock", L"Card detect debounce",
+                                         L"Write protect switch"}));
+    EXPECT_EQ(groups[1].name, L"Power");
+    EXPECT_EQ(Names(definitions, groups[1].rows),
+              (std::vector<std::wstring>{L"Card power-up delay", L"Selective suspend",
+                                         L"Bus power draw", L"Idle spin-down"}));
+    EXPECT_EQ(groups[2].name, L"Media");
+    EXPECT_EQ(Names(definitions, groups[2].rows),
+              (std::vector<std::wstring>{L"Activity LED", L"Eject button", L"Empty slot"}));
+
+    std::set<int> addressModes, enableModes;
+    for (const PropertyDefinition& definition : definitions) {
+        EXPECT_FALSE(definition.description.empty()) << platform::WideToAnsi(definition.name);
+        EXPECT_GE(definition.options.size(), 2u) << platform::WideToAnsi(definition.name);
+        addressModes.insert(definition.propAddrMode);
+        enableModes.insert(definition.funEnableMode);
+    }
+    EXPECT_EQ(addressModes, (std::set<int>{0, 115, 201, 202}));
+    EXPECT_EQ(enableModes, (std::set<int>{0, 11, 12}));
+}
+
+// Every option of every row, chosen in turn, lands in the image and shows again when the image is
+// read back, and no choice touches a byte that another window owns.
+TEST(ShippedSample, EveryOptionOfThisBuildWritesAndShowsAgain) {
+    if (g_nStorageKind != kFlash || g_nBusType != kUsb) {
+        GTEST_SKIP() << "the image here is a FLASH record";
+    }
+    PropertyBench bench;
+    g_pIniFile = LoadSample();
+    DetailPage2Model model([](uint32_t, uint32_t) {});
+    model.LoadUserSetting();
+    ASSERT_EQ(model.Definitions().size(), 10u);
+    const std::vector<uint8_t> original = bench.Image();
+    for (size_t row = 0; row < model.Definitions().size(); ++row) {
+        const PropertyDefinition& definition = model.Definitions()[row];
+        for (const std::wstring& option : definition.options) {
+            SCOPED_TRACE(platform::WideToAnsi(definition.name + L": " + option));
+            model.OnPropertyChanged(row, option);
+            const auto shown = model.LoadBinaryInfo();
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ((*shown)[row].show, PropertyRowValue::Show::Option);
+            EXPECT_EQ((*shown)[row].text, option);
+        }
+    }
+    for (uint32_t offset : OwnedElsewhere(kPropertyRecordAt, kPropertyRecordLength)) {
+        EXPECT_EQ(bench.Image()[offset], original[offset]) << "image offset " << offset;
+    }
+    // The settings byte's bit 7 (MAX LUN) and bit 0 (inquiry mode) belong to the LUN page.
+    EXPECT_EQ(bench.Image()[kPropertyRecordAt + 6] & 0x81, original[kPropertyRecordAt + 6] & 0x81);
+    EXPECT_NE(bench.Image(), original);
+}
+
+TEST(ShippedSample, EepromAndEfuseBuildsHaveRowsOfTheirOwn) {
+    auto ini = LoadSample();
+    const auto eeprom = ReadPropertyDefinitions(*ini, kEeprom, kUsb);
+    EXPECT_EQ(eeprom.size(), 2u);
+    const auto efuse = ReadPropertyDefinitions(*ini, kEfuse, kUsb);
+    ASSERT_EQ(efuse.size(), 2u);
+    for (const PropertyDefinition& definition : efuse) {
+        // Bytes 0 to 3 of a USB fuse image are the identifiers; the settings are 4 to 15.
+        EXPECT_GE(definition.propAddr, 4);
+        EXPECT_LE(definition.propAddr, 15);
+        // Unburnt fuses read 1: the last option, all ones, is the factory setting.
+        EXPECT_EQ(CAdvnProp::OptionOfField(definition, OptionCountOfMask(definition.propMask) - 1),
+                  definition.options.size() - 1);
+    }
+    for (const auto* family : {&eeprom, &efuse}) {
+        for (const PropertyDefinition& definition : *family) {
+            EXPECT_FALSE(definition.groupName.empty());
+            EXPECT_EQ(definition.options.size(), OptionCountOfMask(definition.propMask))
+                << platform::WideToAnsi(definition.name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trelvik::testing

@@ -1,0 +1,47 @@
+// The "Advanced Property" page of the detail sheet: a property grid whose rows config.ini
+// defines. A view over trelvik::DetailPage2Model; a choice in the grid goes straight into the
+// device image of g_pDevTypeInfo.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ui/DetailPage2Model.h"
+
+class wxPGProperty;
+class wxPropertyGrid;
+class wxPropertyGridEvent;
+
+class CDetailPage_2 : public wxPanel {
+  public:
+    using PostFn = std::function<void(uint32_t message, uint32_t wParam)>;
+
+    // Window ids of template 105 and its grid, and the page's tab text.
+    static constexpr int kTemplateId = 105;
+    static constexpr int kGridId = 1503;
+    static constexpr const wchar_t* kCaption = L"Advanced Property";
+
+    // Reads the definitions, builds the grid and shows the device image's values.
+    // postToDetail posts WM_HEX_REFRESH / WM_HEX_SCROLL_* (core/Messages.h) to the detail dialog.
+    CDetailPage_2(wxWindow* parent, PostFn postToDetail);
+
+    // Shows the device image's field values; nothing changes without an image holding a record.
+    void LoadBinaryInfo();
+    // The page can be edited only when both are 0 and the device image holds a record.
+    void EnableControls(uint32_t deviceBusy, uint32_t fileBusy);
+
+    wxPropertyGrid* Grid() const { return grid_; }
+    const trelvik::DetailPage2Model& Model() const { return model_; }
+
+  private:
+    void InitUI();
+    void OnPropertyChanged(wxPropertyGridEvent& event);
+
+    trelvik::DetailPage2Model model_;
+    wxPropertyGrid* grid_ = nullptr;
+    // The value row of each definition, in definition order; the grid owns them.
+    std::vector<wxPGProperty*> rows_;
+};
