@@ -8,6 +8,7 @@
 #include "ui/ControlIds.h"
 #include "wx/BinaryEditCtrl.h"
 #include "wx/DetailPage_1.h"
+#include "wx/DetailPage_2.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ void CDetailDlg::CreateControls() {
             target_);
         sheet_->AddPage(page1_, kLunPageCaption);
     }
+    page2_ = new CDetailPage_2(
+        sheet_, [this](uint32_t message, uint32_t wParam) { PostToDetail(message, wParam); });
+    sheet_->AddPage(page2_, CDetailPage_2::kCaption);
     save_ = new wxButton(this, control::kSaveImage, L"Save ...");
     load_ = new wxButton(this, control::kLoadImage, L"Load ...");
     hex_ = new CBinaryEditCtrl(this, control::kHexView, wxDefaultPosition, wxDefaultSize);
@@ -176,12 +180,15 @@ void CDetailDlg::FocusDialog() {
 }
 
 bool CDetailDlg::HasPage2() const {
-    return false;
+    return page2_ != nullptr;
 }
 
 void CDetailDlg::LoadPagesBinaryInfo() {
     if (page1_ != nullptr) {
         page1_->LoadBinaryInfo();
+    }
+    if (page2_ != nullptr) {
+        page2_->LoadBinaryInfo();
     }
 }
 
@@ -197,9 +204,17 @@ void CDetailDlg::EnablePage1(uint32_t deviceBusy, uint32_t fileBusy) {
     }
 }
 
-void CDetailDlg::EnablePage2(uint32_t, uint32_t) {}
+void CDetailDlg::EnablePage2(uint32_t deviceBusy, uint32_t fileBusy) {
+    if (page2_ != nullptr) {
+        page2_->EnableControls(deviceBusy, fileBusy);
+    }
+}
 
-void CDetailDlg::EnablePage2Window(bool) {}
+void CDetailDlg::EnablePage2Window(bool enabled) {
+    if (page2_ != nullptr) {
+        page2_->Enable(enabled);
+    }
+}
 
 // ---- Closing --------------------------------------------------------------------------------
 

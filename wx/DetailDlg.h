@@ -13,6 +13,7 @@
 
 class CBinaryEditCtrl;
 class CDetailPage_1;
+class CDetailPage_2;
 class wxButton;
 class wxThreadEvent;
 
@@ -33,6 +34,7 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     CBinaryEditCtrl* HexView() const { return hex_; }
     CDetailSheet* Sheet() const { return sheet_; }
     CDetailPage_1* Page1() const { return page1_; }
+    CDetailPage_2* Page2() const { return page2_; }
     // Line steps the hex view has taken, and times it was rendered, since the dialog was made.
     int HexLineSteps() const { return hexLineSteps_; }
     int HexRenders() const { return hexRenders_; }
@@ -74,6 +76,7 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     trelvik::DetailDialogModel model_;
     CDetailSheet* sheet_ = nullptr;
     CDetailPage_1* page1_ = nullptr;
+    CDetailPage_2* page2_ = nullptr;
     wxButton* save_ = nullptr;
     wxButton* load_ = nullptr;
     CBinaryEditCtrl* hex_ = nullptr;

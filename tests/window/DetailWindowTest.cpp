@@ -23,6 +23,7 @@
 #include "wx/BinaryEditCtrl.h"
 #include "wx/DetailDlg.h"
 #include "wx/DetailPage_1.h"
+#include "wx/DetailPage_2.h"
 #include "wx/SkinButton.h"
 
 namespace trelvik::testing {
@@ -111,8 +112,10 @@ TEST_F(DetailWindowTest, OpensBesideTheMainWindowAfterARead) {
     EXPECT_EQ(detail->GetPosition(), wxPoint(main.GetX() + main.GetWidth(), main.GetY()));
 
     wxNotebook* sheet = detail->Sheet();
-    ASSERT_GE(sheet->GetPageCount(), 1u);
+    ASSERT_EQ(sheet->GetPageCount(), 2u);
     EXPECT_EQ(sheet->GetPageText(0), L"LUN and Inquiry String");
+    EXPECT_EQ(sheet->GetPageText(1), L"Advanced Property");
+    EXPECT_TRUE(detail->Page2()->IsEnabled());
     // The sheet covers the client area but the bottom 96 pixels.
     const wxSize client = detail->GetClientSize();
     EXPECT_EQ(sheet->GetRect(), wxRect(0, 0, client.x, client.y - 96));
@@ -245,6 +248,7 @@ TEST_F(DetailWindowTest, SaveWritesTheImageAndALoadedFileWithoutRecordDisablesTh
     EXPECT_TRUE(HexText().starts_with(L"---- :  BINARY DATA (4096 BYTES)\n0000h:  FF FF"))
         << "the file's bytes from the start";
     EXPECT_FALSE(Detail()->Page1()->IsEnabled());
+    EXPECT_FALSE(Detail()->Page2()->IsEnabled());
     EXPECT_EQ(Text(kDeviceVid), L"NULL") << "the main window shows the image too";
     CloseAndWait();
 }
@@ -277,6 +281,8 @@ TEST_F(DetailWindowTest, EepromFileOfAnotherSizeIsRefusedAndUpdateWritesTheImage
 TEST_F(DetailWindowTest, EfuseFileOfAnotherSizeIsRefused) {
     OpenAfterRead(kTargetEfuseUsb, kEfuseUsb, "controller usb-stor efuse=16\n");
     EXPECT_EQ(Detail()->Page1(), nullptr) << "no LUN page on EFUSE";
+    ASSERT_EQ(Detail()->Sheet()->GetPageCount(), 1u);
+    EXPECT_EQ(Detail()->Sheet()->GetPageText(0), L"Advanced Property");
     const std::vector<uint8_t> before = Image();
     ASSERT_EQ(before.size(), 16u);
     chosenFile_ = programFolder_.Write("fuses.bin", std::string(32, '\x0F')).wstring();
