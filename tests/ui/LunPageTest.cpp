@@ -347,7 +347,7 @@ TEST(InquiryPreview, LunStringReplacesTheEndAndShortTextsArePadded) {
     EXPECT_EQ(BuildLunProduct(L"ABCDEFGHIJKLMNOPQRS", 1, 0, 0), L"ABCDEFGHIJKLMNOPQRS");
 }
 
-// The suffix table of Part 5.3, row by row: a mode, its chip families, the suffix of each LUN.
+// The suffix table, row by row: a mode, its chip families, the suffix of each LUN.
 struct SuffixRow {
     uint32_t mode;
     std::vector<int32_t> families;
