@@ -29,6 +29,9 @@ inline constexpr uint32_t WM_HEX_SCROLL_ABOVE_BASE = 1117;
 inline constexpr uint32_t WM_HEX_REFRESH = 1119;
 // Between skinned buttons of one group.
 inline constexpr uint32_t WM_SKIN_UNCHECK = 1280;
+// The system's command message (WM_COMMAND, wParam = the command id), which the detail dialog
+// posts to the main dialog when it is closed. Named apart from the system header's macro.
+inline constexpr uint32_t WM_DIALOG_COMMAND = 0x0111;
 
 namespace trelvik {
 

@@ -35,9 +35,23 @@ class CMpConfig {
 
     // Read the file named by ImagePath / FilePath into the device / file image. The path member
     // keeps the absolute form. False when the path is empty, names no file, or the file is empty
-    // or unreadable; a side whose file was found is then left empty.
+    // or unreadable; a side whose file was found is then left empty. A kind whose memory has one
+    // size refuses a device image file of another length: it reports its load failure and the
+    // device image stays as it was, so no later Update writes or burns a wrongly sized image.
     bool LoadImageFile();
     bool LoadDownloadFile();
+
+  protected:
+    // For the kinds whose memory has one size (EEPROM, EFUSE): the only length LoadImageFile
+    // accepts, and the failure it reports for any other.
+    void RequireDeviceImageSize(uint32_t size, uint32_t refusalId);
+
+  private:
+    struct DeviceImageSizeRule {
+        uint32_t size;
+        uint32_t refusalId;
+    };
+    std::optional<DeviceImageSizeRule> deviceImageSize_;
 };
 
 // The target object. Subclasses differ only in their virtual operations, declared here in their

@@ -15,7 +15,8 @@ inline constexpr uint32_t kEepromImageSize = 128;
 // The device operations, common to both buses; only USB controllers are reset after a write.
 class CEepromInfo : public CDevTypeInfo {
   public:
-    using CDevTypeInfo::CDevTypeInfo;
+    // A device image file must hold exactly the part's 128 bytes.
+    explicit CEepromInfo(int32_t bus);
 
     uint32_t Read() override;
     // One 511-byte block holding the first bytes of the device image, then zeros. Erase and

@@ -7,6 +7,10 @@
 
 // ---- Shared by both buses -----------------------------------------------------------------
 
+CEfuseInfo::CEfuseInfo(int32_t bus) : CByteImageTarget(bus) {
+    RequireDeviceImageSize(Layout().imageSize, ids::kLoadEfuseDataFail);
+}
+
 bool CEfuseInfo::CheckImage(ConstBytes buf) {
     return buf.size() == Layout().imageSize;
 }

@@ -22,7 +22,8 @@ inline constexpr EfuseLayout kEfusePcieLayout{kEfusePcieSize, {1, 2}, {3, 4}};
 // Both buses differ only in the layout of the identifiers and the image size.
 class CEfuseInfo : public CByteImageTarget<CDevTypeInfo> {
   public:
-    using CByteImageTarget::CByteImageTarget;
+    // A device image file must hold exactly the bus's fuse bytes.
+    explicit CEfuseInfo(int32_t bus);
 
     // Valid exactly when it has the bus's image size; the content is not examined.
     bool CheckImage(ConstBytes buf) override;

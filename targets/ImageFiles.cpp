@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
+#include "core/Notify.h"
 #include "core/StringTable.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
@@ -101,50 +102,72 @@ std::wstring DetailTitle(int32_t chipFamily) {
 
 namespace {
 
-// The one loading procedure of both image sides.
-bool LoadSide(std::wstring& path, std::vector<uint8_t>& data, std::optional<uint32_t>& record) {
+enum class LoadOutcome { Loaded, Failed, WrongSize };
+
+// The one loading procedure of both image sides. With an exact size, a file of another length
+// is refused before anything is released.
+LoadOutcome LoadSide(std::wstring& path, std::vector<uint8_t>& data,
+                     std::optional<uint32_t>& record, std::optional<uint32_t> exactSize) {
     using namespace trelvik;
     if (path.empty()) {
-        return false;
+        return LoadOutcome::Failed;
     }
     MakeAbsolutePath(path);
     if (!ResolveExistingFile(path)) {
-        return false;
+        return LoadOutcome::Failed;
     }
     // Measured in full, before anything is released or read: a file of several gigabytes would
     // otherwise be read whole (or, past 4 GiB, taken for its low 32 bits).
-    if (platform::FileLength(path) > kLargestImageFile) {
-        return false;
+    const uint64_t fileLength = platform::FileLength(path);
+    if (exactSize && fileLength != *exactSize) {
+        return LoadOutcome::WrongSize;
+    }
+    if (fileLength > kLargestImageFile) {
+        return LoadOutcome::Failed;
     }
     data.clear();
     data.shrink_to_fit();
     record.reset();
     uint32_t length = GetImageFileLength(path);
     if (length == 0) {
-        return false;
+        return LoadOutcome::Failed;
     }
     std::vector<uint8_t> buffer;
     try {
         buffer.resize(length);
     } catch (const std::bad_alloc&) {
-        return false;
+        return LoadOutcome::Failed;
     }
     if (!ReadImageFile(path, buffer)) {
         // The side stays empty rather than holding bytes that were never read.
-        return false;
+        return LoadOutcome::Failed;
     }
     data = std::move(buffer);
-    return true;
+    return LoadOutcome::Loaded;
 }
 
 }  // namespace
 
 bool CMpConfig::LoadImageFile() {
-    return LoadSide(ImagePath, ImageData, ImageRecord);
+    std::optional<uint32_t> exactSize;
+    if (deviceImageSize_) {
+        exactSize = deviceImageSize_->size;
+    }
+    const LoadOutcome outcome = LoadSide(ImagePath, ImageData, ImageRecord, exactSize);
+    if (outcome == LoadOutcome::WrongSize) {
+        // The one failure the operator is told of here: the file exists but can never be this
+        // memory's image. The others are seen in what the image holds afterwards.
+        ReportFailure(deviceImageSize_->refusalId);
+    }
+    return outcome == LoadOutcome::Loaded;
 }
 
 bool CMpConfig::LoadDownloadFile() {
-    return LoadSide(FilePath, FileData, FileRecord);
+    return LoadSide(FilePath, FileData, FileRecord, std::nullopt) == LoadOutcome::Loaded;
+}
+
+void CMpConfig::RequireDeviceImageSize(uint32_t size, uint32_t refusalId) {
+    deviceImageSize_ = DeviceImageSizeRule{size, refusalId};
 }
 
 void CMpConfig::ReplaceImage(std::vector<uint8_t> data) {

@@ -36,6 +36,32 @@ inline constexpr int kDevicePidLabel = kDevicePid + kLabelOffset;
 inline constexpr int kFileVidLabel = kFileVid + kLabelOffset;
 inline constexpr int kFilePidLabel = kFilePid + kLabelOffset;
 
+// Detail dialog (template 129).
+inline constexpr int kDetailTemplate = 129;
+inline constexpr int kHexView = 1351;
+inline constexpr int kSaveImage = 1352;  // "Save ..."
+inline constexpr int kLoadImage = 1353;  // "Load ..."
+// The property sheet has no id of its own in the template; this one is free.
+inline constexpr int kDetailSheet = 1350;
+
+// LUN and inquiry-string page (template 104).
+inline constexpr int kLunPageTemplate = 104;
+// Card-slot check box of LUN n, column c: 1401 + 10 n + c.
+inline constexpr int kCardBoxBase = 1401;
+inline constexpr int kCardBoxLunStep = 10;
+inline constexpr int kLunLabelBase = 1460;    // "LUN0" ... "LUN4"
+inline constexpr int kLunPreviewBase = 1450;  // the inquiry-string preview of LUN 0 ... 4
+inline constexpr int kLunStringBase = 1470;   // the LUN string edits
+inline constexpr int kInquiryVendor = 1481;
+inline constexpr int kInquiryProduct = 1482;
+inline constexpr int kInquiryRevision = 1483;
+inline constexpr int kMaxLun = 1485;
+inline constexpr int kInquiryMode = 1486;
+
+constexpr int CardBoxId(int lun, int column) {
+    return kCardBoxBase + kCardBoxLunStep * lun + column;
+}
+
 // The about entry of the window menu.
 inline constexpr int kAboutCommand = 16;
 

@@ -18,6 +18,12 @@ CDetailDialogPort* g_pDetailDlg = nullptr;
 
 namespace trelvik {
 
+IdentityTexts MainDialogDeviceTexts() {
+    // Only the main dialog's model holds these texts; a test's stand-in has none.
+    const auto* main = dynamic_cast<const MainDialogModel*>(g_pMainDlg);
+    return main != nullptr ? main->Members().device : IdentityTexts{};
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -84,6 +90,7 @@ void MainDialogModel::OnInitDialog() {
 
 void MainDialogModel::OnWorkerReady() {
     LoadUserSetting();
+    MakeDetailDlg();
     InitUI();
     ShowMembers();
     SetUiState(false, false);
@@ -117,8 +124,32 @@ void MainDialogModel::OnWorkerExited() {
 }
 
 void MainDialogModel::OnDestroy() {
+    DestroyDetailDlg();
     TakeMembers();
     SaveUserSetting();
+}
+
+void MainDialogModel::MakeDetailDlg() {
+    if (targetInfo_.toolVariant == 1 || g_pDetailDlg != nullptr) {
+        return;
+    }
+    CDetailDialogPort* detail = view_.NewDetailDialog();
+    if (detail == nullptr) {
+        return;
+    }
+    // Known to everyone before its window exists: its pages post through it.
+    g_pDetailDlg = detail;
+    madeDetail_ = true;
+    detail->MakeWindow();
+}
+
+void MainDialogModel::DestroyDetailDlg() {
+    if (!madeDetail_) {
+        return;
+    }
+    madeDetail_ = false;
+    g_pDetailDlg = nullptr;
+    view_.DestroyDetailDialog();
 }
 
 void MainDialogModel::LoadUserSetting() {
@@ -176,6 +207,9 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
             return OnFileImageLoaded(wParam);
         case WM_DEVICE_IMAGE_CHANGED:
             return OnDeviceImageChanged(wParam);
+        case WM_DIALOG_COMMAND:
+            // The detail dialog's close asks for what ">" does.
+            return OnCommand(static_cast<int>(wParam));
         default:
             return;  // not a message of the main dialog
     }
@@ -280,7 +314,9 @@ void MainDialogModel::SetUiState(bool deviceBusy, bool fileBusy) {
     view_.ApplyUiState(
         UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_}));
     if (g_pDetailDlg != nullptr) {
-        g_pDetailDlg->SetUiState(deviceBusy ? 1 : 0, fileBusy ? 1 : 0);
+        // The detail dialog reads the device image to enable its pages: while the worker still
+        // owns the image (a Read's result comes before its image report) it counts as busy.
+        g_pDetailDlg->SetUiState(deviceBusy || WorkerOwnsImages() ? 1 : 0, fileBusy ? 1 : 0);
     }
 }
 

@@ -18,6 +18,8 @@
 #include "ui/UiState.h"
 #include "ui/WindowLayout.h"
 
+class CDetailDialogPort;
+
 namespace trelvik {
 
 // What the model asks of its window.
@@ -40,21 +42,36 @@ class MainDialogView {
     virtual void FocusDownload() = 0;
     // Ends the modal run as cancelled.
     virtual void EndDialog() = 0;
+    // The detail dialog's object, without its window yet; null where the view has none.
+    virtual CDetailDialogPort* NewDetailDialog() = 0;
+    // Destroys the detail dialog that NewDetailDialog made.
+    virtual void DestroyDetailDialog() = 0;
 };
 
 }  // namespace trelvik
 
-// What the main dialog asks of the detail dialog. The detail dialog is not built yet: every use
-// stays behind a null check of g_pDetailDlg.
+// What the main dialog asks of the detail dialog. Every use stays behind a null check of
+// g_pDetailDlg: tool variant 1 has no detail dialog.
 class CDetailDialogPort {
   public:
     virtual ~CDetailDialogPort() = default;
+    // Makes the dialog's window, hidden, owned by the main dialog.
+    virtual void MakeWindow() = 0;
+    // Queues a message to the detail dialog; never waits for it.
     virtual void PostToDetail(uint32_t message, uint32_t wParam) = 0;
     virtual void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) = 0;
     // Places the detail dialog beside the main one and shows it.
     virtual void ShowBeside() = 0;
 };
 extern CDetailDialogPort* g_pDetailDlg;
+
+namespace trelvik {
+
+// The texts of the main dialog's device fields as last taken from its window; all empty when
+// there is no main dialog. The LUN page counts string offsets with them.
+IdentityTexts MainDialogDeviceTexts();
+
+}  // namespace trelvik
 
 namespace trelvik {
 
@@ -105,6 +122,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     void ClearFileFields();
     void ShowDetailDlg();
     void HideDetailDlg();
+    void MakeDetailDlg();
+    void DestroyDetailDlg();
 
     void OnWorkerReady();
     void OnWorkerExited();
@@ -142,6 +161,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     bool exchanging_ = false;
     std::unique_ptr<CKxThread> worker_;
     std::atomic<bool> detached_{false};
+    // True once this dialog made the detail dialog, which it then destroys.
+    bool madeDetail_ = false;
 
     // The request the worker runs, 0 when none. Until its last report the worker owns the
     // images, so the window neither reads nor edits them and keeps the last validity it saw.

@@ -9,6 +9,7 @@ namespace {
 // Only the window's thread shows boxes and installs handlers.
 MessageBoxHandler g_messageBox;
 OpenFileHandler g_openFile;
+SaveFileHandler g_saveFile;
 
 }  // namespace
 
@@ -33,6 +34,17 @@ std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request) {
 
 void SetOpenFileHandler(OpenFileHandler handler) {
     g_openFile = std::move(handler);
+}
+
+std::optional<std::wstring> ChooseSaveFile(const SaveFileRequest& request) {
+    if (g_saveFile) {
+        return g_saveFile(request);
+    }
+    return std::nullopt;
+}
+
+void SetSaveFileHandler(SaveFileHandler handler) {
+    g_saveFile = std::move(handler);
 }
 
 }  // namespace trelvik

@@ -42,4 +42,19 @@ std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request);
 // cancels.
 void SetOpenFileHandler(OpenFileHandler handler);
 
+struct SaveFileRequest {
+    std::wstring defaultExtension;
+    // Alternating description and pattern, separated by '|'.
+    std::wstring filter;
+    // Ask before an existing file is replaced.
+    bool overwritePrompt = true;
+};
+using SaveFileHandler = std::function<std::optional<std::wstring>(const SaveFileRequest&)>;
+
+// The full path to save to, or nothing when the operator cancelled.
+std::optional<std::wstring> ChooseSaveFile(const SaveFileRequest& request);
+// Installs the function behind ChooseSaveFile; an empty one restores the fallback, which
+// cancels.
+void SetSaveFileHandler(SaveFileHandler handler);
+
 }  // namespace trelvik

@@ -13,7 +13,7 @@ namespace trelvik {
 inline constexpr char kWindowEntryName[] = "TrelvikRunOperatorWindow";
 // Raised whenever the entry point or the objects the two sides share change, so that a module
 // from another build is refused instead of misread.
-inline constexpr uint32_t kWindowInterfaceVersion = 1;
+inline constexpr uint32_t kWindowInterfaceVersion = 2;
 
 enum class WindowResult : int {
     Closed = 0,          // the window ran and the operator closed it

@@ -54,6 +54,26 @@ std::optional<std::wstring> ToolkitOpenFile(const OpenFileRequest& request) {
     return dialog.GetPath().ToStdWstring();
 }
 
+std::optional<std::wstring> ToolkitSaveFile(const SaveFileRequest& request) {
+    long style = wxFD_SAVE;
+    if (request.overwritePrompt) {
+        style |= wxFD_OVERWRITE_PROMPT;
+    }
+    wxFileDialog dialog(BoxParent(), wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
+                        ToolkitFilter(request.filter), style);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    std::wstring path = dialog.GetPath().ToStdWstring();
+    // The default extension, as the system's save dialog adds it to a name that has none.
+    const size_t slash = path.find_last_of(L'/');
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (!request.defaultExtension.empty() && name.find(L'.') == std::wstring::npos) {
+        path += L"." + request.defaultExtension;
+    }
+    return path;
+}
+
 void ToolkitPlatformBox(const std::wstring& text, const std::wstring& caption) {
     ToolkitMessageBox({text, caption, BoxIcon::None, BoxButtons::Ok});
 }
@@ -88,12 +108,14 @@ std::wstring ToolkitFilter(const std::wstring& filter) {
 void InstallToolkitPrompts() {
     SetMessageBoxHandler(&ToolkitMessageBox);
     SetOpenFileHandler(&ToolkitOpenFile);
+    SetSaveFileHandler(&ToolkitSaveFile);
     platform::SetMessageBoxFunction(&ToolkitPlatformBox);
 }
 
 void RemoveToolkitPrompts() {
     SetMessageBoxHandler(nullptr);
     SetOpenFileHandler(nullptr);
+    SetSaveFileHandler(nullptr);
     platform::SetMessageBoxFunction(nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "core/StringTable.h"
 #include "ui/ControlIds.h"
 #include "wx/AboutDlg.h"
+#include "wx/DetailDlg.h"
 #include "wx/SkinButton.h"
 #include "wx/WindowPictures.h"
 
@@ -236,6 +237,22 @@ void CTrelvikDlg::EndDialog() {
     } else {
         Hide();
     }
+}
+
+CDetailDialogPort* CTrelvikDlg::NewDetailDialog() {
+    detailDlg_ = new CDetailDlg(this, model_.Target());
+    return detailDlg_;
+}
+
+void CTrelvikDlg::DestroyDetailDialog() {
+    if (detailDlg_ == nullptr) {
+        return;
+    }
+    // Gone at once, before this window: it is no child of ours any more, so our own clean-up
+    // never meets it again.
+    RemoveChild(detailDlg_);
+    delete detailDlg_;
+    detailDlg_ = nullptr;
 }
 
 // ---- The about box ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "ui/MainDialogModel.h"
 
+class CDetailDlg;
 class CxSkinButton;
 class wxButton;
 class wxContextMenuEvent;
@@ -40,6 +41,11 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void SetDetailChecked(bool checked) override;
     void FocusDownload() override;
     void EndDialog() override;
+    CDetailDialogPort* NewDetailDialog() override;
+    void DestroyDetailDialog() override;
+
+    // The detail dialog, once the worker was ready; null in tool variant 1.
+    CDetailDlg* DetailDialog() const { return detailDlg_; }
 
   private:
     void CreateControls();
@@ -54,6 +60,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     wxTextCtrl* path_ = nullptr;
     wxButton* download_ = nullptr;
     CxSkinButton* detail_ = nullptr;
+    CDetailDlg* detailDlg_ = nullptr;
     std::array<wxTextCtrl*, 5> deviceEdits_{};
     std::array<wxTextCtrl*, 5> fileEdits_{};
     bool ended_ = false;

@@ -415,6 +415,49 @@ TEST_F(MainDialogModelTest, DetailButtonTogglesAndFreesTheFileSide) {
     CloseAndWait();
 }
 
+TEST_F(MainDialogModelTest, MakesTheDetailDialogWhenTheWorkerIsReady) {
+    RecordingDetail detail(/*install=*/false);
+    view_.detailToMake_ = &detail;
+    Open();
+    EXPECT_EQ(g_pDetailDlg, &detail);
+    EXPECT_EQ(detail.windowsMade_, 1);
+    Click(kDetail);
+    EXPECT_EQ(detail.shown_, 1);
+    // Closing the detail dialog posts the ">" command; the main dialog hides it.
+    model_->OnMessage(WM_DIALOG_COMMAND, kDetail);
+    EXPECT_FALSE(model_->DetailShown());
+    EXPECT_FALSE(view_.detailChecked_);
+    EXPECT_EQ(detail.posted_.back(), (PostedMessage{WM_DETAIL_SHOW, 0}));
+    CloseAndWait();
+    model_->OnDestroy();
+    EXPECT_EQ(g_pDetailDlg, nullptr);
+    EXPECT_EQ(view_.detailDestroyed_, 1);
+}
+
+TEST_F(MainDialogModelTest, ToolVariantOneHasNoDetailDialog) {
+    RecordingDetail detail(/*install=*/false);
+    view_.detailToMake_ = &detail;
+    StartBench(kOneController, kTargetFlashUsb);
+    OpenDialog({kFlash, kUsb, 4, 1});
+    EXPECT_EQ(g_pDetailDlg, nullptr);
+    EXPECT_EQ(detail.windowsMade_, 0);
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, DetailDialogStaysBusyUntilTheWorkerReportsTheImage) {
+    Open();
+    RecordingDetail detail;
+    const size_t from = detail.states_.size();
+    RunDevice(kRead);
+    using State = std::pair<uint32_t, uint32_t>;
+    // The click; the result box (the worker still checks the image); the image report.
+    EXPECT_EQ(std::vector<State>(detail.states_.begin() + static_cast<std::ptrdiff_t>(from),
+                                 detail.states_.end()),
+              (std::vector<State>{{1, 0}, {1, 0}, {0, 0}}));
+    EXPECT_EQ(detail.posted_.back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 1}));
+    CloseAndWait();
+}
+
 TEST_F(MainDialogModelTest, CancelledFileChoiceChangesNothing) {
     Open();
     chosenFile_.reset();

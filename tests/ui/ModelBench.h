@@ -38,6 +38,8 @@ class QueueView final : public MainDialogView {
     void SetDetailChecked(bool checked) override { detailChecked_ = checked; }
     void FocusDownload() override { ++downloadFocused_; }
     void EndDialog() override { ++ended_; }
+    CDetailDialogPort* NewDetailDialog() override { return detailToMake_; }
+    void DestroyDetailDialog() override { ++detailDestroyed_; }
 
     // Takes the next queued message, waiting at most until the deadline.
     std::optional<PostedMessage> Take(std::chrono::steady_clock::time_point deadline);
@@ -53,6 +55,9 @@ class QueueView final : public MainDialogView {
     bool detailChecked_ = false;
     int downloadFocused_ = 0;
     int ended_ = 0;
+    // What NewDetailDialog hands the model; none unless a test sets it.
+    CDetailDialogPort* detailToMake_ = nullptr;
+    int detailDestroyed_ = 0;
 
   private:
     std::mutex mutex_;
@@ -71,10 +76,20 @@ struct ShownBox {
 // Stands in for the detail dialog and records what the main dialog posts to it.
 class RecordingDetail final : public CDetailDialogPort {
   public:
-    RecordingDetail() { g_pDetailDlg = this; }
-    ~RecordingDetail() override { g_pDetailDlg = nullptr; }
+    // Installs itself, unless the model is to make it.
+    explicit RecordingDetail(bool install = true) {
+        if (install) {
+            g_pDetailDlg = this;
+        }
+    }
+    ~RecordingDetail() override {
+        if (g_pDetailDlg == this) {
+            g_pDetailDlg = nullptr;
+        }
+    }
     RecordingDetail(const RecordingDetail&) = delete;
     RecordingDetail& operator=(const RecordingDetail&) = delete;
+    void MakeWindow() override { ++windowsMade_; }
     void PostToDetail(uint32_t message, uint32_t wParam) override {
         posted_.push_back({message, wParam});
     }
@@ -86,6 +101,7 @@ class RecordingDetail final : public CDetailDialogPort {
     std::vector<PostedMessage> posted_;
     std::vector<std::pair<uint32_t, uint32_t>> states_;
     int shown_ = 0;
+    int windowsMade_ = 0;
 };
 
 class ModelBench : public ::testing::Test {

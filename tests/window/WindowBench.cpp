@@ -20,6 +20,7 @@ void WindowBench::SetUp() {
         return request.buttons == BoxButtons::YesNo ? questionAnswer_ : BoxAnswer::Ok;
     });
     SetOpenFileHandler([this](const OpenFileRequest&) { return chosenFile_; });
+    SetSaveFileHandler([this](const SaveFileRequest&) { return chosenFile_; });
     g_dwErrorCode = 0;
 }
 
@@ -28,9 +29,11 @@ void WindowBench::TearDown() {
     g_pDevTypeInfo.reset();
     SetMessageBoxHandler(nullptr);
     SetOpenFileHandler(nullptr);
+    SetSaveFileHandler(nullptr);
     platform::SetExecutableFolderForTesting(std::nullopt);
     EXPECT_EQ(g_pMainDlg, nullptr);
     EXPECT_EQ(g_pKxThread, nullptr);
+    EXPECT_EQ(g_pDetailDlg, nullptr);
     g_dwErrorCode = 0;
 }
 

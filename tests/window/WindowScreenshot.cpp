@@ -1,7 +1,8 @@
 // Opens the operator window against the simulated card reader, clicks Read, answers the result
 // box and saves a picture of the window as PNG, or as BMP where the toolkit has no PNG (wxMSW
-// here). Run it on a display (scripts/screenshot.sh, scripts/screenshot-windows.sh). Usage:
-// window_screenshot <picture.png|picture.bmp>
+// here); with a second name, then opens the detail dialog with ">" and saves a picture of it too.
+// Run it on a display (scripts/screenshot.sh, scripts/screenshot-windows.sh).
+// Usage: window_screenshot <picture.png|.bmp> [detail-picture.png|.bmp]
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -20,6 +21,7 @@
 #include "targets/DevTypeInfo.h"
 #include "ui/ControlIds.h"
 #include "ui/OperatorPrompts.h"
+#include "wx/DetailDlg.h"
 #include "wx/TrelvikDlg.h"
 
 namespace {
@@ -47,7 +49,25 @@ int Fail(const char* what) {
     return 1;
 }
 
-int TakeScreenshot(const std::string& out) {
+// Copies what the window shows on the display into a PNG file.
+bool SavePicture(wxWindow* window, const std::string& out) {
+    wxClientDC screen(window);
+    const wxSize size = window->GetClientSize();
+    wxBitmap picture(size);
+    {
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxBitmapType type =
+        wxString(out).Lower().EndsWith(".bmp") ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG;
+    if (!picture.SaveFile(out, type)) {
+        return false;
+    }
+    std::printf("saved %s (%dx%d)\n", out.c_str(), size.x, size.y);
+    return true;
+}
+
+int TakeScreenshot(const std::string& out, const std::string& detailOut) {
     std::wstring resultText;
     trelvik::SetMessageBoxHandler([&](const trelvik::MessageBoxRequest& request) {
         resultText = request.text;
@@ -75,19 +95,27 @@ int TakeScreenshot(const std::string& out) {
     const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     PumpUntil([&] { return std::chrono::steady_clock::now() > settle; }, std::chrono::seconds(5));
 
-    wxClientDC screen(dialog);
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap picture(size);
-    {
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxBitmapType type =
-        wxString(out).Lower().EndsWith(".bmp") ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG;
-    if (!picture.SaveFile(out, type)) {
+    if (!SavePicture(dialog, out)) {
         return Fail("the picture could not be saved");
     }
-    std::printf("saved %s (%dx%d)\n", out.c_str(), size.x, size.y);
+    if (!detailOut.empty()) {
+        wxCommandEvent toggle(wxEVT_BUTTON, trelvik::control::kDetail);
+        wxWindow* button = dialog->FindWindow(trelvik::control::kDetail);
+        toggle.SetEventObject(button);
+        button->ProcessWindowEvent(toggle);
+        CDetailDlg* detail = dialog->DetailDialog();
+        if (detail == nullptr ||
+            !PumpUntil([&] { return detail->IsShown(); }, std::chrono::seconds(5))) {
+            return Fail("the detail dialog did not open");
+        }
+        std::printf("detail: %ls\n", detail->GetTitle().ToStdWstring().c_str());
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        PumpUntil([&] { return std::chrono::steady_clock::now() > shown; },
+                  std::chrono::seconds(5));
+        if (!SavePicture(detail, detailOut)) {
+            return Fail("the detail picture could not be saved");
+        }
+    }
 
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog->GetId());
     close.SetCanVeto(true);
@@ -102,8 +130,8 @@ int TakeScreenshot(const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return Fail("usage: window_screenshot <picture.png|picture.bmp>");
+    if (argc != 2 && argc != 3) {
+        return Fail("usage: window_screenshot <picture.png|.bmp> [detail-picture.png|.bmp]");
     }
     const char* bin = std::getenv("TRELVIK_BIN_DIR");
     if (bin == nullptr) {
@@ -123,7 +151,7 @@ int main(int argc, char** argv) {
 #if wxUSE_LIBPNG
     wxImage::AddHandler(new wxPNGHandler);
 #endif
-    const int status = TakeScreenshot(argv[1]);
+    const int status = TakeScreenshot(argv[1], argc == 3 ? argv[2] : "");
     wxTheApp->OnExit();
     wxEntryCleanup();
     ReleaseDevTypeInfo();

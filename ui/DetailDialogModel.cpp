@@ -1,0 +1,184 @@
+#include "ui/DetailDialogModel.h"
+
+#include <algorithm>
+#include <span>
+
+#include "core/BuildTarget.h"
+#include "core/Messages.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "core/TraceLog.h"
+#include "targets/DevTypeInfo.h"
+#include "targets/ImageFiles.h"
+#include "ui/ControlIds.h"
+#include "ui/HexListing.h"
+#include "ui/HexScroll.h"
+#include "ui/KxThread.h"
+#include "ui/OperatorPrompts.h"
+
+namespace trelvik {
+
+bool DetailHasLunPage(const BuildTargetInfo& target) {
+    const uint32_t code = target.TargetCode();
+    return code == kTargetFlashUsb || code == kTargetEepromUsb;
+}
+
+DetailDialogModel::DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target)
+    : view_(view), target_(target) {}
+
+bool DetailDialogModel::DeviceImageDecodes() const {
+    return g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty() &&
+           g_pDevTypeInfo->CheckImage(g_pDevTypeInfo->ImageData);
+}
+
+// ---- Start ----------------------------------------------------------------------------------
+
+void DetailDialogModel::OnInitDialog() {
+    CTraceScope scope(L"CDetailDlg::OnInitDialog", kTraceUi);
+    LoadUserSetting();
+    InitUI();
+    view_.ShowPageMembers();
+    view_.EnableButtons(true, g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty());
+    view_.EnableDialog(true);
+    view_.EnablePage1(0, 0);
+    view_.EnablePage2Window(view_.HasPage2() && DeviceImageDecodes());
+}
+
+void DetailDialogModel::LoadUserSetting() {
+    // The dialog keeps no settings; the scope shows that it was asked.
+    CTraceScope scope(L"CDetailDlg::LoadUserSetting", kTraceUi);
+}
+
+void DetailDialogModel::InitUI() {
+    CTraceScope scope(L"CDetailDlg::InitUI", kTraceUi);
+    view_.ApplyTitle(DetailTitle(target_.chipFamily));
+    view_.FocusSave();
+    if (g_pKxThread == nullptr || !g_pDevTypeInfo) {
+        return;
+    }
+    if (DeviceImageDecodes()) {
+        LoadBinaryInfo();
+    }
+    {
+        CTraceScope hexScope(L"CBinaryEditCtrl::InitUI", kTraceUi);
+        view_.InitHexView();
+    }
+    HandOverImage();
+    ShowBinary();
+}
+
+void DetailDialogModel::LoadBinaryInfo() {
+    CTraceScope scope(L"CDetailDlg::LoadBinaryInfo", kTraceUi);
+    view_.LoadPagesBinaryInfo();
+}
+
+// ---- States ---------------------------------------------------------------------------------
+
+void DetailDialogModel::SetUiState(uint32_t deviceBusy, uint32_t fileBusy) {
+    const bool idle = deviceBusy == 0 && fileBusy == 0;
+    // While an operation runs the worker owns the image: it is not even looked at.
+    view_.EnableButtons(idle, idle && g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty());
+    view_.EnableDialog(idle);
+    view_.EnablePage1(deviceBusy, fileBusy);
+    view_.EnablePage2(deviceBusy, fileBusy);
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+void DetailDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
+    switch (message) {
+        case WM_DEVICE_IMAGE_CHANGED:
+            return OnDeviceImageChanged();
+        case WM_DETAIL_SHOW:
+            return view_.ShowDialog(wParam != 0);
+        case WM_HEX_REFRESH:
+            return ShowBinary();
+        case WM_HEX_SCROLL_TO:
+        case WM_HEX_SCROLL_BELOW_BASE:
+        case WM_HEX_SCROLL_ABOVE_BASE:
+            return Scroll(message, wParam);
+        default:
+            return;  // not a message of the detail dialog
+    }
+}
+
+void DetailDialogModel::OnDeviceImageChanged() {
+    if (DeviceImageDecodes()) {
+        LoadBinaryInfo();
+    }
+    // After the check, which may have located the record anew.
+    HandOverImage();
+    view_.ShowPageMembers();
+    ShowBinary();
+}
+
+void DetailDialogModel::HandOverImage() {
+    hexHasData_ = g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty();
+    hexByteCount_ = hexHasData_ ? g_pDevTypeInfo->ImageSize() : 0;
+    // Only the FLASH target locates its record; the others list from the image's start.
+    hexRecord_ = hexHasData_ ? g_pDevTypeInfo->ImageRecord : std::nullopt;
+}
+
+void DetailDialogModel::ShowBinary() {
+    if (!hexHasData_ || !g_pDevTypeInfo) {
+        // No device image: the view shows nothing rather than bytes of an image that is gone.
+        view_.ShowHexText(std::wstring());
+        return;
+    }
+    // The inputs name the device image in place; an image replaced since the hand-over is
+    // never read past its end.
+    const std::span<const uint8_t> image = g_pDevTypeInfo->ImageData;
+    const std::span<const uint8_t> shown =
+        image.first(std::min<size_t>(hexByteCount_, image.size()));
+    view_.ShowHexText(HexListing(shown, hexRecord_));
+}
+
+void DetailDialogModel::Scroll(uint32_t message, uint32_t n) {
+    const uint32_t steps = HexScrollSteps(message, n, GetDeviceConfigLength());
+    for (uint32_t i = 0; i < steps; ++i) {
+        view_.PostHexLineDown();
+    }
+}
+
+// ---- Save, load and closing -----------------------------------------------------------------
+
+void DetailDialogModel::OnSave() {
+    std::optional<std::wstring> chosen =
+        ChooseSaveFile({L"bin", kImageFileFilter, /*overwritePrompt=*/true});
+    if (!chosen || !g_pDevTypeInfo) {
+        return;
+    }
+    if (!SaveImageFile(*chosen, g_pDevTypeInfo->ImageData)) {
+        ShowMessageBox({LoadStringText(ids::kSaveImageFileFail),
+                        MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
+    }
+}
+
+void DetailDialogModel::OnLoad() {
+    std::optional<std::wstring> chosen =
+        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
+    if (!chosen || !g_pDevTypeInfo) {
+        return;
+    }
+    g_pDevTypeInfo->ImagePath = *chosen;
+    // A file the target refuses has been reported by it; the main dialog shows whatever the
+    // image holds now in either case.
+    g_pDevTypeInfo->LoadImageFile();
+    if (g_pMainDlg != nullptr) {
+        g_pMainDlg->PostToDialog(WM_DEVICE_IMAGE_CHANGED, 1);
+    }
+}
+
+void DetailDialogModel::OnOK() {
+    OnCancel();
+}
+
+void DetailDialogModel::OnCancel() {
+    CTraceScope scope(L"CDetailDlg::OnCancel", kTraceUi);
+    view_.FocusDialog();
+    if (g_pMainDlg != nullptr) {
+        g_pMainDlg->PostToDialog(WM_DIALOG_COMMAND, static_cast<uint32_t>(control::kDetail));
+    }
+}
+
+}  // namespace trelvik

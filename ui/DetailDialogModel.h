@@ -1,0 +1,92 @@
+// The detail dialog (CDetailDlg) without the toolkit: its start, its busy states, the messages
+// it takes (image changed, show, hex refresh and scroll), "Save ..." and "Load ..." and its
+// closing. It keeps no copy of the image: the hex view's inputs name the device image of
+// g_pDevTypeInfo, and every page reads and writes that image in place. The wx dialog is a view
+// over it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ui/WindowLayout.h"
+
+namespace trelvik {
+
+// Filter of the "Save ..." and "Load ..." file dialogs.
+inline constexpr wchar_t kImageFileFilter[] = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
+
+// What the model asks of its dialog window.
+class DetailDialogView {
+  public:
+    virtual ~DetailDialogView() = default;
+    // Queues a message to the dialog itself, behind the ones already queued.
+    virtual void PostToSelf(uint32_t message, uint32_t wParam) = 0;
+    virtual void ApplyTitle(const std::wstring& title) = 0;
+    // Makes "Save ..." the default button and gives it the focus.
+    virtual void FocusSave() = 0;
+    // Sets the hex view's default character format (monospace, bold, 10 points, black).
+    virtual void InitHexView() = 0;
+    // Replaces the hex view's whole text and shows its first line.
+    virtual void ShowHexText(const std::wstring& text) = 0;
+    // Queues one step of the hex view one line down.
+    virtual void PostHexLineDown() = 0;
+    virtual void EnableButtons(bool load, bool save) = 0;
+    virtual void EnableDialog(bool enabled) = 0;
+    // Shows or hides the property sheet and the dialog.
+    virtual void ShowDialog(bool shown) = 0;
+    virtual void FocusDialog() = 0;
+
+    // The pages; each call does nothing for a page whose window does not exist.
+    virtual bool HasPage2() const = 0;
+    virtual void LoadPagesBinaryInfo() = 0;  // page 1, then page 2
+    virtual void ShowPageMembers() = 0;      // page 1, then page 2
+    virtual void EnablePage1(uint32_t deviceBusy, uint32_t fileBusy) = 0;
+    virtual void EnablePage2(uint32_t deviceBusy, uint32_t fileBusy) = 0;
+    virtual void EnablePage2Window(bool enabled) = 0;
+};
+
+// Page 1 (LUN and inquiry string) is part of the sheet only for FLASH and EEPROM over USB.
+bool DetailHasLunPage(const BuildTargetInfo& target);
+
+class DetailDialogModel {
+  public:
+    DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target);
+
+    // When the window has been made: its first contents and states.
+    void OnInitDialog();
+    // Every message queued to the dialog, in the order posted.
+    void OnMessage(uint32_t message, uint32_t wParam);
+    // The same pair the main dialog's busy state sets.
+    void SetUiState(uint32_t deviceBusy, uint32_t fileBusy);
+    void OnSave();
+    void OnLoad();
+    // Enter, Escape and the close box: the main dialog hides the dialog, as ">" does.
+    void OnOK();
+    void OnCancel();
+
+    // The hex view's inputs: the image length and the record offset of the last hand-over.
+    uint32_t HexByteCount() const { return hexByteCount_; }
+    std::optional<uint32_t> HexRecord() const { return hexRecord_; }
+    bool HexHasData() const { return hexHasData_; }
+
+  private:
+    void InitUI();
+    void LoadUserSetting();
+    void LoadBinaryInfo();
+    void OnDeviceImageChanged();
+    // Takes the device image's length and located record as the hex view's inputs.
+    void HandOverImage();
+    // ShowBinary: the listing of the inputs, from the device image's bytes.
+    void ShowBinary();
+    void Scroll(uint32_t message, uint32_t n);
+    bool DeviceImageDecodes() const;
+
+    DetailDialogView& view_;
+    const BuildTargetInfo target_;
+    bool hexHasData_ = false;
+    uint32_t hexByteCount_ = 0;
+    std::optional<uint32_t> hexRecord_;
+};
+
+}  // namespace trelvik

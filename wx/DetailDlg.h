@@ -1,0 +1,85 @@
+// The detail dialog (template 129): a property sheet with the "LUN and Inquiry String" and
+// "Advanced Property" pages over the client area, and below it "Load ...", "Save ..." and the
+// hex view of the device image. The main dialog makes it hidden, shows it beside itself and
+// hides it again; the dialog never shows or hides itself. A view over
+// trelvik::DetailDialogModel.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/notebook.h>
+
+#include "ui/DetailDialogModel.h"
+#include "ui/MainDialogModel.h"
+
+class CBinaryEditCtrl;
+class CDetailPage_1;
+class CDetailPage_2;
+class wxButton;
+class wxThreadEvent;
+
+// The property sheet, laid over the dialog's client area except its bottom strip; one tab per
+// page, page 1 first when present.
+class CDetailSheet : public wxNotebook {
+  public:
+    explicit CDetailSheet(wxWindow* parent);
+};
+
+class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::DetailDialogView {
+  public:
+    // The object only: MakeWindow creates the window, owned by `owner`.
+    CDetailDlg(wxWindow* owner, const trelvik::BuildTargetInfo& target);
+    ~CDetailDlg() override;
+
+    trelvik::DetailDialogModel& Model() { return model_; }
+    CBinaryEditCtrl* HexView() const { return hex_; }
+    CDetailSheet* Sheet() const { return sheet_; }
+    CDetailPage_1* Page1() const { return page1_; }
+    CDetailPage_2* Page2() const { return page2_; }
+    // Line steps the hex view has taken, and times it was rendered, since the dialog was made.
+    int HexLineSteps() const { return hexLineSteps_; }
+    int HexRenders() const { return hexRenders_; }
+
+    // CDetailDialogPort, for the main dialog.
+    void MakeWindow() override;
+    void PostToDetail(uint32_t message, uint32_t wParam) override;
+    void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) override;
+    void ShowBeside() override;
+
+    // trelvik::DetailDialogView
+    void PostToSelf(uint32_t message, uint32_t wParam) override;
+    void ApplyTitle(const std::wstring& title) override;
+    void FocusSave() override;
+    void InitHexView() override;
+    void ShowHexText(const std::wstring& text) override;
+    void PostHexLineDown() override;
+    void EnableButtons(bool load, bool save) override;
+    void EnableDialog(bool enabled) override;
+    void ShowDialog(bool shown) override;
+    void FocusDialog() override;
+    bool HasPage2() const override;
+    void LoadPagesBinaryInfo() override;
+    void ShowPageMembers() override;
+    void EnablePage1(uint32_t deviceBusy, uint32_t fileBusy) override;
+    void EnablePage2(uint32_t deviceBusy, uint32_t fileBusy) override;
+    void EnablePage2Window(bool enabled) override;
+
+  private:
+    void CreateControls();
+    // The sheet over the client area but its bottom strip; the buttons and the hex view in it.
+    void LayOut();
+    void OnQueuedMessage(wxThreadEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+    wxWindow* owner_;
+    const trelvik::BuildTargetInfo target_;
+    trelvik::DetailDialogModel model_;
+    CDetailSheet* sheet_ = nullptr;
+    CDetailPage_1* page1_ = nullptr;
+    CDetailPage_2* page2_ = nullptr;
+    wxButton* save_ = nullptr;
+    wxButton* load_ = nullptr;
+    CBinaryEditCtrl* hex_ = nullptr;
+    int hexLineSteps_ = 0;
+    int hexRenders_ = 0;
+};
