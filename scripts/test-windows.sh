@@ -33,24 +33,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-# Runs ctest under a wine server of its own: a persistent server with its output away from
-# ctest's pipes (programs that inherit them keep ctest waiting), and one warm-up run that makes
-# the prefix before the first test is timed. The server's programs see the display (or none) of
-# the moment it starts, so each phase starts its own.
-run_ctest() {
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
-  wineserver -p >/dev/null 2>&1 </dev/null || true
-  /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null
-  (cd / && ctest --test-dir "$build" --output-on-failure --timeout 300 "$@")
-}
-
 # Everything but the windows, in parallel and with no display: the command line never needs
 # one, and a message box then answers at once instead of waiting for a click.
-(unset DISPLAY WAYLAND_DISPLAY && run_ctest --parallel "$jobs" --label-exclude window)
+(unset DISPLAY WAYLAND_DISPLAY && "$root/scripts/wine-ctest.sh" "$build" --parallel "$jobs" \
+  --label-exclude window)
 
 # The windows, one test after another on one virtual display: all of wine's programs share one
 # server and its desktop, so two window tests at once could take each other's input.
-export -f run_ctest
-export build
-"$root/scripts/with-display.sh" bash -c 'run_ctest --label-regex window'
+"$root/scripts/with-display.sh" "$root/scripts/wine-ctest.sh" "$build" --label-regex window
