@@ -1,27 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Windows flavour (trelvik.exe with its window, VsCRLib.dll, zelbind.exe and the tests)
-# with mingw-w64 and wxMSW (scripts/build-wxmsw.sh), makes its packages
-# (scripts/package-windows.sh) and runs the tests under wine, with no display. Fails on any
-# failure.
+# Builds the Windows flavour (trelvik.exe with its window, VsCRLib.dll, zelbind.exe and the tests;
+# scripts/build-windows.sh), makes its packages (scripts/package-windows.sh) and runs the tests
+# under wine: the window tests on a virtual display, the others with none. Fails on any failure.
 # Usage: scripts/test-windows.sh [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-windows}"
 jobs="$(nproc)"
 
-# The posix thread model of the cross compiler (the win32 one has no std::thread in GCC 12);
-# zlib for the window layer's toolkit.
-"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine64 wine libz-mingw-w64-dev
-
 start=$(date +%s)
-# wxMSW for the window, built once and then taken from the cache.
-wx_prefix="$("$root/scripts/build-wxmsw.sh" | tail -n 1)"
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DwxWidgets_DIR="$wx_prefix/lib/cmake/wxWidgets" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-  -DCMAKE_BUILD_TYPE=Release -DTRELVIK_WERROR=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs"
+"$root/scripts/build-windows.sh" "$build"
 echo "Windows build: $(($(date +%s) - start)) s"
 # The zips and the installer, checked for what they hold.
 "$root/scripts/package-windows.sh" "$build"
