@@ -6,6 +6,8 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -51,12 +53,19 @@ int Fail(const char* what) {
 
 // Copies what the window shows on the display into a PNG file.
 bool SavePicture(wxWindow* window, const std::string& out) {
-    wxClientDC screen(window);
     const wxSize size = window->GetClientSize();
     wxBitmap picture(size);
     {
         wxMemoryDC memory(picture);
+#ifdef __WXMSW__
+        // A window's own DC there leaves out its child windows: the screen holds them all.
+        wxScreenDC screen;
+        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+#else
+        wxClientDC screen(window);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+#endif
     }
     const wxBitmapType type =
         wxString(out).Lower().EndsWith(".bmp") ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG;
@@ -151,7 +160,14 @@ int main(int argc, char** argv) {
 #if wxUSE_LIBPNG
     wxImage::AddHandler(new wxPNGHandler);
 #endif
-    const int status = TakeScreenshot(argv[1], argc == 3 ? argv[2] : "");
+    // The pumps below dispatch the system's messages, paints included, only through an active
+    // loop on wxMSW.
+    wxGUIEventLoop loop;
+    int status = 0;
+    {
+        wxEventLoopActivator activate(&loop);
+        status = TakeScreenshot(argv[1], argc == 3 ? argv[2] : "");
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     ReleaseDevTypeInfo();
