@@ -96,8 +96,8 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
     CTraceScope scope(L"CParseArg::Parse_Arg", kTraceUi);
     TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
 
-    std::wstring work =
-        trelvik::RemoveLeadingExecutablePath(commandLine, platform::ExecutablePath());
+    std::wstring work = trelvik::RemoveLeadingExecutablePath(
+        commandLine, platform::ProgramNameAtFront(commandLine));
     if (g_nToolVariant == 2) {
         // The LUN variant never opens the window: without its option it answers "Not Support!".
         if (auto command = trelvik::ParseLunGrammar(work)) {

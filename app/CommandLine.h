@@ -15,8 +15,8 @@ struct ParsedCommand {
     std::wstring argument;
 };
 
-// The command line without the executable's full path in front (also when quoted); a path
-// further on is part of an argument and stays.
+// The command line without the program's name in front (also when quoted), as the host writes it
+// there (platform::ProgramNameAtFront); a path further on is part of an argument and stays.
 std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
                                          std::wstring_view executablePath);
 

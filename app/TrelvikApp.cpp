@@ -33,10 +33,10 @@ bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
 
 void CTrelvikApp::RunOperatorWindow() {
     using trelvik::WindowResult;
-    // The windows live in a module of their own, so the command line never loads the toolkit.
+    // On Linux the windows live in a module of their own, so that the command line never loads
+    // the toolkit; on Windows they are part of the program.
     const std::wstring name = platform::WindowModuleName();
-    std::unique_ptr<platform::DynamicLibrary> module =
-        platform::LoadDynamicLibrary(platform::ExecutableFolder() + name);
+    std::unique_ptr<platform::DynamicLibrary> module = platform::LoadWindowModule();
     if (!module) {
         WindowFailed(L"cannot load " + name + L" beside the program: " + platform::LastLoadError());
         return;

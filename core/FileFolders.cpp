@@ -1,7 +1,6 @@
 #include "core/FileFolders.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -15,8 +14,9 @@ namespace {
 constexpr wchar_t kFolderName[] = L"trelvik";
 constexpr wchar_t kConfigurationFile[] = L"config.ini";
 
-// The folder with exactly one separator at its end ("/" stays "/").
+// The folder in the host's separators with exactly one separator at its end ("/" stays "/").
 std::wstring WithSeparator(std::wstring folder) {
+    platform::NormalizeSeparators(folder);
     const wchar_t separator = platform::PathSeparator();
     while (folder.size() > 1 && folder.back() == separator) {
         folder.pop_back();
@@ -27,10 +27,11 @@ std::wstring WithSeparator(std::wstring folder) {
     return folder;
 }
 
-// The base folder an XDG variable names, or its default under the home folder; empty when
+// The base folder the host's variable names, or its default under the home folder; empty when
 // neither can be told (no usable variable and no home).
-std::wstring BaseFolder(const wchar_t* variable, std::initializer_list<const wchar_t*> fallback) {
-    std::optional<std::wstring> value = platform::EnvironmentVariable(variable);
+std::wstring BaseFolder(platform::UserFiles kind) {
+    const platform::UserFolderConvention convention = platform::UserFolderConventionFor(kind);
+    std::optional<std::wstring> value = platform::EnvironmentVariable(convention.variable);
     if (value && platform::IsAbsolutePath(*value)) {
         return WithSeparator(*value);
     }
@@ -39,15 +40,15 @@ std::wstring BaseFolder(const wchar_t* variable, std::initializer_list<const wch
         return {};
     }
     std::wstring folder = WithSeparator(home);
-    for (const wchar_t* part : fallback) {
+    for (const wchar_t* part : convention.belowHome) {
         folder += part;
         folder += platform::PathSeparator();
     }
     return folder;
 }
 
-std::wstring UserFolder(const wchar_t* variable, std::initializer_list<const wchar_t*> fallback) {
-    std::wstring base = BaseFolder(variable, fallback);
+std::wstring UserFolder(platform::UserFiles kind) {
+    std::wstring base = BaseFolder(kind);
     if (base.empty()) {
         return {};
     }
@@ -89,8 +90,8 @@ FileFolders ChooseFileFolders() {
         return folders;
     }
     folders.besideProgram = false;
-    folders.configuration = UserFolder(L"XDG_CONFIG_HOME", {L".config"});
-    folders.log = UserFolder(L"XDG_STATE_HOME", {L".local", L"state"});
+    folders.configuration = UserFolder(platform::UserFiles::Configuration);
+    folders.log = UserFolder(platform::UserFiles::State);
     return folders;
 }
 

@@ -1,8 +1,9 @@
 // Where config.ini and Trelvik.log live. Beside the program, as always, when the program's folder
 // can be written. An installed copy sits in a folder that only the administrator may write; it
-// then keeps the two files in the user's folders ($XDG_CONFIG_HOME/trelvik/ and
-// $XDG_STATE_HOME/trelvik/), so that it still runs. Only these two files move: the card-reader
-// library and the driver tools are looked for beside the program, and nowhere else.
+// then keeps the two files in the user's folders of its host (Linux: $XDG_CONFIG_HOME/trelvik/
+// and $XDG_STATE_HOME/trelvik/; Windows: %APPDATA%\trelvik\ and %LOCALAPPDATA%\trelvik\), so
+// that it still runs. Only these two files move: the card-reader library and the driver tools are
+// looked for beside the program, and nowhere else.
 #pragma once
 
 #include <string>
@@ -16,8 +17,8 @@ struct FileFolders {
 };
 
 // The folders for this run, from the program's folder, the environment and the home folder;
-// creates nothing. An XDG variable that is unset, empty or not absolute is ignored and its
-// default under the home folder taken (~/.config, ~/.local/state).
+// creates nothing. A variable that is unset, empty or not absolute is ignored and its default
+// under the home folder taken (platform::UserFolderConventionFor).
 FileFolders ChooseFileFolders();
 
 // The folder config.ini is read from and written back to. A user folder is made when missing;

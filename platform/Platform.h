@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,12 @@ std::wstring ExecutablePath();
 // the arguments joined by blanks.
 std::wstring ProcessCommandLine(int argc, char** argv);
 
+// The program's name as the front of such a command line writes it, without its quotes. POSIX:
+// the executable's full path, which ProcessCommandLine puts there. Windows: whatever the caller
+// wrote ("trelvik", "trelvik.exe", a relative or a full path), read as the system's own parser
+// reads it: up to the closing quote when it opens with one, else up to the first blank or tab.
+std::wstring ProgramNameAtFront(std::wstring_view commandLine);
+
 // Folder of the running executable, with its trailing separator. Tests may replace it.
 std::wstring ExecutableFolder();
 void SetExecutableFolderForTesting(std::optional<std::wstring> folder);
@@ -47,6 +54,17 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
 // POSIX: $HOME when set and absolute, else the user database's entry. Windows: the profile
 // folder (%USERPROFILE%).
 std::wstring HomeFolder();
+
+// Where this host keeps a user's own files of one kind: the environment variable that names the
+// base folder, and the folders below the home folder that stand for it when the variable is
+// unset, empty or not absolute. POSIX: XDG_CONFIG_HOME (.config) and XDG_STATE_HOME
+// (.local/state). Windows: APPDATA (AppData\Roaming) and LOCALAPPDATA (AppData\Local).
+enum class UserFiles { Configuration, State };
+struct UserFolderConvention {
+    const wchar_t* variable;
+    std::vector<const wchar_t*> belowHome;
+};
+UserFolderConvention UserFolderConventionFor(UserFiles kind);
 
 // True when `path` names an existing folder in which this process may create, replace and
 // remove files with its current rights (a read-only file system or a folder owned by someone
@@ -129,9 +147,19 @@ std::wstring LastLoadError();
 
 // Name of the card-reader library file on this host.
 const wchar_t* CardReaderLibraryName();
-// Name of the module that holds the windows, beside the program on hosts that keep the windows
-// out of the program itself.
-const wchar_t* WindowModuleName();
+// Name of the module that holds the windows, for messages: the library beside the program on
+// hosts that keep the windows out of it (POSIX), the program's own file on Windows, where they
+// are linked in.
+std::wstring WindowModuleName();
+// That module, for its entry point: POSIX loads the library by full path from the program's
+// folder; Windows answers the running program itself. Null when it cannot be loaded
+// (LastLoadError says why).
+std::unique_ptr<DynamicLibrary> LoadWindowModule();
+
+// True when this process can show windows: POSIX leaves the answer to the toolkit, which fails
+// to start without a display; Windows has none to show in a service's invisible window station,
+// nor under wine without an X display.
+bool CanShowWindows();
 
 // ---- Device tree --------------------------------------------------------------------------
 
@@ -158,6 +186,8 @@ bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit);
 // start or its end could not be observed.
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
                                        const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit);
+std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
                                        std::chrono::milliseconds limit);
 
 // The system's identifier of the calling thread.

@@ -3,7 +3,9 @@
 
 Icon 128 belongs to the about box (and, at the usual sizes under packaging/icons/, to the desktop
 menu), icons 131 to 134 are the window icons of the four storage
-kinds (131 + storage kind), bitmap 320 is the skin of the ">" button. Everything is drawn here
+kinds (131 + storage kind), bitmap 320 is the skin of the ">" button. Each is written as PNG,
+which the Linux build embeds, and as ICO or BMP, which the Windows build takes from its resource
+file (resources/window/window.rc.in), the native way there. Everything is drawn here
 from rectangles and a tiny pixel font, so the pictures are ours. The files are committed, so a
 build never runs this; rerun it after changing a drawing.
 """
@@ -69,6 +71,50 @@ class Canvas:
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
+    def bottom_up_rows(self):
+        return list(reversed(self.pixels))
+
+    def icon_image(self):
+        """One 32-bit image of an icon file, with its AND mask: the form every Windows reads."""
+        xor = b"".join(struct.pack("BBBB", b, g, r, a) for row in self.bottom_up_rows()
+                       for (r, g, b, a) in row)
+        mask_stride = ((self.width + 31) // 32) * 4
+        mask = b""
+        for row in self.bottom_up_rows():
+            bits = bytearray(mask_stride)
+            for x, (_, _, _, a) in enumerate(row):
+                if a == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bytes(bits)
+        header = struct.pack("<IiiHHIIiiII", 40, self.width, self.height * 2, 1, 32, 0,
+                             len(xor) + len(mask), 0, 0, 0, 0)
+        return header + xor + mask
+
+    def bmp(self):
+        """A 24-bit bitmap file; the skin is opaque."""
+        stride = (self.width * 3 + 3) // 4 * 4
+        rows = b""
+        for row in self.bottom_up_rows():
+            line = b"".join(struct.pack("BBB", b, g, r) for (r, g, b, _) in row)
+            rows += line + b"\x00" * (stride - len(line))
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 24, 0, len(rows),
+                           2835, 2835, 0, 0)
+        offset = 14 + len(info)
+        return struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset) + info + rows
+
+
+def ico(*canvases):
+    """An icon file holding one image per canvas (Windows picks the size it needs)."""
+    # The 256-pixel image as PNG, as Windows keeps it since Vista; the small ones as bitmaps.
+    images = [canvas.png() if canvas.width >= 256 else canvas.icon_image() for canvas in canvases]
+    offset = 6 + 16 * len(images)
+    out = struct.pack("<HHH", 0, 1, len(images))
+    for canvas, image in zip(canvases, images):
+        out += struct.pack("<BBBBHHII", canvas.width % 256, canvas.height % 256, 0, 0, 1, 32,
+                           len(image), offset)
+        offset += len(image)
+    return out + b"".join(images)
+
 
 def shade(colour, factor):
     return tuple(min(255, int(c * factor)) for c in colour[:3]) + (255,)
@@ -123,13 +169,19 @@ def main():
     kinds = {131: ((214, 110, 32), "EF"), 132: ((40, 96, 176), "FL"),
              133: ((40, 140, 84), "EE"), 134: ((128, 72, 160), "SF")}
     for resource, (colour, letters) in kinds.items():
-        (OUT / f"icon{resource}.png").write_bytes(kind_icon(colour + (255,), letters).png())
+        icon = kind_icon(colour + (255,), letters)
+        (OUT / f"icon{resource}.png").write_bytes(icon.png())
+        (OUT / f"icon{resource}.ico").write_bytes(ico(icon))
     (OUT / "icon128.png").write_bytes(about_icon().png())
+    # Icon 128 is the first of the Windows program, so Explorer shows it at every size it uses.
+    (OUT / "icon128.ico").write_bytes(ico(*(about_icon(size) for size in (16, 32, 48, 256))))
     # The desktop menu's icon at the sizes of the hicolor theme.
     APP_ICONS.mkdir(parents=True, exist_ok=True)
     for size in APP_ICON_SIZES:
         (APP_ICONS / f"{size}x{size}.png").write_bytes(about_icon(size).png())
-    (OUT / "bitmap320.png").write_bytes(skin_bitmap().png())
+    skin = skin_bitmap()
+    (OUT / "bitmap320.png").write_bytes(skin.png())
+    (OUT / "bitmap320.bmp").write_bytes(skin.bmp())
 
 
 if __name__ == "__main__":

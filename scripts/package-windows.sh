@@ -9,13 +9,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-windows}"
 
 # makensis builds the installer; 7-Zip lists what the packages hold.
-"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix nsis 7zip
-if [ ! -f "$build/CPackConfig.cmake" ]; then
-  cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DTRELVIK_WERROR=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" --parallel "$(nproc)" --target trelvik VsCRLib zelbind
+"$root/scripts/install-deps.sh" nsis 7zip
+"$root/scripts/build-windows.sh" "$build" trelvik VsCRLib zelbind
 
 rm -rf "$build/packages"
 (cd "$build" && cpack --config CPackConfig.cmake -B "$build/packages" >/dev/null)

@@ -1,40 +1,31 @@
 #!/usr/bin/env bash
-# Builds the Windows flavour (trelvik.exe, VsCRLib.dll, zelbind.exe and the tests) with
-# mingw-w64, makes its packages (scripts/package-windows.sh) and runs the tests under wine, with
-# no display. Fails on any failure.
+# Builds the Windows flavour (trelvik.exe with its window, VsCRLib.dll, zelbind.exe and the tests;
+# scripts/build-windows.sh), makes its packages (scripts/package-windows.sh) and runs the tests
+# under wine: the window tests on a virtual display, the others with none. Fails on any failure.
 # Usage: scripts/test-windows.sh [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-windows}"
 jobs="$(nproc)"
 
-# The posix thread model of the cross compiler (the win32 one has no std::thread in GCC 12);
-# zlib for the window layer's toolkit.
-"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine64 wine libz-mingw-w64-dev
-
 start=$(date +%s)
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-  -DCMAKE_BUILD_TYPE=Release -DTRELVIK_WERROR=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs"
+"$root/scripts/build-windows.sh" "$build"
 echo "Windows build: $(($(date +%s) - start)) s"
 # The zips and the installer, checked for what they hold.
 "$root/scripts/package-windows.sh" "$build"
 
-# A prefix of the build's own, never the user's ~/.wine. No display: the command line never
-# needs one, and a message box then answers at once instead of waiting for a click.
+# A prefix of the build's own, never the user's ~/.wine.
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-# A persistent server with its output away from ctest's pipes (programs that inherit them keep
-# ctest waiting), and one warm-up run that makes the prefix before the first test is timed.
 mkdir -p "$WINEPREFIX"
-# It answers 2 when a server of this prefix is already running (an earlier run still ending),
-# which serves as well.
-wineserver -p >/dev/null 2>&1 </dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null
 
-(cd / && ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300)
+# Everything but the windows, in parallel and with no display: the command line never needs
+# one, and a message box then answers at once instead of waiting for a click.
+(unset DISPLAY WAYLAND_DISPLAY && "$root/scripts/wine-ctest.sh" "$build" --parallel "$jobs" \
+  --label-exclude window)
+
+# The windows, one test after another on one virtual display: all of wine's programs share one
+# server and its desktop, so two window tests at once could take each other's input.
+"$root/scripts/with-display.sh" "$root/scripts/wine-ctest.sh" "$build" --label-regex window

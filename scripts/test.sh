@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder; then the worker and protocol tests under
 # ThreadSanitizer. Then builds the shipped configuration (Release, no tests), where -O3-only
-# warnings show up first, then the Linux packages. Fails on any failure.
+# warnings show up first, then the Linux packages, then the Windows flavour under wine
+# (scripts/test-windows.sh). Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -31,5 +32,5 @@ run_suite "$root/build-asan"
 # The packages: built, checked with lintian, installed, run as a normal user and removed.
 "$root/scripts/test-package.sh" "$root/build-release"
 
-# The Windows flavour (scripts/test-windows.sh) builds, but its suite does not pass yet with the
-# window, package and safe-input tests that came after it; it joins this command once it does.
+# The Windows flavour: cross-built with mingw-w64, packaged, and its suite run under wine.
+"$root/scripts/test-windows.sh" "$root/build-windows"

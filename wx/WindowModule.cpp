@@ -1,7 +1,6 @@
 // The window module's entry point: starts the toolkit, runs the main dialog modally and shuts
 // the toolkit down again before the program's own shutdown.
 #include <wx/app.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -23,11 +22,15 @@ class WindowApp final : public wxApp {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int TrelvikRunOperatorWindow(
-    uint32_t interfaceVersion) {
+// Exported by name: by the module's version script on Linux, by the program's WindowModule.def on
+// Windows, where the windows are linked into the program.
+extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion) {
     using trelvik::WindowResult;
     if (interfaceVersion != trelvik::kWindowInterfaceVersion) {
         return static_cast<int>(WindowResult::WrongInterface);
+    }
+    if (!platform::CanShowWindows()) {
+        return static_cast<int>(WindowResult::NoDisplay);
     }
     // The toolkit's own complaints go to standard error, beside the program's lines, instead of
     // boxes of their own.
@@ -48,9 +51,6 @@ extern "C" __attribute__((visibility("default"))) int TrelvikRunOperatorWindow(
         return static_cast<int>(WindowResult::NoDisplay);
     }
     wxTheApp->CallOnInit();
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-        wxImage::AddHandler(new wxPNGHandler);
-    }
     trelvik::InstallToolkitPrompts();
     {
         CTrelvikDlg dialog(nullptr, trelvik::BuildTargetInfo::OfThisBuild());

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/NativeText.h"
 #include "platform/Platform.h"
-#include "platform/posix/NativeText.h"
 
 namespace platform {
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/posix/NativeText.h"
 
 namespace platform {
 
@@ -35,102 +34,6 @@ constexpr std::array<char32_t, 32> kAnsiHighRow{
 // clang-format on
 constexpr uint8_t kAnsiHighRowStart = 0x80;
 constexpr char kUnrepresentable = '?';
-
-// A byte that is not part of valid UTF-8 is carried as U+DC80 to U+DCFF (U+DC00 + the byte) and
-// given back on the way out, so a file name keeps every byte it had on disk.
-constexpr char32_t kEscapeBase = 0xDC00;
-static_assert(sizeof(wchar_t) == 4, "one wide character holds any code point on this host");
-constexpr char32_t kFirstEscape = 0xDC80;
-constexpr char32_t kLastEscape = 0xDCFF;
-
-bool IsSurrogate(char32_t c) {
-    return c >= 0xD800 && c <= 0xDFFF;
-}
-
-bool IsContinuation(uint8_t byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 sequence at `at` and its character; 0 when there is none
-// (a stray or missing continuation, an overlong form, a surrogate, beyond U+10FFFF).
-size_t DecodeUtf8(std::string_view text, size_t at, char32_t& character) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-        character = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<uint8_t>(text[at + i]);
-        if (!IsContinuation(byte)) {
-            return 0;
-        }
-        value = (value << 6) | (byte & 0x3F);
-    }
-    if (value < smallest || value > 0x10FFFF || IsSurrogate(value)) {
-        return 0;
-    }
-    character = value;
-    return length;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The native bytes of the text; nullopt at the first character they cannot carry, unless a
-// replacement is given for such characters.
-std::optional<std::string> ToNative(std::wstring_view text, std::optional<char> replacement) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wide : text) {
-        const auto c = static_cast<char32_t>(wide);
-        if (c >= kFirstEscape && c <= kLastEscape) {
-            out += static_cast<char>(c - kEscapeBase);
-        } else if (!IsSurrogate(c) && c <= 0x10FFFF) {
-            AppendUtf8(out, c);
-        } else if (replacement) {
-            out += *replacement;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -194,6 +97,13 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     return NativeToWide(value);
 }
 
+UserFolderConvention UserFolderConventionFor(UserFiles kind) {
+    if (kind == UserFiles::Configuration) {
+        return {L"XDG_CONFIG_HOME", {L".config"}};
+    }
+    return {L"XDG_STATE_HOME", {L".local", L"state"}};
+}
+
 std::wstring HomeFolder() {
     if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') {
         return NativeToWide(home);
@@ -234,31 +144,6 @@ std::string WideToAnsi(std::wstring_view text) {
         out += found != kAnsiHighRow.end()
                    ? static_cast<char>(kAnsiHighRowStart + (found - kAnsiHighRow.begin()))
                    : kUnrepresentable;
-    }
-    return out;
-}
-
-std::string WideToNative(std::wstring_view text) {
-    return *ToNative(text, kUnrepresentable);
-}
-
-std::optional<std::string> NativeFileName(std::wstring_view name) {
-    return ToNative(name, std::nullopt);
-}
-
-std::wstring NativeToWide(std::string_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        char32_t character = 0;
-        if (size_t length = DecodeUtf8(text, at, character); length != 0) {
-            out += static_cast<wchar_t>(character);
-            at += length;
-        } else {
-            // Only this byte is escaped: the next one may start a well-formed sequence.
-            out += static_cast<wchar_t>(kEscapeBase + static_cast<uint8_t>(text[at]));
-            ++at;
-        }
     }
     return out;
 }

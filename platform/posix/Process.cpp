@@ -123,6 +123,10 @@ std::wstring ProcessCommandLine(int argc, char** argv) {
     return commandLine;
 }
 
+std::wstring ProgramNameAtFront(std::wstring_view) {
+    return ExecutablePath();
+}
+
 bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit) {
     return RunAndWait(command.argv, limit);
 }
@@ -136,8 +140,17 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     return true;
 }
 
-const wchar_t* WindowModuleName() {
+std::wstring WindowModuleName() {
     return L"libtrelvik-window.so";
+}
+
+std::unique_ptr<DynamicLibrary> LoadWindowModule() {
+    // The command line never loads the toolkit: the windows live in a module of their own.
+    return LoadDynamicLibrary(ExecutableFolder() + WindowModuleName());
+}
+
+bool CanShowWindows() {
+    return true;
 }
 
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
@@ -148,6 +161,11 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
         return std::nullopt;
     }
     return WaitWithLimit(*pid, limit);
+}
+
+std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit) {
+    return RunAndWaitForStatus(command.argv, errorFile, limit);
 }
 
 uint32_t CurrentThreadId() {

@@ -121,15 +121,6 @@ std::string WideToAnsi(std::wstring_view text) {
     return WideToMultiByte(CP_ACP, flags, text);
 }
 
-std::string WideToNative(std::wstring_view text) {
-    // Windows names files in wide text; the narrow form is UTF-8, as the C++ library's paths use.
-    return WideToMultiByte(CP_UTF8, 0, text);
-}
-
-std::wstring NativeToWide(std::string_view text) {
-    return MultiByteToWide(CP_UTF8, text);
-}
-
 std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     SetLastError(ERROR_SUCCESS);
     DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
@@ -144,6 +135,15 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), size);
     value.resize(length < size ? length : 0);
     return value;
+}
+
+UserFolderConvention UserFolderConventionFor(UserFiles kind) {
+    // The roaming folder follows the user from machine to machine, as settings should; the log
+    // belongs to this machine.
+    if (kind == UserFiles::Configuration) {
+        return {L"APPDATA", {L"AppData", L"Roaming"}};
+    }
+    return {L"LOCALAPPDATA", {L"AppData", L"Local"}};
 }
 
 std::wstring HomeFolder() {

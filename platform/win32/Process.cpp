@@ -39,6 +39,21 @@ class Win32Library final : public DynamicLibrary {
     HMODULE module_;
 };
 
+// The running program, asked for its own exports.
+class ProgramModule final : public DynamicLibrary {
+  public:
+    explicit ProgramModule(HMODULE module) : module_(module) {}
+    void* Symbol(const char* name) const override {
+        FARPROC address = GetProcAddress(module_, name);
+        void* symbol = nullptr;
+        std::memcpy(&symbol, &address, sizeof symbol);
+        return symbol;
+    }
+
+  private:
+    HMODULE module_;
+};
+
 // One argument as the C runtime's command-line splitter reads it back: quoted when it holds a
 // blank, a tab or a quote (or is empty), with the backslashes before a quote doubled.
 void AppendQuoted(std::wstring& line, const std::wstring& argument) {
@@ -141,9 +156,33 @@ std::wstring LastLoadError() {
     return message.empty() ? L"error " + std::to_wstring(g_lastLoadError) : message;
 }
 
-// The window is not built for this host yet; window mode names the module it would load.
-const wchar_t* WindowModuleName() {
-    return L"trelvik-window.dll";
+std::wstring WindowModuleName() {
+    const std::wstring path = ExecutablePath();
+    return path.substr(path.rfind(L'\\') + 1);
+}
+
+std::unique_ptr<DynamicLibrary> LoadWindowModule() {
+    // The windows are linked into the program, which exports their entry point by name. The
+    // program's own handle is never freed.
+    g_lastLoadError = ERROR_SUCCESS;
+    return std::make_unique<ProgramModule>(GetModuleHandleW(nullptr));
+}
+
+bool CanShowWindows() {
+    USEROBJECTFLAGS flags{};
+    if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
+                                  nullptr) &&
+        (flags.dwFlags & WSF_VISIBLE) == 0) {
+        return false;
+    }
+    // The window station does not tell whether a display stands behind it: one window does.
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe == nullptr) {
+        return false;
+    }
+    DestroyWindow(probe);
+    return true;
 }
 
 std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
@@ -168,6 +207,16 @@ std::wstring ProcessCommandLine(int, char**) {
     return GetCommandLineW();
 }
 
+std::wstring ProgramNameAtFront(std::wstring_view commandLine) {
+    // The program's name follows rules of its own: no escapes, and a quote only opens or closes.
+    if (commandLine.starts_with(L'"')) {
+        const size_t closing = commandLine.find(L'"', 1);
+        return std::wstring(commandLine.substr(
+            1, closing == std::wstring_view::npos ? std::wstring_view::npos : closing - 1));
+    }
+    return std::wstring(commandLine.substr(0, commandLine.find_first_of(L" \t")));
+}
+
 bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit) {
     std::optional<PROCESS_INFORMATION> started = Start(command.commandLine, STARTUPINFOW{}, false);
     if (!started) {
@@ -184,12 +233,8 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     return RunAndWait(HostCommand{JoinArguments(argv), argv}, limit);
 }
 
-std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
-                                       const std::wstring& errorFile,
+std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
                                        std::chrono::milliseconds limit) {
-    if (argv.empty()) {
-        return std::nullopt;
-    }
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle error(CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -201,11 +246,20 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = error.get();
-    std::optional<PROCESS_INFORMATION> started = Start(JoinArguments(argv), startup, true);
+    std::optional<PROCESS_INFORMATION> started = Start(command.commandLine, startup, true);
     if (!started) {
         return std::nullopt;
     }
     return WaitWithLimit(*started, limit);
+}
+
+std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
+                                       const std::wstring& errorFile,
+                                       std::chrono::milliseconds limit) {
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    return RunAndWaitForStatus(HostCommand{JoinArguments(argv), argv}, errorFile, limit);
 }
 
 uint32_t CurrentThreadId() {

@@ -16,12 +16,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using trelvik::testing::kHostUserFolders;
 using trelvik::testing::ScopedUserFolders;
 using trelvik::testing::ScopedVariable;
 using trelvik::testing::TempFolder;
 
+constexpr wchar_t kSeparator = fs::path::preferred_separator;
+
+// A folder as the program gives it: the host's separators, one at the end.
 std::wstring Wide(const fs::path& folder) {
-    return folder.wstring() + L"/";
+    return fs::path(folder).make_preferred().wstring() + kSeparator;
+}
+
+std::string Narrow(const fs::path& folder) {
+    return fs::path(folder).make_preferred().string() + static_cast<char>(kSeparator);
 }
 
 class FileFoldersTest : public ::testing::Test {
@@ -53,7 +61,7 @@ TEST_F(FileFoldersTest, BesideAWritableProgramFolder) {
     EXPECT_FALSE(fs::exists(user_.LogFolder().parent_path()));
 }
 
-TEST_F(FileFoldersTest, UnwritableProgramFolderUsesTheXdgFolders) {
+TEST_F(FileFoldersTest, UnwritableProgramFolderUsesTheUserFolders) {
     UseUnwritableProgramFolder();
     const trelvik::FileFolders folders = trelvik::ChooseFileFolders();
     EXPECT_FALSE(folders.besideProgram);
@@ -67,27 +75,32 @@ TEST_F(FileFoldersTest, UnwritableProgramFolderUsesTheXdgFolders) {
 
 TEST_F(FileFoldersTest, UnsetEmptyOrRelativeVariablesFallBackToTheHomeFolder) {
     UseUnwritableProgramFolder();
-    ScopedVariable home("HOME", (folder_.path() / "home").string());
+    const fs::path home = folder_.path() / "home";
+    ScopedVariable homeVariable(kHostUserFolders.homeVariable, home.string());
+    const fs::path configurationFolder = home / kHostUserFolders.configurationBelowHome / "trelvik";
+    const fs::path logFolder = home / kHostUserFolders.stateBelowHome / "trelvik";
     {
-        ScopedVariable configuration("XDG_CONFIG_HOME", "");
-        ScopedVariable state("XDG_STATE_HOME", "relative/state");
+        ScopedVariable configuration(kHostUserFolders.configurationVariable, "");
+        ScopedVariable state(kHostUserFolders.stateVariable, "relative/state");
         const trelvik::FileFolders folders = trelvik::ChooseFileFolders();
-        EXPECT_EQ(folders.configuration, Wide(folder_.path() / "home/.config/trelvik"));
-        EXPECT_EQ(folders.log, Wide(folder_.path() / "home/.local/state/trelvik"));
+        EXPECT_EQ(folders.configuration, Wide(configurationFolder));
+        EXPECT_EQ(folders.log, Wide(logFolder));
     }
     {
-        ScopedVariable configuration("XDG_CONFIG_HOME", std::nullopt);
-        ScopedVariable state("XDG_STATE_HOME", std::nullopt);
+        ScopedVariable configuration(kHostUserFolders.configurationVariable, std::nullopt);
+        ScopedVariable state(kHostUserFolders.stateVariable, std::nullopt);
         const trelvik::FileFolders folders = trelvik::ChooseFileFolders();
-        EXPECT_EQ(folders.configuration, Wide(folder_.path() / "home/.config/trelvik"));
-        EXPECT_EQ(folders.log, Wide(folder_.path() / "home/.local/state/trelvik"));
+        EXPECT_EQ(folders.configuration, Wide(configurationFolder));
+        EXPECT_EQ(folders.log, Wide(logFolder));
     }
 }
 
 TEST_F(FileFoldersTest, TrailingSeparatorsOfAVariableAreNotDoubled) {
     UseUnwritableProgramFolder();
-    ScopedVariable configuration("XDG_CONFIG_HOME", (folder_.path() / "cfg").string() + "//");
-    EXPECT_EQ(trelvik::ChooseFileFolders().configuration, Wide(folder_.path() / "cfg/trelvik"));
+    // Either separator: Windows takes '/' as well as its own.
+    ScopedVariable configuration(kHostUserFolders.configurationVariable,
+                                 (folder_.path() / "cfg").string() + "//");
+    EXPECT_EQ(trelvik::ChooseFileFolders().configuration, Wide(folder_.path() / "cfg" / "trelvik"));
 }
 
 TEST_F(FileFoldersTest, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) {
@@ -95,10 +108,10 @@ TEST_F(FileFoldersTest, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) {
     ::testing::internal::CaptureStderr();
     LoadConfiguration();
     const std::string first = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(first.find("config.ini is kept in " + user_.ConfigurationFolder().string() + "/"),
+    EXPECT_NE(first.find("config.ini is kept in " + Narrow(user_.ConfigurationFolder())),
               std::string::npos)
         << first;
-    EXPECT_NE(first.find("Trelvik.log in " + user_.LogFolder().string() + "/"), std::string::npos)
+    EXPECT_NE(first.find("Trelvik.log in " + Narrow(user_.LogFolder())), std::string::npos)
         << first;
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
 
@@ -116,7 +129,8 @@ TEST_F(FileFoldersTest, UserFolderThatCannotBeMadeFallsBackToTheProgramFolder) {
     UseUnwritableProgramFolder();
     // A file where the configuration folder's parent should be.
     folder_.Write("blocked", "");
-    ScopedVariable configuration("XDG_CONFIG_HOME", (folder_.path() / "blocked").string());
+    ScopedVariable configuration(kHostUserFolders.configurationVariable,
+                                 (folder_.path() / "blocked").string());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(trelvik::PrepareConfigurationFolder(), folder_.WideFolder() + L"not-there/");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -47,7 +47,7 @@ class ProgramFolder {
     std::string Program() const { return (folder_.path() / kProgram).string(); }
     // A path below the folder in the host's form ("images/out.bin" with backslashes on Windows).
     std::string PathOf(const std::string& name) const {
-        return (folder_.path() / fs::path(name).make_preferred()).string();
+        return (folder_.path() / NamePath(name).make_preferred()).string();
     }
     const TempFolder& Folder() const { return folder_; }
 
@@ -130,18 +130,21 @@ TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
     }
 }
 
-// Without a command the program opens its window from the module beside it; when it cannot,
-// it says why in one line and fails, instead of crashing.
+// Without a command the program opens its window: on Linux from the module beside it, on Windows
+// from itself. When it cannot, it says why in one line and fails, instead of crashing.
 TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows flavour has no window module yet";
-#endif
     enum class Module { Missing, Broken, Foreign, WithoutDisplay };
     struct Case {
         const char* what;
         Module module;
         const char* line;
     };
+#ifdef _WIN32
+    // The window is part of the program: only the display can be missing (wine without one).
+    const Case cases[] = {
+        {"no display", Module::WithoutDisplay, "trelvik: the operator window needs a display"},
+    };
+#else
     const Case cases[] = {
         {"no module", Module::Missing,
          "trelvik: cannot load libtrelvik-window.so beside the "
@@ -154,6 +157,7 @@ TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
          "program's window module"},
         {"no display", Module::WithoutDisplay, "trelvik: the operator window needs a display"},
     };
+#endif
     for (const Case& c : cases) {
         SimFixture sim;
         ProgramFolder app;
@@ -168,7 +172,9 @@ TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
                 fs::copy_file(SimFixture::LibraryPath(), module);
                 break;
             case Module::WithoutDisplay:
-                fs::copy_file(SimFixture::BinFolder() / "libtrelvik-window.so", module);
+                if (fs::exists(SimFixture::BinFolder() / "libtrelvik-window.so")) {
+                    fs::copy_file(SimFixture::BinFolder() / "libtrelvik-window.so", module);
+                }
                 break;
         }
         std::optional<std::string> display;
@@ -290,6 +296,23 @@ std::string FlashImage(uint8_t seed) {
     return image;
 }
 
+// A name outside ASCII. POSIX names are bytes, so a Latin-1 name is not UTF-8 and must pass byte
+// for byte. Windows names are wide, so a character beyond the ANSI code page (U+03A9, written in
+// UTF-8 like every name of these tests) must pass without ever going through that code page.
+#ifdef _WIN32
+const std::string kForeign = "\xCE\xA9";
+#else
+const std::string kForeign = "\xE9";
+#endif
+
+// A file name holding an option, which must not turn a read into a download. Windows reads '/' as
+// a separator, and a folder name cannot end in a blank there, so its name holds the other form.
+#ifdef _WIN32
+const std::string kOptionInName = "out -w y.bin";
+#else
+const std::string kOptionInName = "out /w y.bin";
+#endif
+
 // How a command line is read, and which file the program then opened.
 struct CommandCase {
     const char* why;
@@ -297,7 +320,7 @@ struct CommandCase {
     std::vector<std::string> arguments;  // "@" stands for the program's folder
     char option;                         // 0: no command
     std::string argument;
-    int status;
+    int status;  // the exit status
     // -R: the file that now holds the flash; -W: the file whose image the flash now holds.
     std::string opened;
 };
@@ -305,8 +328,8 @@ struct CommandCase {
 TEST(CommandLine, OptionArgumentAndTheFileOpened) {
     // clang-format off
     const CommandCase cases[] = {
-        {"a file name holding \" /w \"", {"y.bin"}, {"-R", "@out /w y.bin"},
-         'R', "@out /w y.bin", 0, "out /w y.bin"},
+        {"a file name holding an option", {"y.bin"}, {"-R", "@" + kOptionInName},
+         'R', "@" + kOptionInName, 0, kOptionInName},
         {"the program's own path inside the file name", {}, {"-R", "@trelvik-backup.bin"},
          'R', "@trelvik-backup.bin", 0, "trelvik-backup.bin"},
         // No command means window mode, which this folder has no module for: status 1.
@@ -316,16 +339,17 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
          'W', "@a.bin", 0, "a.bin"},
         {"arguments joined by blanks, quotes removed", {}, {"-R", "\"@my", "file.bin\""},
          'R', "@my file.bin", 0, "my file.bin"},
-        {"a Latin-1 name to read into", {}, {"-R", "@new\xE9.bin"},
-         'R', "@new\xE9.bin", 0, "new\xE9.bin"},
-        {"a Latin-1 name to program", {"fw1.bin", "fw\xE9.bin"}, {"-W", "@fw\xE9.bin"},
-         'W', "@fw\xE9.bin", 0, "fw\xE9.bin"},
+        {"a foreign name to read into", {}, {"-R", "@new" + kForeign + ".bin"},
+         'R', "@new" + kForeign + ".bin", 0, "new" + kForeign + ".bin"},
+        {"a foreign name to program", {"fw1.bin", "fw" + kForeign + ".bin"},
+         {"-W", "@fw" + kForeign + ".bin"},
+         'W', "@fw" + kForeign + ".bin", 0, "fw" + kForeign + ".bin"},
         {"an existing name is not a pattern", {"fw1.bin", "fw[1].bin"}, {"-W", "@fw[1].bin"},
          'W', "@fw[1].bin", 0, "fw[1].bin"},
         {"a pattern matching one file", {"fw1.bin"}, {"-W", "@fw?.bin"},
          'W', "@fw?.bin", 0, "fw1.bin"},
         {"a pattern matching two files", {"fw1.bin", "fw2.bin"}, {"-W", "@fw?.bin"},
-         'W', "@fw?.bin", 229, ""},
+         'W', "@fw?.bin", StatusOf(41701), ""},
     };
     // clang-format on
     for (const CommandCase& c : cases) {
@@ -356,7 +380,7 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
             EXPECT_EQ(parsed->argument, platform::NativeToWide(expand(c.argument))) << c.why;
         }
 
-        ProgramResult run = sim.Run(argv);
+        ProgramResult run = sim.RunTyped(line, argv);
         EXPECT_EQ(run.status, c.status) << c.why << ": " << run.standardError;
         const std::vector<JournalRecord> journal = sim.Journal();
         const bool programmed = c.option == 'W' && c.status == 0;
@@ -369,7 +393,7 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
             EXPECT_TRUE(journal.empty()) << c.why << ": nothing was counted or opened";
         }
         if (!c.opened.empty()) {
-            EXPECT_TRUE(fs::is_regular_file(app.Folder().path() / c.opened)) << c.why;
+            EXPECT_TRUE(fs::is_regular_file(app.Folder().path() / NamePath(c.opened))) << c.why;
             const std::string file = app.Folder().Read(c.opened);
             const std::vector<uint8_t> flash = sim.Memory(0, "flash");
             EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), flash) << c.why;
@@ -377,18 +401,18 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
     }
 }
 
-TEST(CommandLine, ProgramInAFolderWhoseNameIsNotUtf8) {
+TEST(CommandLine, ProgramInAFolderWithAForeignName) {
     SimFixture sim;
     TempFolder area;
-    const fs::path folder = area.path() / "line\xE9";
+    const fs::path folder = area.path() / NamePath("line" + kForeign);
+    const std::string program = SimFixture::ProgramFileName("trelvik");
     fs::create_directory(folder);
-    fs::copy_file(SimFixture::BinFolder() / "trelvik", folder / "trelvik");
-    fs::copy_file(SimFixture::LibraryPath(), folder / "VsCRLib.so");
+    fs::copy_file(SimFixture::BinFolder() / program, folder / program);
+    fs::copy_file(SimFixture::LibraryPath(), folder / SimFixture::LibraryFileName());
 
-    ProgramResult run =
-        sim.Run({(folder / "trelvik").string(), "-R", (folder / "out.bin").string()});
+    ProgramResult run = sim.Run({(folder / program).string(), "-R", (folder / "out.bin").string()});
     EXPECT_EQ(run.status, 0) << run.standardError;
-    const std::string saved = area.Read("line\xE9/out.bin");
+    const std::string saved = area.Read("line" + kForeign + "/out.bin");
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), sim.Memory(0, "flash"));
     EXPECT_TRUE(fs::exists(folder / "config.ini"));
     EXPECT_TRUE(fs::exists(folder / "Trelvik.log"));
@@ -400,13 +424,21 @@ TEST(CommandLine, DownloadFileLargerThanAnyImageIsRefusedBeforeItIsRead) {
     const fs::path huge = app.Folder().Write("huge.bin", "");
     fs::resize_file(huge, uintmax_t{3} << 30);  // sparse: no disk space taken
 
-    const auto start = std::chrono::steady_clock::now();
-    ProgramResult run = sim.Run({app.Program(), "-W", huge.string()});
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(run.status, 229);
+    // The same refusal of a one-byte file measures what starting the program costs here (far
+    // more under wine than natively), so that only the reading would show.
+    const fs::path tiny = app.Folder().Write("tiny.bin", "U");
+    auto timed = [&](const fs::path& file) {
+        const auto start = std::chrono::steady_clock::now();
+        ProgramResult run = sim.Run({app.Program(), "-W", file.string()});
+        return std::make_pair(run, std::chrono::steady_clock::now() - start);
+    };
+    const auto [baseline, baselineTime] = timed(tiny);
+    ASSERT_EQ(baseline.status, StatusOf(41701)) << baseline.standardError;
+    const auto [run, elapsed] = timed(huge);
+    EXPECT_EQ(run.status, StatusOf(41701));
     EXPECT_EQ(run.standardError, "41701 Load Flash Data Fail!\n");
     EXPECT_TRUE(sim.Journal().empty()) << "no device was counted or opened";
-    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+    EXPECT_LT(elapsed, baselineTime + std::chrono::milliseconds(500));
 }
 
 TEST(CommandLine, ReadIntoAFolderThatCannotBeMadeIsAFailure) {

@@ -3,11 +3,13 @@
 // exit status and exactly one line on standard error, and writes nothing it should not.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,7 +25,7 @@ struct ProgramCase {
     Library library;
     const char* scenario;
     const char* option;  // -R reads into out.bin, -W writes in.bin
-    int status;
+    uint32_t id;         // the identifier the exit status carries in the host's form
     const char* line;
 };
 
@@ -48,8 +50,9 @@ TEST_P(ProgramFaultTest, OneIdentifierOneLine) {
     const ProgramCase& c = GetParam();
     SimFixture sim(c.scenario);
     TempFolder folder;
-    const fs::path program = folder.path() / "trelvik";
-    fs::copy_file(SimFixture::BinFolder() / "trelvik", program);
+    const std::string programName = SimFixture::ProgramFileName("trelvik");
+    const fs::path program = folder.path() / programName;
+    fs::copy_file(SimFixture::BinFolder() / programName, program);
     const fs::path library = folder.path() / SimFixture::LibraryFileName();
     if (c.library == Library::Simulated) {
         fs::copy_file(SimFixture::LibraryPath(), library);
@@ -62,7 +65,7 @@ TEST_P(ProgramFaultTest, OneIdentifierOneLine) {
 
     ProgramResult run = sim.Run({program.string(), option, file.string()});
 
-    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.status, platform::ExitStatusFor(c.id));
     EXPECT_EQ(run.standardError, std::string(c.line) + "\n");
     if (option == "-R") {
         EXPECT_FALSE(fs::exists(file)) << "a failed read saves nothing";
@@ -82,23 +85,23 @@ TEST_P(ProgramFaultTest, OneIdentifierOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ProgramFaultTest,
     ::testing::Values(
-        ProgramCase{"NoLibrary", Library::None, "controller usb-stor\n", "-R", 29,
+        ProgramCase{"NoLibrary", Library::None, "controller usb-stor\n", "-R", 41501,
                     "41501 Load KX Lib Fail!"},
         ProgramCase{"LibraryWithoutOneExport", Library::WithoutOneExport, "controller usb-stor\n",
-                    "-R", 30, "41502 Load KX Fun Fail!"},
+                    "-R", 41502, "41502 Load KX Fun Fail!"},
         ProgramCase{"WriteWithoutOneExport", Library::WithoutOneExport, "controller usb-stor\n",
-                    "-W", 30, "41502 Load KX Fun Fail!"},
+                    "-W", 41502, "41502 Load KX Fun Fail!"},
         ProgramCase{"ReadFailingEveryAttempt", Library::Simulated,
-                    "controller usb-stor\nfault VSReadFlash2 from=3\n", "-R", 232,
+                    "controller usb-stor\nfault VSReadFlash2 from=3\n", "-R", 41704,
                     "41704 Read Flash Fail!"},
         ProgramCase{"EraseFailing", Library::Simulated,
-                    "controller usb-stor\nfault VSEraseFlash2 call=1\n", "-W", 233,
+                    "controller usb-stor\nfault VSEraseFlash2 call=1\n", "-W", 41705,
                     "41705 Erase Flash Fail!"},
         ProgramCase{"WriteStoringADamagedByte", Library::Simulated,
-                    "controller usb-stor\nfault VSWriteFlash2 call=2 corrupt\n", "-W", 234,
+                    "controller usb-stor\nfault VSWriteFlash2 call=2 corrupt\n", "-W", 41706,
                     "41706 Update Flash Data Fail!"},
         ProgramCase{"ResetFailingEveryAttempt", Library::Simulated,
-                    "controller usb-stor\nfault VSRst2FlashCode from=1\n", "-W", 40,
+                    "controller usb-stor\nfault VSRst2FlashCode from=1\n", "-W", 41512,
                     "41512 Reset Device Fail! Please Insert one Card if auto-delink function is "
                     "enable."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -69,6 +69,31 @@ TEST(HostPaths, SeparatorsAndAbsolutePaths) {
 #endif
 }
 
+TEST(HostPaths, ProgramNameAtTheFrontOfTheCommandLine) {
+#ifdef _WIN32
+    // The caller writes the program's name as it likes; the system's parser reads it back.
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {L"trelvik -R x.bin", L"trelvik"},
+        {L"trelvik.exe\t-I x", L"trelvik.exe"},
+        {L"..\\bin\\trelvik.exe", L"..\\bin\\trelvik.exe"},
+        {L"\"C:\\Program Files\\Trelvik\\trelvik.exe\" -W \"a b.bin\"",
+         L"C:\\Program Files\\Trelvik\\trelvik.exe"},
+        {L"\"C:\\no closing quote -R x", L"C:\\no closing quote -R x"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ProgramNameAtFront(c.line), c.name) << c.line;
+    }
+#else
+    // The line is made from the argument vector with the executable's path in front.
+    EXPECT_EQ(platform::ProgramNameAtFront(L"x -R y"), platform::ExecutablePath());
+#endif
+}
+
 TEST(HostFacts, A64BitBuildRunsWithoutEmulation) {
     if (sizeof(void*) != 8) {
         GTEST_SKIP() << "a 32-bit build answers by the system it runs on";

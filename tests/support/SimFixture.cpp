@@ -155,8 +155,32 @@ ProgramResult SimFixture::Run(const std::vector<std::string>& argv,
     return RunTogether({argv}, limit).front();
 }
 
+ProgramResult SimFixture::RunTyped(const std::string& commandLine,
+                                   const std::vector<std::string>& argv,
+                                   std::chrono::milliseconds limit) const {
+    platform::HostCommand command{platform::NativeToWide(commandLine), {}};
+    for (const std::string& arg : argv) {
+        command.argv.push_back(platform::NativeToWide(arg));
+    }
+    return RunCommands({command}, limit).front();
+}
+
 std::vector<ProgramResult> SimFixture::RunTogether(
     const std::vector<std::vector<std::string>>& commands, std::chrono::milliseconds limit) const {
+    std::vector<platform::HostCommand> hostCommands;
+    for (const std::vector<std::string>& argv : commands) {
+        std::vector<std::wstring> wide;
+        for (const std::string& arg : argv) {
+            wide.push_back(platform::NativeToWide(arg));
+        }
+        // No typed line: each host starts the argument vector its own way.
+        hostCommands.push_back({{}, std::move(wide)});
+    }
+    return RunCommands(hostCommands, limit);
+}
+
+std::vector<ProgramResult> SimFixture::RunCommands(
+    const std::vector<platform::HostCommand>& commands, std::chrono::milliseconds limit) const {
     std::vector<ProgramResult> results(commands.size());
     std::vector<std::filesystem::path> errorFiles;
     for (size_t i = 0; i < commands.size(); ++i) {
@@ -166,12 +190,11 @@ std::vector<ProgramResult> SimFixture::RunTogether(
     std::vector<std::thread> waiters;
     for (size_t i = 0; i < commands.size(); ++i) {
         waiters.emplace_back([&, i] {
-            std::vector<std::wstring> argv;
-            for (const std::string& arg : commands[i]) {
-                argv.push_back(platform::NativeToWide(arg));
-            }
+            const platform::HostCommand& command = commands[i];
             std::optional<int> status =
-                platform::RunAndWaitForStatus(argv, errorFiles[i].wstring(), limit);
+                command.commandLine.empty()
+                    ? platform::RunAndWaitForStatus(command.argv, errorFiles[i].wstring(), limit)
+                    : platform::RunAndWaitForStatus(command, errorFiles[i].wstring(), limit);
             if (status) {
                 results[i].status = *status;
                 results[i].standardError = WithNewlineEnds(ReadFile(errorFiles[i]));

@@ -72,6 +72,10 @@ class SimFixture {
     // Runs a program (no shell, argv[0] is its path) and waits at most `limit`.
     ProgramResult Run(const std::vector<std::string>& argv,
                       std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
+    // Runs a program the way a shell starts what was typed: Windows hands it `commandLine` exactly
+    // as written (the program splits it itself); POSIX hands it `argv`.
+    ProgramResult RunTyped(const std::string& commandLine, const std::vector<std::string>& argv,
+                           std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
     // Starts all programs at once, then waits for each.
     std::vector<ProgramResult> RunTogether(
         const std::vector<std::vector<std::string>>& commands,
@@ -94,6 +98,9 @@ class SimFixture {
                    const std::vector<uint8_t>& bytes) const;
 
   private:
+    std::vector<ProgramResult> RunCommands(const std::vector<platform::HostCommand>& commands,
+                                           std::chrono::milliseconds limit) const;
+
     TempFolder area_;
     std::filesystem::path stateFolder_;
     std::optional<std::string> previousFolder_;

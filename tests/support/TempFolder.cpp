@@ -4,8 +4,19 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <type_traits>
+
+#include "platform/Platform.h"
 
 namespace trelvik::testing {
+
+std::filesystem::path NamePath(const std::string& name) {
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, wchar_t>) {
+        return std::filesystem::path(platform::NativeToWide(name));
+    } else {
+        return std::filesystem::path(name);
+    }
+}
 
 TempFolder::TempFolder() {
     std::random_device random;
@@ -38,12 +49,12 @@ std::wstring TempFolder::WideFolder() const {
 }
 
 std::wstring TempFolder::WidePath(const std::string& relative) const {
-    return (path_ / std::filesystem::path(relative).make_preferred()).wstring();
+    return (path_ / NamePath(relative).make_preferred()).wstring();
 }
 
 std::filesystem::path TempFolder::Write(const std::string& relative,
                                         const std::string& content) const {
-    auto file = path_ / relative;
+    auto file = path_ / NamePath(relative);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -51,7 +62,7 @@ std::filesystem::path TempFolder::Write(const std::string& relative,
 }
 
 std::string TempFolder::Read(const std::string& relative) const {
-    std::ifstream in(path_ / relative, std::ios::binary);
+    std::ifstream in(path_ / NamePath(relative), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

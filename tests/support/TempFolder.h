@@ -6,6 +6,10 @@
 
 namespace trelvik::testing {
 
+// A name written in a test as a path: its bytes on POSIX; UTF-8 on Windows, whose names are wide
+// (the C++ library there would read a narrow name byte by byte, not as UTF-8).
+std::filesystem::path NamePath(const std::string& name);
+
 class TempFolder {
   public:
     TempFolder();

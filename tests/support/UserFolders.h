@@ -1,6 +1,6 @@
-// Points XDG_CONFIG_HOME and XDG_STATE_HOME at folders of a fresh temporary folder while it
-// lives, so that a test whose program folder cannot be written never touches the real user's
-// files. The previous values come back at the end.
+// Points the host's variables for a user's configuration and state folders at folders of a fresh
+// temporary folder while it lives, so that a test whose program folder cannot be written never
+// touches the real user's files. The previous values come back at the end.
 #pragma once
 
 #include <cstdlib>
@@ -12,6 +12,22 @@
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
+
+// Where each host expects a user's files, written down here rather than asked of the program.
+struct HostUserFolders {
+    const char* configurationVariable;
+    const char* stateVariable;
+    const char* homeVariable;
+    const char* configurationBelowHome;  // with '/'
+    const char* stateBelowHome;
+};
+#ifdef _WIN32
+inline constexpr HostUserFolders kHostUserFolders{"APPDATA", "LOCALAPPDATA", "USERPROFILE",
+                                                  "AppData/Roaming", "AppData/Local"};
+#else
+inline constexpr HostUserFolders kHostUserFolders{"XDG_CONFIG_HOME", "XDG_STATE_HOME", "HOME",
+                                                  ".config", ".local/state"};
+#endif
 
 // Sets (or, with nullopt, unsets) one environment variable until the end of the scope.
 class ScopedVariable {
@@ -39,11 +55,14 @@ class ScopedVariable {
 class ScopedUserFolders {
   public:
     ScopedUserFolders()
-        : configuration_("XDG_CONFIG_HOME", (area_.path() / "config").string()),
-          state_("XDG_STATE_HOME", (area_.path() / "state").string()) {}
+        : configuration_(kHostUserFolders.configurationVariable,
+                         (area_.path() / "config").string()),
+          state_(kHostUserFolders.stateVariable, (area_.path() / "state").string()) {}
 
-    std::filesystem::path ConfigurationFolder() const { return area_.path() / "config/trelvik"; }
-    std::filesystem::path LogFolder() const { return area_.path() / "state/trelvik"; }
+    std::filesystem::path ConfigurationFolder() const {
+        return area_.path() / "config" / "trelvik";
+    }
+    std::filesystem::path LogFolder() const { return area_.path() / "state" / "trelvik"; }
 
   private:
     TempFolder area_;

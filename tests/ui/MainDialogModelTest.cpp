@@ -277,8 +277,10 @@ TEST_F(MainDialogModelTest, RememberedPathLoadsTheFileAtStart) {
     g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "images/remembered.bin", true);
     OpenDialog(kFlashUsb);
-    EXPECT_EQ(model_->Members().downloadPath,
-              (programFolder_.path() / "images/remembered.bin").wstring());
+    // In the host's separators ('\\' on Windows), as the program makes absolute paths.
+    const std::filesystem::path remembered =
+        (programFolder_.path() / "images" / "remembered.bin").make_preferred();
+    EXPECT_EQ(model_->Members().downloadPath, remembered.wstring());
     EXPECT_EQ(EnabledControls(view_.state_), std::set<int>{kDownload}) << "loading";
     EXPECT_EQ(StateOf(kDownload).caption, L"Cancel");
     ASSERT_TRUE(PumpUntilMessage(WM_FILE_IMAGE_LOADED));
@@ -290,8 +292,7 @@ TEST_F(MainDialogModelTest, RememberedPathLoadsTheFileAtStart) {
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "", true);
     CloseAndWait();
     model_->OnDestroy();
-    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""),
-              (programFolder_.path() / "images/remembered.bin").string());
+    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), remembered.string());
 }
 
 TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {

@@ -70,8 +70,9 @@ void ModelBench::TearDown() {
 void ModelBench::StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary) {
     sim_.emplace(scenario);
     if (withLibrary) {
-        std::filesystem::create_symlink(SimFixture::LibraryPath(),
-                                        programFolder_.path() / "VsCRLib.so");
+        // A copy: a link needs rights of its own on Windows.
+        std::filesystem::copy_file(SimFixture::LibraryPath(),
+                                   programFolder_.path() / SimFixture::LibraryFileName());
     }
     platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
     g_pDevTypeInfo = MakeDevTypeInfo(targetCode);

@@ -35,7 +35,7 @@ class WorkerProtocol : public ::testing::Test {
     void Start(std::string_view scenario, std::optional<fs::path> library = std::nullopt) {
         sim_.emplace(scenario);
         const fs::path folder = library.value_or(SimFixture::BinFolder());
-        platform::SetExecutableFolderForTesting(folder.wstring() + L"/");
+        platform::SetExecutableFolderForTesting(folder.wstring() + platform::PathSeparator());
         worker_ = std::make_unique<CKxThread>(target_);
         worker_->Start();
     }

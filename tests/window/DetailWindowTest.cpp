@@ -127,7 +127,11 @@ TEST_F(DetailWindowTest, OpensBesideTheMainWindowAfterARead) {
         EXPECT_EQ(button->GetLabel(), label);
         EXPECT_TRUE(button->IsEnabled());
     }
+    // Windows makes a focused button the default for a while; the template's stays behind it.
+    wxWindow* focusedDefault = detail->GetTmpDefaultItem();
+    detail->SetTmpDefaultItem(nullptr);
     EXPECT_EQ(detail->GetDefaultItem(), DetailControl(kSaveImage));
+    detail->SetTmpDefaultItem(focusedDefault);
     auto* hex = dynamic_cast<CBinaryEditCtrl*>(DetailControl(kHexView));
     ASSERT_NE(hex, nullptr);
     EXPECT_FALSE(hex->IsEditable());

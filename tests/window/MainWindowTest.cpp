@@ -79,7 +79,11 @@ TEST_F(MainWindowTest, HasEveryControlOfItsTemplate) {
         EXPECT_EQ(Button(id)->GetLabel(), label) << id;
         EXPECT_TRUE(Button(id)->IsShown()) << id;
     }
+    // Windows makes a focused button the default for a while; the template's stays behind it.
+    wxWindow* focusedDefault = dialog_->GetTmpDefaultItem();
+    dialog_->SetTmpDefaultItem(nullptr);
     EXPECT_EQ(dialog_->GetDefaultItem(), Control(kDownload));
+    dialog_->SetTmpDefaultItem(focusedDefault);
     ASSERT_NE(Edit(kDownloadPath), nullptr);
     EXPECT_FALSE(Edit(kDownloadPath)->IsEditable()) << "only \"...\" fills the path";
     auto* progress = dynamic_cast<wxGauge*>(Control(kProgress));
@@ -257,19 +261,25 @@ TEST_F(MainWindowTest, FileStringsThatDoNotFitAreNotDownloaded) {
 }
 
 TEST_F(MainWindowTest, RememberedMissingFileShowsTheBoxAndKeepsNullFields) {
+    // An absolute path on this host (Windows reads one without a drive as relative).
+#ifdef _WIN32
+    const std::string missing = "C:\\nowhere\\gone.bin";
+#else
+    const std::string missing = "/nowhere/gone.bin";
+#endif
     StartBench(kOneController, kTargetFlashUsb);
     g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
-    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/nowhere/gone.bin", true);
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File", missing, true);
     OpenWindow(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(0) && Control(kRead)->IsEnabled(); }));
     EXPECT_EQ(boxes_.back().text, L"Load Flash Data Fail!");
-    EXPECT_EQ(Text(kDownloadPath), L"/nowhere/gone.bin");
+    EXPECT_EQ(Text(kDownloadPath), platform::NativeToWide(missing));
     for (int id : kFileEdits) {
         EXPECT_EQ(Text(id), L"NULL") << id;
     }
     CloseAndWait();
     DestroyWindow();
-    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), "/nowhere/gone.bin")
+    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), missing)
         << "saved back when the window is destroyed";
     g_pIniFile.reset();
 }

@@ -23,6 +23,7 @@
 #include "ui/ControlIds.h"
 #include "wx/AboutDlg.h"
 #include "wx/SkinButton.h"
+#include "wx/WindowPictures.h"
 
 namespace trelvik::testing {
 namespace {
@@ -276,14 +277,45 @@ TEST(AboutBox, ShowsTheVersionAndTheNotice) {
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->IsMultiLine());
     EXPECT_FALSE(notice->IsEditable());
-    ASSERT_EQ(notice->GetNumberOfLines(), 4);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(notice->GetLineText(i), kLegalNotice[static_cast<size_t>(i)]) << i;
+    // Line by line in the text: Windows counts the lines its edit control wraps as well.
+    wxString expected;
+    for (const wchar_t* line : kLegalNotice) {
+        expected += expected.empty() ? L"" : L"\n";
+        expected += line;
     }
+    EXPECT_EQ(notice->GetValue(), expected);
     auto* ok = dynamic_cast<wxButton*>(about.FindWindow(control::kOk));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->GetLabel(), "OK");
     EXPECT_EQ(about.GetAffirmativeId(), control::kOk);
+}
+
+// Every picture the windows show, from the host's store of them (compiled-in PNG on Linux, the
+// resource file on Windows), at the size it was drawn.
+TEST(WindowPictures, EveryPictureOfTheProgramLoads) {
+    struct Case {
+        int id;
+        wxSize size;
+    };
+    const Case icons[] = {{control::kAboutIcon, {32, 32}},
+                          {control::kWindowIconBase + 0, {32, 32}},
+                          {control::kWindowIconBase + 1, {32, 32}},
+                          {control::kWindowIconBase + 2, {32, 32}},
+                          {control::kWindowIconBase + 3, {32, 32}}};
+    for (const Case& c : icons) {
+        const wxIcon icon = LoadWindowIcon(c.id);
+        ASSERT_TRUE(icon.IsOk()) << c.id;
+        EXPECT_EQ(icon.GetSize(), c.size) << c.id;
+    }
+    // The about box shows its icon as a picture; the ">" button's skin is a bitmap.
+    const Case bitmaps[] = {{control::kAboutIcon, {32, 32}}, {control::kSkinBitmap, {24, 24}}};
+    for (const Case& c : bitmaps) {
+        const wxBitmap bitmap = LoadWindowBitmap(c.id);
+        ASSERT_TRUE(bitmap.IsOk()) << c.id;
+        EXPECT_EQ(bitmap.GetSize(), c.size) << c.id;
+    }
+    EXPECT_FALSE(LoadWindowBitmap(999).IsOk()) << "no picture of that id";
+    EXPECT_FALSE(LoadWindowIcon(999).IsOk()) << "no picture of that id";
 }
 
 }  // namespace

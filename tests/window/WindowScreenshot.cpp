@@ -1,10 +1,13 @@
 // Opens the operator window against the simulated card reader, clicks Read, answers the result
-// box and saves a picture of the window as PNG; with a second name, then opens the detail dialog
-// with ">" and saves a picture of it too. Run it on a display (scripts/screenshot.sh).
-// Usage: window_screenshot <picture.png> [detail-picture.png]
+// box and saves a picture of the window as PNG, or as BMP where the toolkit has no PNG (wxMSW
+// here); with a second name, then opens the detail dialog with ">" and saves a picture of it too.
+// Run it on a display (scripts/screenshot.sh, scripts/screenshot-windows.sh).
+// Usage: window_screenshot <picture.png|.bmp> [detail-picture.png|.bmp]
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -50,14 +53,23 @@ int Fail(const char* what) {
 
 // Copies what the window shows on the display into a PNG file.
 bool SavePicture(wxWindow* window, const std::string& out) {
-    wxClientDC screen(window);
     const wxSize size = window->GetClientSize();
     wxBitmap picture(size);
     {
         wxMemoryDC memory(picture);
+#ifdef __WXMSW__
+        // A window's own DC there leaves out its child windows: the screen holds them all.
+        wxScreenDC screen;
+        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+#else
+        wxClientDC screen(window);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+#endif
     }
-    if (!picture.SaveFile(out, wxBITMAP_TYPE_PNG)) {
+    const wxBitmapType type =
+        wxString(out).Lower().EndsWith(".bmp") ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG;
+    if (!picture.SaveFile(out, type)) {
         return false;
     }
     std::printf("saved %s (%dx%d)\n", out.c_str(), size.x, size.y);
@@ -128,13 +140,14 @@ int TakeScreenshot(const std::string& out, const std::string& detailOut) {
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
-        return Fail("usage: window_screenshot <picture.png> [detail-picture.png]");
+        return Fail("usage: window_screenshot <picture.png|.bmp> [detail-picture.png|.bmp]");
     }
     const char* bin = std::getenv("TRELVIK_BIN_DIR");
     if (bin == nullptr) {
         return Fail("TRELVIK_BIN_DIR must name the folder of the card-reader library");
     }
-    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) + L"/");
+    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) +
+                                            platform::PathSeparator());
     CreateDevTypeInfo();
 
     wxApp::SetInstance(new ScreenshotApp);
@@ -144,8 +157,17 @@ int main(int argc, char** argv) {
         return Fail("no display");
     }
     wxTheApp->CallOnInit();
+#if wxUSE_LIBPNG
     wxImage::AddHandler(new wxPNGHandler);
-    const int status = TakeScreenshot(argv[1], argc == 3 ? argv[2] : "");
+#endif
+    // The pumps below dispatch the system's messages, paints included, only through an active
+    // loop on wxMSW.
+    wxGUIEventLoop loop;
+    int status = 0;
+    {
+        wxEventLoopActivator activate(&loop);
+        status = TakeScreenshot(argv[1], argc == 3 ? argv[2] : "");
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     ReleaseDevTypeInfo();

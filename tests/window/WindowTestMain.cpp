@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -48,7 +49,14 @@ int main(int argc, char** argv) {
     wxTheApp->CallOnInit();
     UnexpectedModalHook hook;
     hook.Register();
-    const int result = RUN_ALL_TESTS();
+    // The tests pump events themselves; an active loop lets those pumps dispatch the system's
+    // input messages too, which wxMSW leaves queued when no loop runs.
+    wxGUIEventLoop loop;
+    int result = 0;
+    {
+        wxEventLoopActivator activate(&loop);
+        result = RUN_ALL_TESTS();
+    }
     hook.Unregister();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,4 +1,4 @@
-// The exact native form of a file name, shared by the POSIX host files.
+// The exact native form of a file name, shared by the host files.
 #pragma once
 
 #include <optional>
