@@ -6,7 +6,7 @@
 set(package_source ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS trelvik RUNTIME DESTINATION . COMPONENT program)
-install(FILES ${package_source}/config.ini ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/resources/config.ini ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION . COMPONENT program)
 foreach(form 32bitrelease 64bitrelease)
   install(FILES ${package_source}/driver-tool-folder.txt

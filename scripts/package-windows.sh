@@ -44,6 +44,9 @@ fi
 for entry in '^trelvik\.exe$' '^config\.ini$' '^32bitrelease/README\.txt$'; do
   check "$installer" "$entry"
 done
+# The sample is the one the Linux package and the build folder get, property rows included.
+7zz e -so "$program_zip" config.ini | cmp - "$root/resources/config.ini" ||
+  { echo "package-windows.sh: the zip's config.ini is not resources/config.ini" >&2; exit 1; }
 if listing "$installer" | grep -qiE 'VsCRLib|zelbind|KxUStor'; then
   echo "package-windows.sh: the installer holds the simulator or a driver tool" >&2
   exit 1
