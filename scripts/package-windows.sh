@@ -6,7 +6,7 @@
 # Usage: scripts/package-windows.sh [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-windows}"
+build="$(realpath -m "${1:-$root/build-windows}")"  # absolute: later steps change folder
 
 # makensis builds the installer; 7-Zip lists what the packages hold.
 "$root/scripts/install-deps.sh" nsis 7zip

@@ -7,7 +7,7 @@
 # Usage: scripts/test-package.sh [build-folder]   (default: build-release, as scripts/test.sh)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-release}"
+build="$(realpath -m "${1:-$root/build-release}")"  # absolute: later steps change folder
 
 fail() {
   echo "FAIL: $*" >&2

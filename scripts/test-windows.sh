@@ -5,7 +5,7 @@
 # Usage: scripts/test-windows.sh [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-windows}"
+build="$(realpath -m "${1:-$root/build-windows}")"  # absolute: later steps change folder
 jobs="$(nproc)"
 
 start=$(date +%s)

@@ -6,7 +6,7 @@
 # build's own prefix (scripts/test-windows.sh sets it).
 # Usage: scripts/wine-ctest.sh <build-folder> [ctest options...]
 set -euo pipefail
-build="$1"
+build="$(realpath "$1")"  # absolute: ctest runs from /
 shift
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
