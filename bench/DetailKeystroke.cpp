@@ -13,12 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include "core/BuildTarget.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/HexListing.h"
 #include "ui/OperatorPrompts.h"
@@ -38,24 +38,9 @@ class BenchApp final : public wxApp {
 
 CTrelvikDlg* g_dialog = nullptr;
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void Click(wxWindow* window, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(window->FindWindow(id));
-    window->FindWindow(id)->ProcessWindowEvent(click);
-}
+using trelvik::testing::ClickButton;
+using trelvik::testing::CloseOperatorWindow;
+using trelvik::testing::PumpEventsUntil;
 
 // Takes every queued event: the refresh, the scroll message and each of its line steps.
 void TakeQueuedEvents() {
@@ -158,33 +143,24 @@ bool OpenDetailAfterRead() {
     });
     g_dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
     g_dialog->Show();
-    if (!PumpUntil([&] { return g_dialog->DetailDialog() != nullptr; }, std::chrono::seconds(20))) {
+    if (!PumpEventsUntil([&] { return g_dialog->DetailDialog() != nullptr; },
+                         std::chrono::seconds(20))) {
         std::fprintf(stderr, "the window did not become ready\n");
         return false;
     }
-    Click(g_dialog, control::kRead);
-    if (!PumpUntil([&] { return results == 1 && !g_dialog->Model().RequestInFlight(); },
-                   std::chrono::seconds(60))) {
+    ClickButton(g_dialog, control::kRead);
+    if (!PumpEventsUntil([&] { return results == 1 && !g_dialog->Model().RequestInFlight(); },
+                         std::chrono::seconds(60))) {
         std::fprintf(stderr, "the read did not finish\n");
         return false;
     }
-    Click(g_dialog, control::kDetail);
-    PumpUntil([] { return false; }, std::chrono::seconds(1));
+    ClickButton(g_dialog, control::kDetail);
+    PumpEventsUntil([] { return false; }, std::chrono::seconds(1));
     if (g_pDevTypeInfo->ImageData.size() != 64 * 1024 || !g_pDevTypeInfo->ImageRecord) {
         std::fprintf(stderr, "no 64 KiB image with a record\n");
         return false;
     }
     return true;
-}
-
-void CloseWindow() {
-    wxCloseEvent close(wxEVT_CLOSE_WINDOW, g_dialog->GetId());
-    close.SetCanVeto(true);
-    g_dialog->ProcessWindowEvent(close);
-    PumpUntil([&] { return g_dialog->Ended(); }, std::chrono::seconds(20));
-    g_dialog->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    trelvik::SetMessageBoxHandler(nullptr);
 }
 
 int Run(int argc, char** argv) {
@@ -199,7 +175,7 @@ int Run(int argc, char** argv) {
         benchmark::Shutdown();
         status = 0;
     }
-    CloseWindow();
+    CloseOperatorWindow(g_dialog);
     ReleaseDevTypeInfo();
     platform::SetExecutableFolderForTesting(std::nullopt);
     return status;

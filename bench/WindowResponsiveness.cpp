@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "core/BuildTarget.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/OperatorPrompts.h"
 #include "wx/TrelvikDlg.h"
@@ -34,29 +34,14 @@ constexpr const char* kRealisticController =
     "latency VSWriteFlash2 ms=20\n"
     "latency VSReadFlash2 ms=6\n";
 
+using trelvik::testing::ClickButton;
+using trelvik::testing::CloseOperatorWindow;
+using trelvik::testing::PumpEventsUntil;
+
 class BenchApp final : public wxApp {
   public:
     bool OnInit() override { return true; }
 };
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void Click(wxWindow* dialog, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(dialog->FindWindow(id));
-    dialog->FindWindow(id)->ProcessWindowEvent(click);
-}
 
 int Run() {
     trelvik::testing::SimFixture sim(kRealisticController);
@@ -73,13 +58,14 @@ int Run() {
     auto* dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
     dialog->Show();
     const wxString templateTitle = dialog->GetTitle();
-    if (!PumpUntil([&] { return dialog->GetTitle() != templateTitle; }, std::chrono::seconds(20))) {
+    if (!PumpEventsUntil([&] { return dialog->GetTitle() != templateTitle; },
+                         std::chrono::seconds(20))) {
         std::fprintf(stderr, "the window did not become ready\n");
         return 1;
     }
-    Click(dialog, trelvik::control::kRead);
-    if (!PumpUntil([&] { return results == 1 && !dialog->Model().RequestInFlight(); },
-                   std::chrono::seconds(60))) {
+    ClickButton(dialog, trelvik::control::kRead);
+    if (!PumpEventsUntil([&] { return results == 1 && !dialog->Model().RequestInFlight(); },
+                         std::chrono::seconds(60))) {
         std::fprintf(stderr, "the read did not finish\n");
         return 1;
     }
@@ -89,9 +75,10 @@ int Run() {
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ticks.push_back(Clock::now()); });
     timer.Start(10);
     const auto start = Clock::now();
-    Click(dialog, trelvik::control::kUpdate);
-    const bool done = PumpUntil([&] { return results == 2 && !dialog->Model().RequestInFlight(); },
-                                std::chrono::seconds(120));
+    ClickButton(dialog, trelvik::control::kUpdate);
+    const bool done =
+        PumpEventsUntil([&] { return results == 2 && !dialog->Model().RequestInFlight(); },
+                        std::chrono::seconds(120));
     const auto end = Clock::now();
     timer.Stop();
     if (!done) {
@@ -119,13 +106,7 @@ int Run() {
                     gaps[i].second);
     }
 
-    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog->GetId());
-    close.SetCanVeto(true);
-    dialog->ProcessWindowEvent(close);
-    PumpUntil([&] { return dialog->Ended(); }, std::chrono::seconds(20));
-    dialog->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    trelvik::SetMessageBoxHandler(nullptr);
+    CloseOperatorWindow(dialog);
     ReleaseDevTypeInfo();
     platform::SetExecutableFolderForTesting(std::nullopt);
     return 0;

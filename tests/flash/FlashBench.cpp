@@ -17,6 +17,22 @@ std::vector<std::string> FlashBench::FlowCalls() const {
     return names;
 }
 
+uint32_t FlashBench::Run(Operation operation, const std::vector<uint8_t>& image) {
+    switch (operation) {
+        case Operation::Read:
+            return target_.Read();
+        case Operation::Erase:
+            return target_.Erase();
+        case Operation::Update:
+            target_.ReplaceImage(image);
+            return target_.Update();
+        case Operation::Download:
+            target_.ReplaceFileImage(image);
+            return target_.Download();
+    }
+    return 0;
+}
+
 std::vector<uint64_t> FlashBench::Addresses(std::string_view name) const {
     std::vector<uint64_t> addresses;
     for (const JournalRecord& record : sim_->Journal(name)) {

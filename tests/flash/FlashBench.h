@@ -18,6 +18,8 @@
 
 namespace trelvik::testing {
 
+enum class Operation { Read, Erase, Update, Download };
+
 class FlashBench : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -43,6 +45,9 @@ class FlashBench : public ::testing::Test {
         target_.CountUsbDevices();
         sim_->ClearJournal();
     }
+
+    // Runs one operation; Update writes `image` as the edited image, Download as the file's.
+    uint32_t Run(Operation operation, const std::vector<uint8_t>& image);
 
     std::vector<uint8_t> Flash() const { return sim_->Memory(0, "flash"); }
     std::vector<uint32_t> Progress() const { return dialog_->ValuesOf(WM_PROGRESS); }

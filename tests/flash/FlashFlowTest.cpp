@@ -9,8 +9,6 @@
 namespace trelvik::testing {
 namespace {
 
-enum class Operation { Read, Erase, Update, Download };
-
 struct FlowCase {
     const char* name;
     int mode;
@@ -62,23 +60,7 @@ TEST_P(FlashFlows, CallsProgressWaitsAndFlash) {
     const std::vector<uint8_t> image = MakeFlashImage(0x10000, 0xFF00, 7);
     sim_->ClearJournal();
 
-    uint32_t result = 0;
-    switch (c.operation) {
-        case Operation::Read:
-            result = target_.Read();
-            break;
-        case Operation::Erase:
-            result = target_.Erase();
-            break;
-        case Operation::Update:
-            target_.ReplaceImage(image);
-            result = target_.Update();
-            break;
-        case Operation::Download:
-            target_.ReplaceFileImage(image);
-            result = target_.Download();
-            break;
-    }
+    const uint32_t result = Run(c.operation, image);
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(FlowCalls(), c.calls);

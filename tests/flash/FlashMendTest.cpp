@@ -56,7 +56,6 @@ TEST_F(FlashBench, ImageLongerThanTheCodeIsRefusedBeforeTheErase) {
 }
 
 TEST_F(FlashBench, StatusThatCannotBeReadErasesNothing) {
-    enum class Operation { Read, Erase, Update, Download };
     struct Case {
         const char* why;
         std::string fault;
@@ -80,23 +79,7 @@ TEST_F(FlashBench, StatusThatCannotBeReadErasesNothing) {
     for (const Case& c : cases) {
         Start("controller usb-stor mode=2\n" + c.fault + "\n");
         const std::vector<uint8_t> before = Flash();
-        uint32_t result = 1;
-        switch (c.operation) {
-            case Operation::Read:
-                result = target_.Read();
-                break;
-            case Operation::Erase:
-                result = target_.Erase();
-                break;
-            case Operation::Update:
-                target_.ReplaceImage(image);
-                result = target_.Update();
-                break;
-            case Operation::Download:
-                target_.ReplaceFileImage(image);
-                result = target_.Download();
-                break;
-        }
+        const uint32_t result = Run(c.operation, image);
         EXPECT_EQ(result, 0U) << c.why;
         EXPECT_EQ(Failures(), std::vector<uint32_t>{c.report}) << c.why;
         EXPECT_EQ(FlowCalls(), std::vector<std::string>{}) << c.why << ": no erase, read or write";

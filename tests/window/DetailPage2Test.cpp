@@ -10,13 +10,13 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Messages.h"
 #include "tests/app/TraceLogTesting.h"
 #include "tests/support/PropertyBench.h"
 #include "tests/support/RecordingDialog.h"
+#include "tests/window/WindowDriving.h"
 #include "wx/DetailPage_2.h"
 
 namespace trelvik::testing {
@@ -26,22 +26,6 @@ void PrintTo(const PostedMessage& posted, std::ostream* out) {
 }
 
 namespace {
-
-bool Pump(const std::function<bool()>& done,
-          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        wxTheApp->ProcessPendingEvents();
-        if (done()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 constexpr uint32_t kAt = kPropertyRecordAt;
 constexpr uint32_t kL = kPropertyRecordLength;
@@ -72,7 +56,7 @@ class DetailPage2Window : public ::testing::Test {
     void TearDown() override {
         if (frameRef_) {
             frame_->Destroy();
-            Pump([&] { return !frameRef_; });
+            PumpEventsUntil([&] { return !frameRef_; });
         }
     }
     // Builds the page on the frame over the image as it is now.
@@ -82,7 +66,7 @@ class DetailPage2Window : public ::testing::Test {
         });
         frame_->Show();
         frame_->Layout();
-        Pump([&] { return frame_->IsShownOnScreen(); });
+        PumpEventsUntil([&] { return frame_->IsShownOnScreen(); });
     }
     wxPGProperty* Row(const wxString& label) const {
         for (wxPropertyGridIterator it = page_->Grid()->GetIterator(); !it.AtEnd(); ++it) {
@@ -118,7 +102,7 @@ TEST_F(DetailPage2Window, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
     EXPECT_EQ(grid->GetSplitterPosition(), 120) << "the name column's width";
     frame_->SetSize(wxSize(760, 520));
     frame_->Layout();
-    Pump([&] { return grid->GetSize().x > 600; });
+    PumpEventsUntil([&] { return grid->GetSize().x > 600; });
     EXPECT_EQ(grid->GetSplitterPosition(), 120) << "the name column's width after a resize";
 
     std::vector<std::string> categories;

@@ -15,10 +15,10 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "core/BuildTarget.h"
 #include "tests/window/WindowBench.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/AboutText.h"
 #include "ui/ControlIds.h"
 #include "wx/AboutDlg.h"
@@ -28,24 +28,8 @@
 namespace trelvik::testing {
 namespace {
 
-bool Pump(const std::function<bool()>& done,
-          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        wxTheApp->ProcessPendingEvents();
-        if (done()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 void Settle() {
-    Pump([] { return false; }, std::chrono::milliseconds(150));
+    PumpEventsUntil([] { return false; }, std::chrono::milliseconds(150));
 }
 
 wxBitmap Solid(const wxColour& colour) {
@@ -68,7 +52,7 @@ class SkinBench : public ::testing::Test {
     void TearDown() override {
         if (dialogRef_) {
             dialog_->Destroy();
-            Pump([&] { return !dialogRef_; });
+            PumpEventsUntil([&] { return !dialogRef_; });
         }
     }
     CxSkinButton* Add(const wxString& caption, SkinKind kind, bool startsGroup = false) {
@@ -139,11 +123,11 @@ TEST_F(SkinBench, MouseReleasedOutsideLeavesTheCheckAlone) {
     Settle();
     EXPECT_TRUE(check->IsHovering());
     mouse.MouseClick();
-    ASSERT_TRUE(Pump([&] { return check->GetCheck(); })) << "a real click toggles it";
+    ASSERT_TRUE(PumpEventsUntil([&] { return check->GetCheck(); })) << "a real click toggles it";
     EXPECT_FALSE(check->IsPressed());
 
     mouse.MouseDown();
-    ASSERT_TRUE(Pump([&] { return check->IsPressed(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return check->IsPressed(); }));
     EXPECT_FALSE(check->IsHovering()) << "the pressed look replaces the hover look";
     mouse.MouseMove(check->ClientToScreen(wxPoint(30, 200)));
     Settle();

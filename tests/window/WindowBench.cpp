@@ -5,10 +5,10 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "core/Notify.h"
 #include "platform/Platform.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/KxThread.h"
 
@@ -60,18 +60,7 @@ void WindowBench::OpenWindow(const BuildTargetInfo& target) {
 }
 
 bool WindowBench::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        wxTheApp->ProcessPendingEvents();
-        if (done()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return PumpEventsUntil(done, limit);
 }
 
 void WindowBench::Click(int id) {

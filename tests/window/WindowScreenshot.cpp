@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "core/BuildTarget.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/OperatorPrompts.h"
 #include "wx/DetailDlg.h"
@@ -28,23 +28,14 @@
 
 namespace {
 
+using trelvik::testing::ClickButton;
+using trelvik::testing::CloseOperatorWindow;
+using trelvik::testing::PumpEventsUntil;
+
 class ScreenshotApp final : public wxApp {
   public:
     bool OnInit() override { return true; }
 };
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 int Fail(const char* what) {
     std::fprintf(stderr, "window_screenshot: %s\n", what);
@@ -86,53 +77,38 @@ int TakeScreenshot(const std::string& out, const std::string& detailOut) {
     auto* dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
     dialog->Show();
     const wxString templateTitle = dialog->GetTitle();
-    if (!PumpUntil([&] { return dialog->GetTitle() != templateTitle || !resultText.empty(); },
-                   std::chrono::seconds(20))) {
+    if (!PumpEventsUntil([&] { return dialog->GetTitle() != templateTitle || !resultText.empty(); },
+                         std::chrono::seconds(20))) {
         return Fail("the window did not become ready");
     }
     std::printf("window: %ls\n", dialog->GetTitle().ToStdWstring().c_str());
 
-    wxCommandEvent click(wxEVT_BUTTON, trelvik::control::kRead);
-    wxWindow* read = dialog->FindWindow(trelvik::control::kRead);
-    click.SetEventObject(read);
-    read->ProcessWindowEvent(click);
-    if (!PumpUntil([&] { return !resultText.empty() && !dialog->Model().RequestInFlight(); },
-                   std::chrono::seconds(60))) {
+    ClickButton(dialog, trelvik::control::kRead);
+    if (!PumpEventsUntil([&] { return !resultText.empty() && !dialog->Model().RequestInFlight(); },
+                         std::chrono::seconds(60))) {
         return Fail("the read did not finish");
     }
     // Let the window paint its new fields before it is copied.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > settle; }, std::chrono::seconds(5));
+    PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
 
     if (!SavePicture(dialog, out)) {
         return Fail("the picture could not be saved");
     }
     if (!detailOut.empty()) {
-        wxCommandEvent toggle(wxEVT_BUTTON, trelvik::control::kDetail);
-        wxWindow* button = dialog->FindWindow(trelvik::control::kDetail);
-        toggle.SetEventObject(button);
-        button->ProcessWindowEvent(toggle);
+        ClickButton(dialog, trelvik::control::kDetail);
         CDetailDlg* detail = dialog->DetailDialog();
         if (detail == nullptr ||
-            !PumpUntil([&] { return detail->IsShown(); }, std::chrono::seconds(5))) {
+            !PumpEventsUntil([&] { return detail->IsShown(); }, std::chrono::seconds(5))) {
             return Fail("the detail dialog did not open");
         }
         std::printf("detail: %ls\n", detail->GetTitle().ToStdWstring().c_str());
-        const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        PumpUntil([&] { return std::chrono::steady_clock::now() > shown; },
-                  std::chrono::seconds(5));
+        PumpEventsUntil([] { return false; }, std::chrono::milliseconds(500));
         if (!SavePicture(detail, detailOut)) {
             return Fail("the detail picture could not be saved");
         }
     }
 
-    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog->GetId());
-    close.SetCanVeto(true);
-    dialog->ProcessWindowEvent(close);
-    PumpUntil([&] { return dialog->Ended(); }, std::chrono::seconds(20));
-    dialog->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    trelvik::SetMessageBoxHandler(nullptr);
+    CloseOperatorWindow(dialog);
     return 0;
 }
 

@@ -1,0 +1,46 @@
+#include "tests/window/WindowDriving.h"
+
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/window.h>
+
+#include <thread>
+
+#include "ui/OperatorPrompts.h"
+#include "wx/TrelvikDlg.h"
+
+namespace trelvik::testing {
+
+bool PumpEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ClickButton(wxWindow* parent, int id) {
+    wxWindow* button = parent->FindWindow(id);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+void CloseOperatorWindow(CTrelvikDlg* dialog) {
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog->GetId());
+    close.SetCanVeto(true);
+    dialog->ProcessWindowEvent(close);
+    PumpEventsUntil([&] { return dialog->Ended(); }, std::chrono::seconds(20));
+    dialog->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    SetMessageBoxHandler(nullptr);
+}
+
+}  // namespace trelvik::testing
