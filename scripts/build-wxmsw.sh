@@ -43,7 +43,7 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-echo "Building wxMSW $version into $prefix (once; about 5 minutes on 2 cores)" >&2
+echo "Building wxMSW $version into $prefix (once; about 9 minutes on 2 cores)" >&2
 start=$(date +%s)
 work="$cache/work-$key"
 rm -rf "$work" "$prefix"
