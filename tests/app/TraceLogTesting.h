@@ -2,8 +2,11 @@
 // the configuration) and reads it back as UTF-16 text.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -54,6 +57,20 @@ class ScopedTraceLog {
             end = end == std::u16string::npos ? text.size() : end + 2;
             lines.push_back(text.substr(start, end - start));
             start = end;
+        }
+        return lines;
+    }
+    // The lines whose scope starts with one of `prefixes`, each as "<scope>:> <message>", without
+    // the thread in front and the CR LF (the log's text is ASCII).
+    std::vector<std::string> ScopeLines(std::initializer_list<std::string_view> prefixes) const {
+        std::vector<std::string> lines;
+        for (const std::u16string& line : Lines()) {
+            std::string narrow(line.begin(), line.end());
+            narrow = narrow.substr(narrow.find(':') + 1);
+            if (std::ranges::any_of(prefixes,
+                                    [&](std::string_view p) { return narrow.starts_with(p); })) {
+                lines.push_back(narrow.substr(0, narrow.size() - 2));
+            }
         }
         return lines;
     }

@@ -322,18 +322,6 @@ class SilentPageView final : public DetailPage1View {
     void ApplyControls(const DetailPage1Controls&) override {}
 };
 
-std::vector<std::string> DetailTraceLines(const ScopedTraceLog& log) {
-    std::vector<std::string> lines;
-    for (const std::u16string& line : log.Lines()) {
-        std::string narrow(line.begin(), line.end());
-        narrow = narrow.substr(narrow.find(':') + 1);
-        if (narrow.starts_with("CDetail") || narrow.starts_with("CBinaryEditCtrl")) {
-            lines.push_back(narrow.substr(0, narrow.size() - 2));
-        }
-    }
-    return lines;
-}
-
 TEST_F(DetailDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
     ScopedTraceLog log(folder_, kTraceUi);
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetEepromUsb);
@@ -364,7 +352,7 @@ TEST_F(DetailDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
                                                "CDetailDlg::OnInitDialog:> EXIT <<<---",
                                                "CDetailDlg::OnCancel:> START --->>>",
                                                "CDetailDlg::OnCancel:> EXIT <<<---"};
-    EXPECT_EQ(DetailTraceLines(log), expected);
+    EXPECT_EQ(log.ScopeLines({"CDetail", "CBinaryEditCtrl"}), expected);
 }
 
 }  // namespace

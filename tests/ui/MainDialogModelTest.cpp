@@ -527,25 +527,6 @@ TEST_F(FuseBurnConfirmation, DownloadWithUnreadFusesCountsAnUpperBound) {
     CloseAndWait();
 }
 
-}  // namespace
-}  // namespace trelvik::testing
-
-namespace trelvik::testing {
-namespace {
-
-// The window's lines of the trace log, each as "<scope>:> <message>" without the thread.
-std::vector<std::string> WindowTraceLines(const ScopedTraceLog& log) {
-    std::vector<std::string> lines;
-    for (const std::u16string& line : log.Lines()) {
-        std::string narrow(line.begin(), line.end());
-        narrow = narrow.substr(narrow.find(':') + 1);
-        if (narrow.starts_with("CTrelvikDlg::")) {
-            lines.push_back(narrow.substr(0, narrow.size() - 2));
-        }
-    }
-    return lines;
-}
-
 TEST_F(MainDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
     StartBench(kOneController, kTargetFlashUsb);
     {
@@ -564,7 +545,7 @@ TEST_F(MainDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
                                                    "CTrelvikDlg::ShowDetailDlg:> EXIT <<<---",
                                                    "CTrelvikDlg::HideDetailDlg:> START --->>>",
                                                    "CTrelvikDlg::HideDetailDlg:> EXIT <<<---"};
-        EXPECT_EQ(WindowTraceLines(log), expected);
+        EXPECT_EQ(log.ScopeLines({"CTrelvikDlg::"}), expected);
     }
     model_.reset();
     platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
@@ -572,7 +553,8 @@ TEST_F(MainDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
         ScopedTraceLog log(programFolder_, kTraceDevice);
         OpenDialog(kFlashUsb);
         CloseAndWait();
-        EXPECT_TRUE(WindowTraceLines(log).empty()) << "category 2 leaves the window out";
+        EXPECT_TRUE(log.ScopeLines({"CTrelvikDlg::"}).empty())
+            << "category 2 leaves the window out";
     }
 }
 

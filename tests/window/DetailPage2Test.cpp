@@ -215,14 +215,7 @@ TEST_F(DetailPage2Window, TracesItsScopesInTheUserInterfaceCategory) {
     g_pIniFile->LoadFromText(kDefinitions);
     Open();
     page_->LoadBinaryInfo();
-    std::vector<std::string> lines;
-    for (const std::u16string& line : log.Lines()) {
-        std::string narrow(line.begin(), line.end());
-        narrow = narrow.substr(narrow.find(':') + 1);
-        if (narrow.starts_with("CDetailPage_2::")) {
-            lines.push_back(narrow.substr(0, narrow.size() - 2));
-        }
-    }
+    const std::vector<std::string> lines = log.ScopeLines({"CDetailPage_2::"});
     const std::vector<std::string> expected = {"CDetailPage_2::OnInitDialog:> START --->>>",
                                                "CDetailPage_2::LoadUserSetting:> START --->>>",
                                                "CDetailPage_2::LoadUserSetting:> EXIT <<<---",
