@@ -47,6 +47,7 @@ void CTrelvikApp::RunOperatorWindow() {
         WindowFailed(name + L" is not this program's window module (it has no entry point).");
         return;
     }
+    platform::ReleaseOwnConsole();
     switch (static_cast<WindowResult>(entry(trelvik::kWindowInterfaceVersion))) {
         case WindowResult::Closed:
             break;

@@ -161,6 +161,12 @@ std::unique_ptr<DynamicLibrary> LoadWindowModule();
 // nor under wine without an X display.
 bool CanShowWindows();
 
+// Before the window opens: a Windows program started from Explorer gets a console window of its
+// own, which the operator window has no use for; it is let go when this process is the only one
+// on it. A console shared with the shell that started the program stays, for the error line.
+// Nothing to do on POSIX.
+void ReleaseOwnConsole();
+
 // ---- Device tree --------------------------------------------------------------------------
 
 // How the card-reader library answers for a device's parent (its optional export).

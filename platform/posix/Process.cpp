@@ -149,6 +149,8 @@ std::unique_ptr<DynamicLibrary> LoadWindowModule() {
     return LoadDynamicLibrary(ExecutableFolder() + WindowModuleName());
 }
 
+void ReleaseOwnConsole() {}
+
 bool CanShowWindows() {
     return true;
 }

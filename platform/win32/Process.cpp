@@ -168,6 +168,13 @@ std::unique_ptr<DynamicLibrary> LoadWindowModule() {
     return std::make_unique<ProgramModule>(GetModuleHandleW(nullptr));
 }
 
+void ReleaseOwnConsole() {
+    DWORD processes[2] = {};
+    if (GetConsoleProcessList(processes, 2) == 1) {
+        FreeConsole();
+    }
+}
+
 bool CanShowWindows() {
     USEROBJECTFLAGS flags{};
     if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
