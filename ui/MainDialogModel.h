@@ -40,7 +40,7 @@ class MainDialogView {
     virtual void SetDetailChecked(bool checked) = 0;
     // Makes "Download" the default button and gives it the focus.
     virtual void FocusDownload() = 0;
-    // Ends the modal run as cancelled.
+    // Ends the window's run: the program's window mode is over.
     virtual void EndDialog() = 0;
     // The detail dialog's object, without its window yet; null where the view has none.
     virtual CDetailDialogPort* NewDetailDialog() = 0;

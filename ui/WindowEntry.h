@@ -21,7 +21,7 @@ enum class WindowResult : int {
     NoDisplay = 2,       // the toolkit could not start: no display
 };
 
-// Runs the operator window modally; returns a WindowResult.
+// Runs the operator window until it is closed; returns a WindowResult.
 using WindowEntryPoint = int (*)(uint32_t interfaceVersion);
 
 }  // namespace trelvik

@@ -1,11 +1,13 @@
 #include "wx/DetailDlg.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 
 #include <algorithm>
 
 #include "core/Messages.h"
 #include "ui/ControlIds.h"
+#include "wx/AccessibleName.h"
 #include "wx/BinaryEditCtrl.h"
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
@@ -22,14 +24,25 @@ wxDEFINE_EVENT(EVT_HEX_LINE_DOWN, wxThreadEvent);
 
 constexpr const wchar_t* kTemplateTitle = L"Detail Setting";
 constexpr const wchar_t* kLunPageCaption = L"LUN and Inquiry String";
-// The strip below the sheet that holds the buttons and the hex view.
-constexpr int kBottomStrip = 96;
 constexpr int kMargin = 4;
+// Listing lines the hex view shows when the dialog opens, and at least when it is made smaller;
+// a larger dialog gives the view the rest of its height, up to the whole listing.
+constexpr int kHexLinesAtOpen = 16;
+constexpr int kHexLinesAtLeast = 4;
 // Template 129 in dialog units: its width and the buttons' size.
 constexpr int kTemplateWidth = 350;
 constexpr int kButtonWidth = 50;
 
 }  // namespace
+
+wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area) {
+    wxRect placed = wanted;
+    placed.width = std::min(placed.width, area.width);
+    placed.height = std::min(placed.height, area.height);
+    placed.x = std::clamp(placed.x, area.x, area.x + area.width - placed.width);
+    placed.y = std::clamp(placed.y, area.y, area.y + area.height - placed.height);
+    return placed;
+}
 
 CDetailSheet::CDetailSheet(wxWindow* parent) : wxNotebook(parent, control::kDetailSheet) {}
 
@@ -40,8 +53,9 @@ CDetailDlg::~CDetailDlg() = default;
 
 void CDetailDlg::MakeWindow() {
     // A pop-up with caption, system menu and frame, not visible until the main dialog shows it.
+    // Resizable: the hex view takes whatever height the operator gives the dialog.
     Create(owner_, control::kDetailTemplate, kTemplateTitle, wxDefaultPosition, wxDefaultSize,
-           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     CreateControls();
     // Escape, Enter and the close box ask the main dialog; the dialog never hides itself.
     SetEscapeId(wxID_NONE);
@@ -53,6 +67,10 @@ void CDetailDlg::MakeWindow() {
     Bind(wxEVT_CLOSE_WINDOW, &CDetailDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CDetailDlg::OnCharHook, this);
     Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayOut();
     });
@@ -78,19 +96,35 @@ void CDetailDlg::CreateControls() {
     save_ = new wxButton(this, control::kSaveImage, L"Save ...");
     load_ = new wxButton(this, control::kLoadImage, L"Load ...");
     hex_ = new CBinaryEditCtrl(this, control::kHexView, wxDefaultPosition, wxDefaultSize);
+    SetAccessibleName(*hex_, L"Binary Data");
 
-    const wxSize sheetSize = sheet_->GetBestSize();
-    const int width = std::max(ConvertDialogToPixels(wxSize(kTemplateWidth, 0)).x, sheetSize.x);
-    SetClientSize(width, sheetSize.y + kBottomStrip);
+    hex_->InitUI();
+    sheetHeight_ = sheet_->GetBestSize().y;
+    const int width =
+        std::max(ConvertDialogToPixels(wxSize(kTemplateWidth, 0)).x, sheet_->GetBestSize().x);
+    SetClientSize(width, StripTop() + HexHeight(kHexLinesAtOpen) + kMargin);
+    SetMinClientSize(wxSize(width, StripTop() + HexHeight(kHexLinesAtLeast) + kMargin));
     LayOut();
+}
+
+int CDetailDlg::HexHeight(int lines) const {
+    // The listing's lines in the view's own font, plus the view's frame.
+    const int frame = hex_->GetSize().y - hex_->GetClientSize().y;
+    return lines * hex_->GetCharHeight() + std::max(frame, 2 * kMargin) + 2 * kMargin;
+}
+
+int CDetailDlg::StripTop() const {
+    return sheetHeight_ + kMargin + save_->GetBestSize().y + kMargin;
 }
 
 void CDetailDlg::LayOut() {
     if (sheet_ == nullptr) {
         return;
     }
+    // The sheet keeps the height its pages need; the buttons lie below it and the hex view
+    // takes the rest.
     const wxSize client = GetClientSize();
-    const int stripTop = std::max(0, client.y - kBottomStrip);
+    const int stripTop = std::min(sheetHeight_, client.y);
     sheet_->SetSize(0, 0, client.x, stripTop);
     const int buttonWidth =
         std::max(ConvertDialogToPixels(wxSize(kButtonWidth, 0)).x, save_->GetBestSize().x);
@@ -115,14 +149,22 @@ void CDetailDlg::SetUiState(uint32_t deviceBusy, uint32_t fileBusy) {
 
 void CDetailDlg::ShowBeside() {
     // Its left edge on the main dialog's right edge, its top on the main dialog's top, its own
-    // size kept.
+    // size kept; but never partly off the screen the main dialog is on.
     if (owner_ != nullptr) {
         const wxRect main = owner_->GetRect();
-        Move(main.GetX() + main.GetWidth(), main.GetY());
+        const int display = wxDisplay::GetFromWindow(owner_);
+        const wxRect area =
+            wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+        const wxRect placed = PlaceInsideArea(
+            wxRect(main.GetRight() + 1, main.GetY(), GetSize().x, GetSize().y), area);
+        SetSize(placed);
     }
     Refresh();
     sheet_->Show();
     Show();
+    // Shown by the operator's ">": it takes the keyboard at once, as a window shown on Windows
+    // does, instead of leaving the keys with the main window.
+    Raise();
 }
 
 // ---- The view's side of the model -----------------------------------------------------------

@@ -24,6 +24,10 @@ class CDetailSheet : public wxNotebook {
     explicit CDetailSheet(wxWindow* parent);
 };
 
+// `wanted` moved, and made smaller only where it is larger than `area`, so that it lies wholly
+// inside `area`.
+wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area);
+
 class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::DetailDialogView {
   public:
     // The object only: MakeWindow creates the window, owned by `owner`.
@@ -67,6 +71,10 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     void CreateControls();
     // The sheet over the client area but its bottom strip; the buttons and the hex view in it.
     void LayOut();
+    // The height of a hex view that shows `lines` listing lines, and where the strip below the
+    // sheet ends and the hex view begins.
+    int HexHeight(int lines) const;
+    int StripTop() const;
     void OnQueuedMessage(wxThreadEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
@@ -80,6 +88,7 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     wxButton* save_ = nullptr;
     wxButton* load_ = nullptr;
     CBinaryEditCtrl* hex_ = nullptr;
+    int sheetHeight_ = 0;
     int hexLineSteps_ = 0;
     int hexRenders_ = 0;
 };

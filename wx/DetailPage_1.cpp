@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/ControlIds.h"
+#include "wx/AccessibleName.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void CDetailPage_1::CreateControls() {
         lunChoices.Add(std::to_wstring(i));
     }
     maxLun_ = new wxChoice(this, control::kMaxLun, wxDefaultPosition, wxDefaultSize, lunChoices);
+    SetAccessibleName(*maxLun_, L"MAX LUN");
     combos->Add(maxLun_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGap);
     combos->AddStretchSpacer();
     combos->Add(new wxStaticText(this, wxID_ANY, L"Inquiry String Mode"), 0,
@@ -64,6 +66,7 @@ void CDetailPage_1::CreateControls() {
     }
     inquiryMode_ =
         new wxChoice(this, control::kInquiryMode, wxDefaultPosition, wxDefaultSize, modeChoices);
+    SetAccessibleName(*inquiryMode_, L"Inquiry String Mode");
     combos->Add(inquiryMode_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGap);
     top->Add(combos, 0, wxEXPAND | wxALL, kGap);
 
@@ -83,6 +86,7 @@ void CDetailPage_1::CreateControls() {
         for (uint32_t column = 0; column < kCardColumns; ++column) {
             cards_[lun][column] = new wxCheckBox(
                 this, control::CardBoxId(n, static_cast<int>(column)), wxEmptyString);
+            SetAccessibleName(*cards_[lun][column], LunName(lun) + L" " + kColumnHeaders[column]);
             grid->Add(cards_[lun][column], 0, wxALIGN_CENTER);
         }
         previews_[lun] = new wxStaticText(this, control::kLunPreviewBase + n, LunName(lun));
@@ -90,6 +94,7 @@ void CDetailPage_1::CreateControls() {
         previews_[lun]->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(kPreviewWidth, 0)).x, -1));
         grid->Add(previews_[lun], 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         lunStrings_[lun] = new wxTextCtrl(this, control::kLunStringBase + n);
+        SetAccessibleName(*lunStrings_[lun], LunName(lun) + L" String");
         grid->Add(lunStrings_[lun], 0, wxALIGN_CENTER_VERTICAL);
     }
     // The separator lines of the template, above and below the rows.
@@ -101,6 +106,7 @@ void CDetailPage_1::CreateControls() {
     auto addEdit = [&](const wchar_t* label, int id, int width) {
         inquiry->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         auto* edit = new wxTextCtrl(this, id);
+        SetAccessibleName(*edit, AccessibleNameOfLabel(label));
         edit->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(width, 0)).x, -1));
         inquiry->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kGap);
         return edit;

@@ -3,18 +3,21 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "core/TraceLog.h"
+#include "wx/AccessibleName.h"
 
 namespace {
 
-// The name column's width, in pixels, and the page's size, in dialog units.
-constexpr int kNameColumnWidth = 120;
+// The page's size, in dialog units, and the lines of the help area under the grid.
 const wxSize kTemplateSize(337, 182);
+constexpr int kHelpLines = 3;
+constexpr int kGap = 4;
 
 // The grid's data value of a row is its position in the definition list.
 void* RowData(size_t row) {
@@ -34,12 +37,24 @@ CDetailPage_2::CDetailPage_2(wxWindow* parent, PostFn postToDetail)
     const wxSize pageSize = ConvertDialogToPixels(kTemplateSize);
     SetSize(pageSize);
     grid_ = new wxPropertyGrid(this, kGridId, wxDefaultPosition, pageSize);
-    // Descriptions show as the rows' tooltips.
+    SetAccessibleName(*grid_, CDetailPage_2::kCaption);
+    // The chosen row's name and description show in the help area under the grid, and the
+    // description also as the row's tooltip.
     grid_->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
+    helpTitle_ = new wxStaticText(this, kHelpTitleId, wxEmptyString);
+    helpTitle_->SetFont(helpTitle_->GetFont().Bold());
+    help_ = new wxStaticText(this, kHelpId, wxEmptyString, wxDefaultPosition,
+                             wxSize(-1, kHelpLines * GetCharHeight()), wxST_NO_AUTORESIZE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
+    sizer->Add(helpTitle_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kGap);
+    sizer->Add(help_, 0, wxEXPAND | wxALL, kGap);
     SetSizer(sizer);
     grid_->Bind(wxEVT_PG_CHANGED, &CDetailPage_2::OnPropertyChanged, this);
+    grid_->Bind(wxEVT_PG_SELECTED, [this](wxPropertyGridEvent& event) {
+        event.Skip();
+        ShowHelp(event.GetProperty());
+    });
 
     model_.LoadUserSetting();
     InitUI();
@@ -80,7 +95,20 @@ void CDetailPage_2::InitUI() {
         }
     }
     grid_->ExpandAll();
-    grid_->SetSplitterPosition(kNameColumnWidth);
+    // The name column fits the longest name; the operator can still move the splitter.
+    grid_->SetSplitterLeft(true);
+    ShowHelp(nullptr);
+}
+
+void CDetailPage_2::ShowHelp(const wxPGProperty* property) {
+    if (property == nullptr || property->IsCategory()) {
+        helpTitle_->SetLabel(wxEmptyString);
+        help_->SetLabel(wxEmptyString);
+        return;
+    }
+    helpTitle_->SetLabel(property->GetLabel());
+    help_->SetLabel(property->GetHelpString());
+    help_->Wrap(std::max(1, help_->GetClientSize().x));
 }
 
 void CDetailPage_2::LoadBinaryInfo() {

@@ -14,6 +14,7 @@
 class wxPGProperty;
 class wxPropertyGrid;
 class wxPropertyGridEvent;
+class wxStaticText;
 
 class CDetailPage_2 : public wxPanel {
   public:
@@ -22,6 +23,9 @@ class CDetailPage_2 : public wxPanel {
     // Window ids of template 105 and its grid, and the page's tab text.
     static constexpr int kTemplateId = 105;
     static constexpr int kGridId = 1503;
+    // The help area under the grid: the chosen row's name and its description.
+    static constexpr int kHelpTitleId = 1504;
+    static constexpr int kHelpId = 1505;
     static constexpr const wchar_t* kCaption = L"Advanced Property";
 
     // Reads the definitions, builds the grid and shows the device image's values.
@@ -39,9 +43,12 @@ class CDetailPage_2 : public wxPanel {
   private:
     void InitUI();
     void OnPropertyChanged(wxPropertyGridEvent& event);
+    void ShowHelp(const wxPGProperty* property);
 
     trelvik::DetailPage2Model model_;
     wxPropertyGrid* grid_ = nullptr;
+    wxStaticText* helpTitle_ = nullptr;
+    wxStaticText* help_ = nullptr;
     // The value row of each definition, in definition order; the grid owns them.
     std::vector<wxPGProperty*> rows_;
 };

@@ -1,6 +1,7 @@
 #include "wx/TrelvikDlg.h"
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -13,6 +14,7 @@
 #include "core/StringTable.h"
 #include "ui/ControlIds.h"
 #include "wx/AboutDlg.h"
+#include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
 #include "wx/SkinButton.h"
 #include "wx/WindowPictures.h"
@@ -106,6 +108,7 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         path_ = new wxTextCtrl(group, control::kDownloadPath, wxEmptyString, wxDefaultPosition,
                                wxDefaultSize, wxTE_READONLY);
+        SetAccessibleName(*path_, L"Download File");
         row->Add(path_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         row->Add(new wxButton(group, control::kBrowse, L"...", wxDefaultPosition, wxDefaultSize,
                               wxBU_EXACTFIT),
@@ -120,6 +123,7 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
         grid->Add(new wxStaticText(group, id + control::kLabelOffset, kFieldLabels[i]), 0,
                   wxALIGN_CENTER_VERTICAL);
         edits[i] = new wxTextCtrl(group, id);
+        SetAccessibleName(*edits[i], AccessibleNameOfLabel(kFieldLabels[i]));
         grid->Add(edits[i], 1, wxEXPAND);
     }
     box->Add(grid, 0, wxEXPAND | wxALL, 5);
@@ -230,12 +234,26 @@ void CTrelvikDlg::FocusDownload() {
     download_->SetFocus();
 }
 
+void CTrelvikDlg::ShowOperatorWindow() {
+    Show();
+}
+
+void CTrelvikDlg::RunUntilEnded() {
+    ShowOperatorWindow();
+    if (ended_) {
+        return;
+    }
+    wxGUIEventLoop loop;
+    runLoop_ = &loop;
+    loop.Run();
+    runLoop_ = nullptr;
+}
+
 void CTrelvikDlg::EndDialog() {
     ended_ = true;
-    if (IsModal()) {
-        EndModal(wxID_CANCEL);
-    } else {
-        Hide();
+    Hide();
+    if (runLoop_ != nullptr) {
+        runLoop_->ScheduleExit();
     }
 }
 

@@ -13,6 +13,7 @@
 class CDetailDlg;
 class CxSkinButton;
 class wxButton;
+class wxEventLoopBase;
 class wxContextMenuEvent;
 class wxGauge;
 class wxSizer;
@@ -26,9 +27,14 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     ~CTrelvikDlg() override;
 
     trelvik::MainDialogModel& Model() { return model_; }
+    // Shows the window without a modal run: a modal run's grab would leave the detail dialog,
+    // opened beside it later, dead to the pointer and the keyboard on GTK.
+    void ShowOperatorWindow();
+    // Shows the window and takes events until the closing protocol has ended it.
+    void RunUntilEnded();
     // The about box, modal; the window's context menu offers it.
     void ShowAbout();
-    // True once the dialog has ended (a modeless dialog, as in tests, is hidden instead).
+    // True once the closing protocol has ended the window (it is hidden then).
     bool Ended() const { return ended_; }
 
     // trelvik::MainDialogView
@@ -64,4 +70,5 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     std::array<wxTextCtrl*, 5> deviceEdits_{};
     std::array<wxTextCtrl*, 5> fileEdits_{};
     bool ended_ = false;
+    wxEventLoopBase* runLoop_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// The window module's entry point: starts the toolkit, runs the main dialog modally and shuts
+// The window module's entry point: starts the toolkit, runs the main dialog until it ends and shuts
 // the toolkit down again before the program's own shutdown.
 #include <wx/app.h>
 #include <wx/init.h>
@@ -55,7 +55,7 @@ extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion) {
     {
         CTrelvikDlg dialog(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
         wxTheApp->SetTopWindow(&dialog);
-        dialog.ShowModal();
+        dialog.RunUntilEnded();
         wxTheApp->SetTopWindow(nullptr);
     }
     trelvik::RemoveToolkitPrompts();

@@ -99,11 +99,15 @@ TEST_F(DetailPage2Window, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
     Open();
     wxPropertyGrid* grid = page_->Grid();
     ASSERT_EQ(grid->GetId(), CDetailPage_2::kGridId);
-    EXPECT_EQ(grid->GetSplitterPosition(), 120) << "the name column's width";
+    // The name column fits the longest name, "Wake on insert", and no more than a margin.
+    const int longest = grid->GetTextExtent("Wake on insert").x;
+    const int splitter = grid->GetSplitterPosition();
+    EXPECT_GE(splitter, longest) << "the name column cuts the longest name";
+    EXPECT_LT(splitter, longest + 60) << "the name column is far wider than its names";
     frame_->SetSize(wxSize(760, 520));
     frame_->Layout();
     PumpEventsUntil([&] { return grid->GetSize().x > 600; });
-    EXPECT_EQ(grid->GetSplitterPosition(), 120) << "the name column's width after a resize";
+    EXPECT_EQ(grid->GetSplitterPosition(), splitter) << "the name column's width after a resize";
 
     std::vector<std::string> categories;
     std::vector<std::vector<std::string>> rows;
@@ -131,6 +135,29 @@ TEST_F(DetailPage2Window, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
     ASSERT_EQ(choices.GetCount(), 3u);
     EXPECT_EQ(choices.GetLabel(2), "Turbo 96MHz");
     EXPECT_EQ(Row("Card clock")->GetHelpString(), "Clock of the card bus");
+}
+
+TEST_F(DetailPage2Window, ClickedRowShowsItsNameAndDescriptionUnderTheGrid) {
+    Open();
+    wxWindow* title = page_->FindWindow(CDetailPage_2::kHelpTitleId);
+    wxWindow* help = page_->FindWindow(CDetailPage_2::kHelpId);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetLabel(), "") << "nothing chosen yet";
+    EXPECT_GT(help->GetPosition().y, page_->Grid()->GetRect().GetBottom()) << "under the grid";
+    for (const auto& [label, description] :
+         {std::pair<const char*, const char*>{"Card clock", "Clock of the card bus"},
+          {"Spread", ""}}) {
+        wxPropertyGrid* grid = page_->Grid();
+        const wxRect cell = grid->GetPropertyRect(Row(label), Row(label));
+        ASSERT_TRUE(
+            RealClick(grid, grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition() / 2,
+                                                               cell.y + cell.height / 2))));
+        ASSERT_TRUE(PumpEventsUntil([&] { return grid->GetSelection() == Row(label); }))
+            << "a click on " << label << " did not choose it";
+        EXPECT_EQ(title->GetLabel(), label);
+        EXPECT_EQ(help->GetLabel(), description);
+    }
 }
 
 TEST_F(DetailPage2Window, RowsShowTheImageAndAChoiceLandsInIt) {

@@ -18,6 +18,7 @@
 #include "core/BuildTarget.h"
 #include "core/Messages.h"
 #include "tests/window/WindowBench.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/HexListing.h"
 #include "wx/BinaryEditCtrl.h"
@@ -69,24 +70,10 @@ class DetailWindowTest : public WindowBench {
         PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     }
     void Choose(int id, int selection) {
-        auto* choice = dynamic_cast<wxChoice*>(DetailControl(id));
-        ASSERT_NE(choice, nullptr);
-        ASSERT_TRUE(choice->IsEnabled());
-        choice->SetSelection(selection);
-        wxCommandEvent event(wxEVT_CHOICE, id);
-        event.SetInt(selection);
-        event.SetEventObject(choice);
-        choice->ProcessWindowEvent(event);
+        ChooseWithKeys(dynamic_cast<wxChoice*>(DetailControl(id)), selection);
     }
     // Clicks an enabled button of the detail dialog.
-    void DetailClick(int id) {
-        wxWindow* button = DetailControl(id);
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->IsEnabled()) << id;
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
-    }
+    void DetailClick(int id) { ClickControl(DetailControl(id)); }
     std::wstring DetailText(int id) const {
         wxWindow* control = DetailControl(id);
         if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
@@ -94,11 +81,10 @@ class DetailWindowTest : public WindowBench {
         }
         return control != nullptr ? control->GetLabel().ToStdWstring() : L"<missing>";
     }
+    // A key pressed after a click into the detail dialog's hex view, which takes no edits.
     void PressKey(int key) {
-        wxKeyEvent event(wxEVT_CHAR_HOOK);
-        event.m_keyCode = key;
-        event.SetEventObject(Detail());
-        Detail()->ProcessWindowEvent(event);
+        ClickControl(DetailControl(kHexView));
+        RealKey(key);
     }
     std::vector<uint8_t>& Image() const { return g_pDevTypeInfo->ImageData; }
 };
@@ -116,9 +102,16 @@ TEST_F(DetailWindowTest, OpensBesideTheMainWindowAfterARead) {
     EXPECT_EQ(sheet->GetPageText(0), L"LUN and Inquiry String");
     EXPECT_EQ(sheet->GetPageText(1), L"Advanced Property");
     EXPECT_TRUE(detail->Page2()->IsEnabled());
-    // The sheet covers the client area but the bottom 96 pixels.
+    // The sheet lies along the top at its pages' height; the buttons below it, and the hex view
+    // under them down to the bottom.
     const wxSize client = detail->GetClientSize();
-    EXPECT_EQ(sheet->GetRect(), wxRect(0, 0, client.x, client.y - 96));
+    EXPECT_EQ(sheet->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(sheet->GetSize().x, client.x);
+    const wxRect hexRect = DetailControl(kHexView)->GetRect();
+    EXPECT_GT(hexRect.y, DetailControl(kSaveImage)->GetRect().GetBottom());
+    EXPECT_NEAR(hexRect.GetBottom(), client.y, 6);
+    EXPECT_GE(hexRect.height, 16 * DetailControl(kHexView)->GetCharHeight())
+        << "sixteen listing lines at least when the dialog opens";
 
     for (const auto& [id, label] :
          {std::pair<int, const wchar_t*>{kSaveImage, L"Save ..."}, {kLoadImage, L"Load ..."}}) {
@@ -203,7 +196,7 @@ TEST_F(DetailWindowTest, TypingAnInquiryStringWritesItAndRefreshesTheListing) {
     const uint32_t record = *g_pDevTypeInfo->ImageRecord;
     auto* vendor = dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryVendor));
     ASSERT_TRUE(vendor->IsEditable());
-    vendor->SetValue(L"Acme");  // as the toolkit delivers typing: a change notification
+    TypeInto(vendor, "Acme");
     Settle();
     EXPECT_EQ(g_pDevTypeInfo->GetInquiryVendor(Image()), L"Acme");
     EXPECT_EQ(HexText(), HexListing(Image(), record));

@@ -24,7 +24,8 @@ namespace {
 using namespace control;
 
 constexpr const char* kOneController = "controller usb-stor\n";
-constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=15\n";
+// Slow enough that a pointer's click lands while the read still runs.
+constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=40\n";
 
 const std::vector<int> kDeviceEdits = {kDeviceManufacturer, kDeviceProduct, kDeviceSerial,
                                        kDeviceVid, kDevicePid};

@@ -2,8 +2,11 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/Notify.h"
@@ -52,7 +55,7 @@ void WindowBench::StartBench(std::string_view scenario, uint32_t targetCode, boo
 void WindowBench::OpenWindow(const BuildTargetInfo& target) {
     dialog_ = new CTrelvikDlg(nullptr, target);
     dialogRef_ = dialog_;
-    dialog_->Show();
+    dialog_->ShowOperatorWindow();
     const std::wstring templateTitle = dialog_->GetTitle().ToStdWstring();
     ASSERT_TRUE(PumpUntil([&] {
         return dialog_->GetTitle().ToStdWstring() != templateTitle || !boxes_.empty();
@@ -66,11 +69,62 @@ bool WindowBench::PumpUntil(const std::function<bool()>& done, std::chrono::mill
 void WindowBench::Click(int id) {
     wxWindow* button = Control(id);
     ASSERT_NE(button, nullptr) << "no control " << id;
-    ASSERT_TRUE(button->IsShown()) << "control " << id << " is hidden";
-    ASSERT_TRUE(button->IsEnabled()) << "control " << id << " is disabled";
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
+    ClickControl(button);
+}
+
+void WindowBench::ClickControl(wxWindow* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsShownOnScreen()) << "control " << control->GetId() << " is not shown";
+    ASSERT_TRUE(control->IsEnabled()) << "control " << control->GetId() << " is disabled";
+    ASSERT_TRUE(RealClick(control)) << "the pointer never reached control " << control->GetId();
+}
+
+void WindowBench::TypeInto(wxTextCtrl* edit, const wxString& text) {
+    ClickControl(edit);
+    ASSERT_TRUE(PumpUntil([&] { return edit->HasFocus(); }, std::chrono::seconds(5)))
+        << "a click into control " << edit->GetId() << " gave it no keyboard focus";
+    RealKey(WXK_HOME);
+    RealKey(WXK_END, wxMOD_SHIFT);
+    RealType(text);
+}
+
+void WindowBench::ChooseWithKeys(wxChoice* choice, int index) {
+    ASSERT_NE(choice, nullptr);
+    const int from = std::max(choice->GetSelection(), 0);
+    ClickControl(choice);
+    // The list opens on the current entry.
+    SettleInput();
+    for (int step = from; step < index; ++step) {
+        RealKey(WXK_DOWN);
+    }
+    for (int step = from; step > index; --step) {
+        RealKey(WXK_UP);
+    }
+    RealKey(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return choice->GetSelection() == index; }, std::chrono::seconds(5)))
+        << "control " << choice->GetId() << " shows entry " << choice->GetSelection();
+}
+
+void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_LT(page, sheet->GetPageCount());
+    // The tabs lie in a strip along the top; look along it for the one asked for.
+    const int strip = sheet->GetClientSize().y - sheet->GetPage(page)->GetSize().y;
+    for (int y = 2; y < std::max(strip, 8); y += 4) {
+        for (int x = 2; x < sheet->GetClientSize().x; x += 4) {
+            long flags = 0;
+            if (sheet->HitTest(wxPoint(x, y), &flags) == static_cast<int>(page) &&
+                (flags & wxBK_HITTEST_ONLABEL) != 0) {
+                ASSERT_TRUE(RealClick(sheet, wxPoint(x + 4, y + 2)));
+                ASSERT_TRUE(
+                    PumpUntil([&] { return sheet->GetSelection() == static_cast<int>(page); },
+                              std::chrono::seconds(5)))
+                    << "a click on tab " << page << " left page " << sheet->GetSelection();
+                return;
+            }
+        }
+    }
+    FAIL() << "no tab " << page << " found on the sheet";
 }
 
 void WindowBench::CloseAndWait() {

@@ -20,6 +20,8 @@
 #include "wx/TrelvikDlg.h"
 
 class wxButton;
+class wxChoice;
+class wxNotebook;
 class wxTextCtrl;
 
 namespace trelvik::testing {
@@ -44,8 +46,17 @@ class WindowBench : public ::testing::Test {
     // Runs the window's events until the condition holds; false at the deadline.
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Clicks an enabled button; a disabled one fails the test, as nobody can click it.
+    // Clicks an enabled button of the operator window with the pointer; a disabled or hidden one
+    // fails the test, as nobody can click it.
     void Click(int id);
+    // The same for any control of any window of the program.
+    void ClickControl(wxWindow* control);
+    // Clicks into the edit, selects its text with the keyboard and types `text` over it.
+    void TypeInto(wxTextCtrl* edit, const wxString& text);
+    // Opens the combo with a click and chooses its entry `index` with the arrow keys and Enter.
+    void ChooseWithKeys(wxChoice* choice, int index);
+    // Clicks the tab of page `page`.
+    void ClickTab(wxNotebook* sheet, size_t page);
     // Asks the window to close as its close box does, and takes events until it ended.
     void CloseAndWait();
     // Destroys the window and takes events until it is gone.

@@ -2,6 +2,9 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <thread>
@@ -31,6 +34,49 @@ void ClickButton(wxWindow* parent, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
+}
+
+bool RealMouseMove(wxPoint screen) {
+    wxUIActionSimulator input;
+    input.MouseMove(screen);
+    return PumpEventsUntil([&] { return wxGetMousePosition() == screen; }, std::chrono::seconds(2));
+}
+
+bool RealClick(wxWindow* control, std::optional<wxPoint> at) {
+    const wxSize size = control->GetClientSize();
+    const wxPoint point = control->ClientToScreen(at.value_or(wxPoint(size.x / 2, size.y / 2)));
+    if (!RealMouseMove(point)) {
+        return false;
+    }
+    // What a window manager does when a person clicks into a window that does not have the
+    // keyboard: it gives it the keyboard, before the program sees the click. The test displays
+    // run no window manager.
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
+    if (top != nullptr && !top->IsActive()) {
+        top->Raise();
+        PumpEventsUntil([&] { return top->IsActive(); }, std::chrono::seconds(2));
+    }
+    SettleInput();
+    wxUIActionSimulator input;
+    input.MouseClick();
+    SettleInput();
+    return true;
+}
+
+void RealType(const wxString& text) {
+    wxUIActionSimulator input;
+    input.Text(text.utf8_str());
+    SettleInput();
+}
+
+void RealKey(int keyCode, int modifiers) {
+    wxUIActionSimulator input;
+    input.Char(keyCode, modifiers);
+    SettleInput();
+}
+
+void SettleInput() {
+    PumpEventsUntil([] { return false; }, std::chrono::milliseconds(60));
 }
 
 void CloseOperatorWindow(CTrelvikDlg* dialog) {

@@ -4,6 +4,10 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
 
 class wxWindow;
 class CTrelvikDlg;
@@ -17,6 +21,20 @@ bool PumpEventsUntil(const std::function<bool()>& done,
 
 // Sends the button-click event of the control `id` below `parent`, as a click would.
 void ClickButton(wxWindow* parent, int id);
+
+// Real input, through the display server as a person's (XTest on GTK, SendInput on Windows), so
+// that the toolkit's grabs, focus and default buttons all apply; posted events skip exactly those.
+// Moves the pointer onto `control` (its centre, or `at` in its client coordinates) and clicks
+// the left button there. False when the pointer never got there.
+bool RealClick(wxWindow* control, std::optional<wxPoint> at = std::nullopt);
+// Moves the pointer to a point of the screen; false when it never got there.
+bool RealMouseMove(wxPoint screen);
+// Types the text, key by key, into whatever has the keyboard.
+void RealType(const wxString& text);
+// Presses and releases one key (a wxKeyCode), with modifiers (wxMOD_*).
+void RealKey(int keyCode, int modifiers = 0);
+// Takes events for a moment, so that input already given has reached its window.
+void SettleInput();
 
 // Closes the operator window as its close box does, waits for it to end, destroys it, and
 // forgets the message-box handler it was shown with.

@@ -10,9 +10,13 @@ Run it inside `xvfb-run -a dbus-run-session -- ...` (scripts/window-e2e.sh does)
 With --shows TEXT a field must show TEXT right after the start (a default image's identifier).
 With --no-library the program runs from a folder without the card-reader library: the fatal
 box comes, every control is disabled, and the window still closes with exit status 0.
+With --detail (after --read) it opens the detail dialog with a real click on ">", checks that
+every edit, combo and check box of both windows has a name, switches the sheet's pages with real
+clicks, types an inquiry vendor with real keys, writes it with "Update", and after the window has
+closed reads the controller with the program's own command line to find the vendor there.
 
 Usage: operator_window_e2e.py <program> <expected title> [--read] [--variant1] [--shows TEXT]
-                              [--no-library]
+                              [--no-library] [--detail]
 """
 import ctypes
 import os
@@ -108,6 +112,86 @@ def close_box(window):
     x11.XCloseDisplay(display)
 
 
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "30"] + list(keys), check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+
+
+def result_box(app, title, text):
+    return wait_for("the box \"%s\"" % text, lambda: next(
+        (f for f in top_levels(app) if f.name != title and any(
+            (n.name or "") == text or (text_of(n) or "") == text for n in walk(f))), None))
+
+
+def close_result_box(app, box):
+    count = len(top_levels(app))
+    click(next(n for n in walk(box) if n.getRoleName() == "push button"
+               and n.name.replace("_", "") == "OK"))
+    wait_for("the box to go", lambda: len(top_levels(app)) < count or not showing(box))
+
+
+def unnamed_controls(frame):
+    """Edits, combos and check boxes that a screen reader could not name."""
+    roles = ("text", "combo box", "check box")
+    return [n.getRoleName() for n in walk(frame)
+            if n.getRoleName() in roles and showing(n) and not (n.name or "").strip()]
+
+
+def detail_walk(app, frame, title, state):
+    """The detail dialog, opened and used with real input; returns the vendor typed."""
+    toggle = next(n for n in walk(frame) if n.getRoleName() == "push button" and n.name == ">")
+    click(toggle)
+    detail = wait_for("the detail dialog", lambda: next(
+        (f for f in top_levels(app) if f.name.startswith("Detail Config") and showing(f)), None))
+    print("detail dialog: %r" % detail.name)
+    for window in (frame, detail):
+        unnamed = unnamed_controls(window)
+        if unnamed:
+            fail("controls without a name in %r: %s" % (window.name, unnamed))
+    names = {n.name for n in walk(detail) if showing(n)}
+    for wanted in ["MAX LUN", "Inquiry String Mode", "Vendor", "Product", "Revision",
+                   "LUN0 CF", "LUN0 SD/MMC", "LUN0 String"]:
+        if wanted not in names:
+            fail("no control named %r in the detail dialog" % wanted)
+    names = {n.name for n in walk(frame) if showing(n)}
+    for wanted in ["Manufacturer", "Product", "Serial Number", "VID", "PID", "Download File"]:
+        if wanted not in names:
+            fail("no control named %r in the operator window" % wanted)
+    print("every edit, combo and check box has a name")
+
+    def tab(name):
+        return next(n for n in walk(detail) if n.getRoleName() == "page tab" and n.name == name)
+
+    def selected(node):
+        return node.getState().contains(pyatspi.STATE_SELECTED)
+
+    for name in ["Advanced Property", "LUN and Inquiry String"]:
+        click(tab(name))
+        wait_for("the page %r to show" % name, lambda: selected(tab(name)))
+    print("pages switched with the pointer")
+
+    vendor = next(n for n in walk(detail) if n.getRoleName() == "text" and n.name == "Vendor")
+    hex_view = next(n for n in walk(detail) if n.getRoleName() == "text"
+                    and n.name == "Binary Data")
+    listing = text_of(hex_view)
+    click(vendor)
+    key("End", "shift+Home")
+    type_text("E2E")
+    wait_for("the vendor field to take the keys", lambda: text_of(vendor) == "E2E")
+    wait_for("the listing to follow the vendor", lambda: text_of(hex_view) != listing)
+    print("typed the vendor; the listing shows it")
+
+    update = next(n for n in walk(frame) if n.getRoleName() == "push button"
+                  and n.name == "Update")
+    click(update)
+    close_result_box(app, result_box(app, title, "Update Flash Code Succeed."))
+    print("updated")
+    return "E2E"
+
+
 def text_of(node):
     try:
         return node.queryText().getText(0, -1)
@@ -123,6 +207,7 @@ def main():
     name = os.path.basename(program)
 
     without_library = "--no-library" in sys.argv[3:]
+    with_detail = "--detail" in sys.argv[3:]
 
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     # The program joins the accessibility bus when its toolkit starts, so the bus comes first.
@@ -201,11 +286,13 @@ def main():
                     if wanted not in texts:
                         fail("no field shows %r; fields: %s" % (wanted, texts))
                 print("device fields: %s" % texts[:5])
+                if with_detail:
+                    vendor = detail_walk(app, frame, title, state)
 
             # The window's close box, as a window manager reports a click on it; the program
             # then ends.
             pattern = "^" + "".join("\\" + c if c in "().[]*+?{}|^$\\" else c for c in title) + "$"
-            windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+            windows = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
                                       str(window_program.pid), "--name", pattern],
                                      capture_output=True, text=True).stdout.split()
             if not windows:
@@ -216,6 +303,16 @@ def main():
             if status != 0:
                 fail("the program ended with %d: %s" % (status, errors))
             print("closed; exit status 0")
+            if with_detail:
+                image = os.path.join(state, "read-back.bin")
+                read = subprocess.run([program, "-R", image], env=environment,
+                                      capture_output=True)
+                if read.returncode != 0:
+                    fail("the read-back ended with %d: %s" % (read.returncode, read.stderr))
+                with open(image, "rb") as data:
+                    if (vendor + "     ").encode() not in data.read():
+                        fail("the controller does not hold the vendor typed in the window")
+                print("the controller holds the vendor typed in the window")
         finally:
             if window_program.poll() is None:
                 window_program.kill()
