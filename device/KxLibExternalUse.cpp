@@ -16,8 +16,12 @@ bool CKxLibExternalUse::LoadKxFun() {
         return false;
     }
     bool complete = true;
+    missingEntryPoint_.clear();
     ForEachRequiredEntryPoint(entry_, [&](const char* name, auto& slot) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(module_->Symbol(name));
+        if (slot == nullptr && complete) {
+            missingEntryPoint_ = name;
+        }
         complete = complete && slot != nullptr;
     });
     entry_.VSGetParentInst = reinterpret_cast<KxParentFn>(module_->Symbol(kOptionalParentExport));

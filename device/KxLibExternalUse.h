@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "device/KxEntryPoints.h"
 #include "platform/Platform.h"
@@ -22,6 +23,8 @@ class CKxLibExternalUse {
     void FreeKxLib();
 
     bool IsLibraryLoaded() const { return module_ != nullptr; }
+    // The first required entry point the last LoadKxFun did not find; empty when none.
+    const std::string& MissingEntryPoint() const { return missingEntryPoint_; }
     const KxEntryPoints& EntryPoints() const { return entry_; }
     // Tests that need a stranger device than the simulator offers fill the table themselves.
     void SetEntryPointsForTesting(const KxEntryPoints& entryPoints) { entry_ = entryPoints; }
@@ -30,4 +33,7 @@ class CKxLibExternalUse {
     std::unique_ptr<platform::DynamicLibrary> module_;
     KxHandle m_hDevice = 0;  // the one open device, 0 = none
     KxEntryPoints entry_;
+
+  private:
+    std::string missingEntryPoint_;
 };

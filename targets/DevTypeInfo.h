@@ -13,6 +13,17 @@
 #include "device/MpFlowFlash.h"
 #include "targets/ConfigRecord.h"
 
+// Why an image file was not taken.
+enum class ImageFileProblem {
+    None,        // loaded
+    NoFile,      // no path, or no file of that name (nor one file matching it as a pattern)
+    TooLarge,    // larger than any image could be
+    WrongSize,   // not the one size of this kind's memory
+    Empty,       // no bytes
+    Unreadable,  // found but could not be read
+    NoRecord,    // read, but the target does not accept it as an image
+};
+
 // The image store: both images, their paths and the records located in them.
 class CMpConfig {
   public:
@@ -40,6 +51,16 @@ class CMpConfig {
     // device image stays as it was, so no later Update writes or burns a wrongly sized image.
     bool LoadImageFile();
     bool LoadDownloadFile();
+    // LoadDownloadFile with the reason of a refusal. A kind whose memory has one size also
+    // refuses a download file of another length, and the file image is then left empty too.
+    ImageFileProblem LoadDownloadFileFor(bool requireMemorySize);
+    // The size a kind's memory has, when it has one (EEPROM, EFUSE).
+    std::optional<uint32_t> MemorySize() const;
+    // Why the last LoadImageFile did not take its file; None after a load.
+    ImageFileProblem LastImageFileProblem() const { return lastImageFileProblem_; }
+    // Empties an image side: afterwards nothing can be written from it.
+    void ReleaseImage();
+    void ReleaseFileImage();
 
   protected:
     // For the kinds whose memory has one size (EEPROM, EFUSE): the only length LoadImageFile
@@ -52,6 +73,7 @@ class CMpConfig {
         uint32_t refusalId;
     };
     std::optional<DeviceImageSizeRule> deviceImageSize_;
+    ImageFileProblem lastImageFileProblem_ = ImageFileProblem::None;
 };
 
 // The target object. Subclasses differ only in their virtual operations, declared here in their

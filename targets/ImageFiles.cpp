@@ -102,48 +102,46 @@ std::wstring DetailTitle(int32_t chipFamily) {
 
 namespace {
 
-enum class LoadOutcome { Loaded, Failed, WrongSize };
-
 // The one loading procedure of both image sides. With an exact size, a file of another length
 // is refused before anything is released.
-LoadOutcome LoadSide(std::wstring& path, std::vector<uint8_t>& data,
-                     std::optional<uint32_t>& record, std::optional<uint32_t> exactSize) {
+ImageFileProblem LoadSide(std::wstring& path, std::vector<uint8_t>& data,
+                          std::optional<uint32_t>& record, std::optional<uint32_t> exactSize) {
     using namespace trelvik;
     if (path.empty()) {
-        return LoadOutcome::Failed;
+        return ImageFileProblem::NoFile;
     }
     MakeAbsolutePath(path);
     if (!ResolveExistingFile(path)) {
-        return LoadOutcome::Failed;
+        return ImageFileProblem::NoFile;
     }
     // Measured in full, before anything is released or read: a file of several gigabytes would
     // otherwise be read whole (or, past 4 GiB, taken for its low 32 bits).
     const uint64_t fileLength = platform::FileLength(path);
     if (exactSize && fileLength != *exactSize) {
-        return LoadOutcome::WrongSize;
+        return ImageFileProblem::WrongSize;
     }
     if (fileLength > kLargestImageFile) {
-        return LoadOutcome::Failed;
+        return ImageFileProblem::TooLarge;
     }
     data.clear();
     data.shrink_to_fit();
     record.reset();
     uint32_t length = GetImageFileLength(path);
     if (length == 0) {
-        return LoadOutcome::Failed;
+        return fileLength == 0 ? ImageFileProblem::Empty : ImageFileProblem::Unreadable;
     }
     std::vector<uint8_t> buffer;
     try {
         buffer.resize(length);
     } catch (const std::bad_alloc&) {
-        return LoadOutcome::Failed;
+        return ImageFileProblem::Unreadable;
     }
     if (!ReadImageFile(path, buffer)) {
         // The side stays empty rather than holding bytes that were never read.
-        return LoadOutcome::Failed;
+        return ImageFileProblem::Unreadable;
     }
     data = std::move(buffer);
-    return LoadOutcome::Loaded;
+    return ImageFileProblem::None;
 }
 
 }  // namespace
@@ -153,17 +151,46 @@ bool CMpConfig::LoadImageFile() {
     if (deviceImageSize_) {
         exactSize = deviceImageSize_->size;
     }
-    const LoadOutcome outcome = LoadSide(ImagePath, ImageData, ImageRecord, exactSize);
-    if (outcome == LoadOutcome::WrongSize) {
+    const ImageFileProblem problem = LoadSide(ImagePath, ImageData, ImageRecord, exactSize);
+    lastImageFileProblem_ = problem;
+    if (problem == ImageFileProblem::WrongSize) {
         // The one failure the operator is told of here: the file exists but can never be this
         // memory's image. The others are seen in what the image holds afterwards.
         ReportFailure(deviceImageSize_->refusalId);
     }
-    return outcome == LoadOutcome::Loaded;
+    return problem == ImageFileProblem::None;
 }
 
 bool CMpConfig::LoadDownloadFile() {
-    return LoadSide(FilePath, FileData, FileRecord, std::nullopt) == LoadOutcome::Loaded;
+    return LoadSide(FilePath, FileData, FileRecord, std::nullopt) == ImageFileProblem::None;
+}
+
+ImageFileProblem CMpConfig::LoadDownloadFileFor(bool requireMemorySize) {
+    const ImageFileProblem problem =
+        LoadSide(FilePath, FileData, FileRecord, requireMemorySize ? MemorySize() : std::nullopt);
+    if (problem != ImageFileProblem::None) {
+        ReleaseFileImage();
+    }
+    return problem;
+}
+
+std::optional<uint32_t> CMpConfig::MemorySize() const {
+    if (deviceImageSize_) {
+        return deviceImageSize_->size;
+    }
+    return std::nullopt;
+}
+
+void CMpConfig::ReleaseImage() {
+    ImageData.clear();
+    ImageData.shrink_to_fit();
+    ImageRecord.reset();
+}
+
+void CMpConfig::ReleaseFileImage() {
+    FileData.clear();
+    FileData.shrink_to_fit();
+    FileRecord.reset();
 }
 
 void CMpConfig::RequireDeviceImageSize(uint32_t size, uint32_t refusalId) {

@@ -15,6 +15,7 @@
 #include "ui/HexScroll.h"
 #include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/OperatorTexts.h"
 
 namespace trelvik {
 
@@ -161,10 +162,21 @@ void DetailDialogModel::OnLoad() {
         return;
     }
     g_pDevTypeInfo->ImagePath = *chosen;
-    // A file the target refuses has been reported by it; the main dialog shows whatever the
-    // image holds now in either case.
-    g_pDevTypeInfo->LoadImageFile();
-    if (g_pMainDlg != nullptr) {
+    const bool hadImage = !g_pDevTypeInfo->ImageData.empty();
+    const bool loaded = g_pDevTypeInfo->LoadImageFile();
+    const ImageFileProblem problem = g_pDevTypeInfo->LastImageFileProblem();
+    // A file of the wrong size the target has reported itself; every other refusal is told
+    // here, never passed over in silence.
+    if (!loaded && problem != ImageFileProblem::WrongSize) {
+        ShowMessageBox({LoadStringText(LoadFailureId(target_.storageKind)) + L"\n\n" +
+                            DescribeImageFileProblem(problem, g_pDevTypeInfo->MemorySize()),
+                        MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
+    }
+    // The main dialog shows what the image holds now: the file, or nothing where a file that
+    // could not be read let the old image go. An image left as it was needs no refresh, and is
+    // still what it was (read from the controller, say), not a file.
+    const bool released = hadImage && g_pDevTypeInfo->ImageData.empty();
+    if ((loaded || released) && g_pMainDlg != nullptr) {
         g_pMainDlg->PostToDialog(WM_DEVICE_IMAGE_CHANGED, 1);
     }
 }

@@ -110,3 +110,34 @@ uint32_t DescriptorScrollOffset(IdentityField field, const IdentityTexts& texts)
 }
 
 }  // namespace trelvik
+
+namespace trelvik {
+
+namespace {
+
+bool IsHexDigit(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+}  // namespace
+
+bool IsHexDigits(std::wstring_view text) {
+    for (wchar_t c : text) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring HexDigitsOf(std::wstring_view text) {
+    std::wstring digits;
+    for (wchar_t c : text) {
+        if (IsHexDigit(c)) {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
+}  // namespace trelvik

@@ -57,6 +57,10 @@ std::wstring FormatIdentifier(uint16_t value);
 // The first four characters as hex digits, a character that is not one counting as 0: "NULL"
 // gives 0x0000, "12" 0x0012, "12G4" 0x1204. There is no error.
 uint16_t HexTextToId(std::wstring_view text);
+// True when every character is a hexadecimal digit (an empty text is).
+bool IsHexDigits(std::wstring_view text);
+// The hexadecimal digits of `text`, in order: what a paste leaves in an identifier field.
+std::wstring HexDigitsOf(std::wstring_view text);
 
 // The device fields: from the device image when it exists and the target accepts it, else all
 // "NULL".

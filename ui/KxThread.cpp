@@ -74,6 +74,9 @@ void CKxThread::Run() {
 }
 
 void CKxThread::Dispatch(uint32_t message) {
+    if (!bound_) {
+        return;  // the fatal report has gone out; the window only waits to be closed
+    }
     switch (message) {
         case WM_THREAD_LOAD_FILE:
             return OnLoadFile();
@@ -99,6 +102,7 @@ bool CKxThread::InitInstance() {
         ReportFatal(ids::kLoadKxFunFail);
         return true;
     }
+    bound_ = true;
     PrepareDefaultImage(target_);
     if (!target_.ImageData.empty()) {
         // Locates the record; the result is shown later, when the window asks for the fields.
@@ -118,12 +122,19 @@ uint32_t CKxThread::DeviceImageValidity() {
 }
 
 void CKxThread::OnLoadFile() {
-    if (!target_.LoadDownloadFile()) {
+    // A file that is refused leaves nothing armed: Download must never write an older file, or
+    // one whose record cannot be found.
+    lastFileProblem_ = target_.LoadDownloadFileFor(/*requireMemorySize=*/true);
+    if (lastFileProblem_ == ImageFileProblem::None && !target_.CheckImage(target_.FileData)) {
+        lastFileProblem_ = ImageFileProblem::NoRecord;
+        target_.ReleaseFileImage();
+    }
+    if (lastFileProblem_ != ImageFileProblem::None) {
         ReportFailure(ids::kLoadFlashDataFail);
+        Notify(WM_FILE_IMAGE_LOADED, 0);
         return;
     }
-    uint32_t valid = !target_.FileData.empty() && target_.CheckImage(target_.FileData) ? 1 : 0;
-    Notify(WM_FILE_IMAGE_LOADED, valid);
+    Notify(WM_FILE_IMAGE_LOADED, 1);
 }
 
 void CKxThread::OnRead() {
@@ -141,9 +152,17 @@ void CKxThread::OnErase() {
 }
 
 void CKxThread::OnUpdate() {
-    target_.Update();
+    // After a failed or stopped write the controller holds neither its old content nor the
+    // image for certain: the image is let go, so that no Update writes it as if it were.
+    if (target_.Update() == 0) {
+        target_.ReleaseImage();
+    }
+    Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnDownload() {
+    // Whatever the result, the controller no longer holds the device image.
     target_.Download();
+    target_.ReleaseImage();
+    Notify(WM_DEVICE_IMAGE_CHANGED, 0);
 }

@@ -32,6 +32,9 @@ class CKxThread {
     // Waits for the end of the thread (after WM_WORKER_EXITED it is at most a few instructions
     // away).
     void Join();
+    // Why the last download file was refused. Like the images, it belongs to the worker until
+    // the request's last report.
+    ImageFileProblem LastFileProblem() const { return lastFileProblem_; }
 
   protected:
     // Binds the library, prepares the device image and says it is ready. Always true: the loop
@@ -58,6 +61,10 @@ class CKxThread {
     std::deque<uint32_t> queue_;
     bool quitQueued_ = false;
     std::thread thread_;
+    // False until the library is bound; a request that reaches a worker without one is dropped,
+    // as there is nothing to run it with.
+    bool bound_ = false;
+    ImageFileProblem lastFileProblem_ = ImageFileProblem::None;
 };
 
 // The one worker, owned by the main dialog; null while there is none.

@@ -13,6 +13,7 @@
 #include "ui/ControlIds.h"
 #include "ui/FuseBurnPlan.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/OperatorTexts.h"
 
 CDetailDialogPort* g_pDetailDlg = nullptr;
 
@@ -82,6 +83,8 @@ void MainDialogModel::OnInitDialog() {
         worker_ = std::make_unique<CKxThread>(*target_);
         g_pKxThread = worker_.get();
         workerStarting_ = true;
+        // Nothing can be asked of a worker that has not bound the library yet.
+        SetUiState(false, false);
         worker_->Start();
     }
     // No pause for the worker's start here: the dialog learns of it from WM_WORKER_READY, and
@@ -89,6 +92,10 @@ void MainDialogModel::OnInitDialog() {
 }
 
 void MainDialogModel::OnWorkerReady() {
+    workerReady_ = true;
+    deviceSource_ =
+        target_->ImageData.empty() ? DeviceImageSource::None : DeviceImageSource::Default;
+    shownImage_ = target_->ImageData;
     LoadUserSetting();
     MakeDetailDlg();
     InitUI();
@@ -102,6 +109,16 @@ void MainDialogModel::OnWorkerReady() {
 }
 
 void MainDialogModel::OnClose() {
+    if (closing_) {
+        return;  // already on its way: the window ends when the worker has
+    }
+    if (!ConfirmCloseWithEdits()) {
+        return;
+    }
+    closing_ = true;
+    if (requestInFlight_ != 0) {
+        view_.ShowClosing();
+    }
     if (worker_) {
         SetStopFlag(1);
         worker_->PostQuitMessage();
@@ -180,12 +197,31 @@ void MainDialogModel::InitUI() {
     CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi);
     view_.ApplyLayout(LayoutFor(targetInfo_));
     ShowDeviceFields();
+    ShowDeviceSource();
     ClearFileFields();
+}
+
+void MainDialogModel::ShowDeviceSource() {
+    std::wstring label = LayoutFor(targetInfo_).deviceGroup;
+    switch (deviceSource_) {
+        case DeviceImageSource::Default:
+            label += L" (default image, not read)";
+            break;
+        case DeviceImageSource::File:
+            label += L" (loaded from a file, not read)";
+            break;
+        case DeviceImageSource::None:
+        case DeviceImageSource::Controller:
+            break;
+    }
+    view_.SetDeviceGroupLabel(label);
 }
 
 // ---- Messages -------------------------------------------------------------------------------
 
 void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
+    // The request a report belongs to, before its last report ends it.
+    const uint32_t request = requestInFlight_;
     if (IsWorkerReport(message)) {
         NoteReport(message);
     }
@@ -202,11 +238,11 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
         case WM_OP_FAILED:
         case WM_OP_FATAL:
         case WM_OP_SUCCEEDED:
-            return OnResult(message, wParam);
+            return OnResult(message, wParam, request);
         case WM_FILE_IMAGE_LOADED:
             return OnFileImageLoaded(wParam);
         case WM_DEVICE_IMAGE_CHANGED:
-            return OnDeviceImageChanged(wParam);
+            return OnDeviceImageChanged(wParam, request);
         case WM_DIALOG_COMMAND:
             // The detail dialog's close asks for what ">" does.
             return OnCommand(static_cast<int>(wParam));
@@ -227,33 +263,24 @@ void MainDialogModel::NoteReport(uint32_t message) {
     switch (request) {
         case WM_THREAD_READ:
         case WM_THREAD_ERASE:
-            // The worker still prepares and checks the device image after the result.
+        case WM_THREAD_UPDATE:
+        case WM_THREAD_DOWNLOAD:
+            // The worker still prepares, checks or lets go of the device image after the result.
             if (message != WM_DEVICE_IMAGE_CHANGED) {
                 return;
             }
-            if (efuse && request == WM_THREAD_READ) {
-                knownFuses_.reset();
-                if (requestSucceeded_) {
-                    knownFuses_ = target_->ImageData;
-                }
-            }
-            break;
-        case WM_THREAD_UPDATE:
-        case WM_THREAD_DOWNLOAD:
-            if (message != WM_OP_SUCCEEDED && message != WM_OP_FAILED) {
-                return;
-            }
-            if (efuse) {
+            if (efuse && request != WM_THREAD_ERASE) {
                 // After a failed burn some bytes may be burnt and some not.
                 knownFuses_.reset();
                 if (requestSucceeded_) {
                     knownFuses_ =
-                        request == WM_THREAD_UPDATE ? target_->ImageData : target_->FileData;
+                        request == WM_THREAD_DOWNLOAD ? target_->FileData : target_->ImageData;
                 }
             }
             break;
         case WM_THREAD_LOAD_FILE:
-            if (message != WM_FILE_IMAGE_LOADED && message != WM_OP_FAILED) {
+            // A refused file is reported, then its fields are cleared.
+            if (message != WM_FILE_IMAGE_LOADED) {
                 return;
             }
             break;
@@ -263,15 +290,51 @@ void MainDialogModel::NoteReport(uint32_t message) {
     requestInFlight_ = 0;
 }
 
-void MainDialogModel::OnResult(uint32_t message, uint32_t stringId) {
-    ShowMessageBox({LoadStringText(stringId), Caption(),
-                    message == WM_OP_SUCCEEDED ? BoxIcon::None : BoxIcon::Error, BoxButtons::Ok});
+void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t request) {
+    if (message == WM_OP_FATAL) {
+        // The window keeps its real title, captions and layout, though nothing can be started.
+        InitUI();
+        ShowMembers();
+    }
+    const bool stopped = message == WM_OP_FAILED && stopRequested_ && request != 0;
+    // While the window closes, no box: it would outlive the window.
+    if (!closing_) {
+        ShowMessageBox({ResultText(message, stringId, request), Caption(),
+                        message == WM_OP_SUCCEEDED ? BoxIcon::None
+                        : stopped                  ? BoxIcon::Warning
+                                                   : BoxIcon::Error,
+                        BoxButtons::Ok});
+    }
     view_.PostToSelf(WM_PROGRESS, 0);
     if (message == WM_OP_FATAL) {
         SetUiState(true, true);
     } else {
         SetUiState(false, false);
     }
+    ReturnFocus();
+}
+
+std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, uint32_t request) {
+    const std::wstring text = LoadStringText(stringId);
+    if (message == WM_OP_FATAL) {
+        const std::wstring library = platform::CardReaderLibraryName();
+        const std::wstring folder = platform::ExecutableFolder();
+        if (stringId == ids::kLoadKxFunFail && target_ != nullptr) {
+            return text + L"\n\n" + library + L" in " + folder + L" lacks the entry point " +
+                   platform::AnsiToWide(target_->MissingEntryPoint()) + L".";
+        }
+        return text + L"\n\nNo card-reader library " + library + L" could be loaded from " +
+               folder + L".";
+    }
+    if (message == WM_OP_FAILED && request == WM_THREAD_LOAD_FILE && worker_) {
+        return text + L"\n\n" +
+               DescribeImageFileProblem(worker_->LastFileProblem(),
+                                        target_ != nullptr ? target_->MemorySize() : std::nullopt);
+    }
+    if (message == WM_OP_FAILED && stopRequested_ && request != 0) {
+        return StoppedText(request, targetInfo_.storageKind);
+    }
+    return text;
 }
 
 void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
@@ -285,13 +348,41 @@ void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
     SetUiState(false, false);
 }
 
-void MainDialogModel::OnDeviceImageChanged(uint32_t valid) {
+void MainDialogModel::OnDeviceImageChanged(uint32_t valid, uint32_t request) {
+    const bool hasImage = target_ != nullptr && !target_->ImageData.empty();
+    switch (request) {
+        case WM_THREAD_READ:
+        case WM_THREAD_UPDATE:
+            // A Read that failed leaves the default image, an Update that failed none.
+            deviceSource_ = requestSucceeded_ ? DeviceImageSource::Controller
+                            : hasImage        ? DeviceImageSource::Default
+                                              : DeviceImageSource::None;
+            break;
+        case WM_THREAD_ERASE:
+        case WM_THREAD_DOWNLOAD:
+            deviceSource_ = hasImage ? DeviceImageSource::Default : DeviceImageSource::None;
+            break;
+        default:
+            // "Load ..." of the detail dialog.
+            deviceSource_ = hasImage ? DeviceImageSource::File : DeviceImageSource::None;
+            break;
+    }
+    shownImage_ = hasImage ? target_->ImageData : std::vector<uint8_t>{};
     ShowDeviceFields();
+    ShowDeviceSource();
     if (g_pDetailDlg != nullptr) {
         g_pDetailDlg->PostToDetail(WM_DEVICE_IMAGE_CHANGED, valid);
     }
     ShowMembers();
     SetUiState(false, false);
+    ReturnFocus();
+}
+
+void MainDialogModel::ReturnFocus() {
+    if (requestInFlight_ == 0 && startedBy_ != 0 && !closing_) {
+        view_.FocusControl(startedBy_);
+        startedBy_ = 0;
+    }
 }
 
 // ---- States and fields ----------------------------------------------------------------------
@@ -311,8 +402,8 @@ bool MainDialogModel::DeviceImageValid() {
 void MainDialogModel::SetUiState(bool deviceBusy, bool fileBusy) {
     deviceBusy_ = deviceBusy;
     fileBusy_ = fileBusy;
-    view_.ApplyUiState(
-        UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_}));
+    view_.ApplyUiState(UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_,
+                                     &members_, workerReady_, fileImageValid_}));
     if (g_pDetailDlg != nullptr) {
         // The detail dialog reads the device image to enable its pages: while the worker still
         // owns the image (a Read's result comes before its image report) it counts as busy.
@@ -366,10 +457,24 @@ std::wstring MainDialogModel::Caption() const {
 // ---- Buttons and edits ----------------------------------------------------------------------
 
 void MainDialogModel::OnCommand(int id) {
+    const bool closeCommand = id == control::kOk || id == control::kCancel;
+    if (!workerReady_ && !closeCommand) {
+        return;  // the controls are disabled until then; nothing may reach a worker not ready
+    }
+    // Between a request's result and its last report the worker still owns the images; only
+    // the running operation's "Cancel" and the detail toggle act then.
+    const bool cancel =
+        (id == control::kUpdate && deviceBusy_) || (id == control::kDownload && fileBusy_);
+    if (requestInFlight_ != 0 && !cancel && !closeCommand && id != control::kDetail) {
+        return;
+    }
     switch (id) {
         case control::kRead:
             return StartDeviceOperation(WM_THREAD_READ);
         case control::kErase:
+            if (!ConfirmErase()) {
+                return;
+            }
             return StartDeviceOperation(WM_THREAD_ERASE);
         case control::kUpdate:
             return OnUpdateOrCancel();
@@ -390,12 +495,14 @@ void MainDialogModel::OnCommand(int id) {
 void MainDialogModel::PostRequest(uint32_t request) {
     requestInFlight_ = request;
     requestSucceeded_ = false;
+    stopRequested_ = false;
     if (worker_) {
         worker_->PostThreadMessage(request);
     }
 }
 
 void MainDialogModel::StartDeviceOperation(uint32_t request) {
+    startedBy_ = request == WM_THREAD_READ ? control::kRead : control::kErase;
     SetUiState(true, false);
     TakeMembers();
     SetStopFlag(0);
@@ -404,14 +511,20 @@ void MainDialogModel::StartDeviceOperation(uint32_t request) {
 
 void MainDialogModel::OnUpdateOrCancel() {
     if (deviceBusy_) {
+        stopRequested_ = true;
         SetStopFlag(1);
         return;
     }
+    if (!ConfirmUnreadUpdate()) {
+        return;
+    }
+    startedBy_ = control::kUpdate;
     SetUiState(true, false);
     TakeMembers();
     SetStopFlag(0);
     if (targetInfo_.storageKind == kEfuse && target_ != nullptr &&
         !ConfirmFuseBurn(target_->ImageData)) {
+        startedBy_ = 0;
         SetUiState(false, false);
         return;
     }
@@ -433,9 +546,11 @@ void MainDialogModel::OnBrowse() {
 
 void MainDialogModel::OnDownloadOrCancel() {
     if (fileBusy_) {
+        stopRequested_ = true;
         SetStopFlag(1);
         return;
     }
+    startedBy_ = control::kDownload;
     SetUiState(false, true);
     TakeMembers();
     SetStopFlag(0);
@@ -455,6 +570,7 @@ void MainDialogModel::OnDownloadOrCancel() {
         }
     }
     if (targetInfo_.storageKind == kEfuse && !ConfirmFuseBurn(target_->FileData)) {
+        startedBy_ = 0;
         SetUiState(false, false);
         return;
     }
@@ -530,6 +646,67 @@ bool MainDialogModel::ConfirmFuseBurn(std::span<const uint8_t> image) {
     }
     return ShowMessageBox({DescribeFuseBurn(plan), Caption(), BoxIcon::Warning,
                            BoxButtons::YesNo}) == BoxAnswer::Yes;
+}
+
+}  // namespace trelvik
+
+namespace trelvik {
+
+bool MainDialogModel::ConfirmErase() {
+    const std::wstring kind = LoadStringText(ids::kKindNameBase + targetInfo_.storageKind);
+    return ShowMessageBox(
+               {L"Erase the " + kind +
+                    L" of the controller?\n\nEverything it holds now is "
+                    L"lost: its identity (VID, PID and strings) and its settings, and on "
+                    L"FLASH its code. It must be programmed again before it is of use.",
+                Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+}
+
+bool MainDialogModel::ConfirmUnreadUpdate() {
+    if (deviceSource_ == DeviceImageSource::Controller) {
+        return true;
+    }
+    const std::wstring what = deviceSource_ == DeviceImageSource::File
+                                  ? L"the image loaded from a file"
+                                  : L"the default image";
+    return ShowMessageBox({L"The controller has not been read in this window.\n\nUpdate writes " +
+                               what + L" over everything it holds now. Write it?",
+                           Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+}
+
+bool MainDialogModel::ConfirmCloseWithEdits() {
+    // While a request runs the worker owns the image; closing stops it.
+    if (requestInFlight_ != 0 || workerStarting_ || target_ == nullptr ||
+        target_->ImageData.empty() || target_->ImageData == shownImage_) {
+        return true;
+    }
+    return ShowMessageBox({L"The device image holds edits that were never written to the "
+                           L"controller.\n\nClose and lose them?",
+                           Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+}
+
+bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const std::wstring& text) {
+    if (text.size() > FieldLimit(field)) {
+        return false;
+    }
+    if (field == IdentityField::Vid || field == IdentityField::Pid) {
+        return IsHexDigits(text);
+    }
+    if (target_ == nullptr || WorkerOwnsImages()) {
+        return true;  // nothing to measure against; the edit's length limit holds
+    }
+    std::vector<uint8_t>& image =
+        side == ImageSide::Device ? target_->ImageData : target_->FileData;
+    if (image.empty()) {
+        return true;
+    }
+    // The other two strings as the fields hold them now, this one as it would become.
+    const MainDialogMembers shown = view_.TakeMembers();
+    IdentityTexts texts = side == ImageSide::Device ? shown.device : shown.file;
+    texts[field] = text;
+    // Tried on a copy: the image itself changes only through the field's change handler.
+    std::vector<uint8_t> trial = image;
+    return target_->SetDescriptorStrings(trial, texts.manufacturer, texts.product, texts.serial);
 }
 
 }  // namespace trelvik

@@ -22,6 +22,14 @@ class CDetailDialogPort;
 
 namespace trelvik {
 
+// Where the device image the window shows came from.
+enum class DeviceImageSource {
+    None,        // there is none, or it is known not to be what the controller holds
+    Default,     // the build's default image, before any Read
+    Controller,  // read from the controller, or written to it, in this window
+    File,        // loaded from a file with "Load ..."
+};
+
 // What the model asks of its window.
 class MainDialogView {
   public:
@@ -40,6 +48,12 @@ class MainDialogView {
     virtual void SetDetailChecked(bool checked) = 0;
     // Makes "Download" the default button and gives it the focus.
     virtual void FocusDownload() = 0;
+    // Gives the keyboard focus to a control of the window.
+    virtual void FocusControl(int id) = 0;
+    // The device group's caption: the layout's, or that with what the image shown is.
+    virtual void SetDeviceGroupLabel(const std::wstring& label) = 0;
+    // Says, in the window, that it closes once the running operation has stopped.
+    virtual void ShowClosing() = 0;
     // Ends the window's run: the program's window mode is over.
     virtual void EndDialog() = 0;
     // The detail dialog's object, without its window yet; null where the view has none.
@@ -95,6 +109,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     void OnCommand(int id);
     // The operator changed a device field's text.
     void OnDeviceFieldChanged(IdentityField field);
+    // Whether a field may take `text` as the operator types or pastes it: identifiers only hex
+    // digits, strings only while the three still fit the image of their side.
+    bool FieldAccepts(ImageSide side, IdentityField field, const std::wstring& text);
     // The window is being destroyed: saves the download path.
     void OnDestroy();
     // Asks a worker that is still running to stop and waits for it; afterwards nothing is
@@ -109,6 +126,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     // True from a request's posting to its last report.
     bool RequestInFlight() const { return requestInFlight_ != 0; }
     const BuildTargetInfo& Target() const { return targetInfo_; }
+    DeviceImageSource DeviceSource() const { return deviceSource_; }
 
   private:
     void SetUiState(bool deviceBusy, bool fileBusy);
@@ -127,9 +145,17 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
 
     void OnWorkerReady();
     void OnWorkerExited();
-    void OnResult(uint32_t message, uint32_t stringId);
+    void OnResult(uint32_t message, uint32_t stringId, uint32_t request);
     void OnFileImageLoaded(uint32_t valid);
-    void OnDeviceImageChanged(uint32_t valid);
+    void OnDeviceImageChanged(uint32_t valid, uint32_t request);
+    // The text of a result box: the string table's, and below it what the window knows more.
+    std::wstring ResultText(uint32_t message, uint32_t stringId, uint32_t request);
+    void ShowDeviceSource();
+    // After a request's last report, the keyboard goes back to the button that started it.
+    void ReturnFocus();
+    bool ConfirmErase();
+    bool ConfirmUnreadUpdate();
+    bool ConfirmCloseWithEdits();
 
     void StartDeviceOperation(uint32_t request);
     void OnUpdateOrCancel();
@@ -172,6 +198,18 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     bool lastDeviceImageValid_ = false;
     // EFUSE: the fuses as last read or written in this window; nothing when unknown.
     std::optional<std::vector<uint8_t>> knownFuses_;
+    // Set by WM_WORKER_READY: until then no request can be made, and after a fatal start never.
+    bool workerReady_ = false;
+    // What the device image holds, and the image as it was when it was last shown whole: an
+    // image that differs from it holds the operator's edits.
+    DeviceImageSource deviceSource_ = DeviceImageSource::None;
+    std::vector<uint8_t> shownImage_;
+    // The button whose request runs, to take the keyboard back when the request ends.
+    int startedBy_ = 0;
+    // The operator pressed Cancel during the request in flight.
+    bool stopRequested_ = false;
+    // The operator closed the window; it ends when the worker has.
+    bool closing_ = false;
 };
 
 }  // namespace trelvik

@@ -7,7 +7,7 @@ namespace trelvik {
 std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
     const MainDialogMembers empty;
     const MainDialogMembers& members = in.members != nullptr ? *in.members : empty;
-    const bool idle = !in.deviceBusy && !in.fileBusy;
+    const bool idle = !in.deviceBusy && !in.fileBusy && in.workerReady;
     // While the detail dialog is shown it owns the file side.
     const bool fileSideFree = idle && !in.detailShown;
 
@@ -16,8 +16,7 @@ std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
         table.push_back({id, idle, std::nullopt, std::nullopt});
     }
     // "Cancel" stays pressable while a device operation runs; "Update" needs an image to write.
-    table.push_back({control::kUpdate,
-                     in.deviceBusy ? !in.fileBusy : !in.fileBusy && in.deviceImageValid,
+    table.push_back({control::kUpdate, in.deviceBusy ? !in.fileBusy : idle && in.deviceImageValid,
                      in.deviceBusy ? L"Cancel" : L"Update", std::nullopt});
     for (IdentityField field : {IdentityField::Vid, IdentityField::Pid, IdentityField::Manufacturer,
                                 IdentityField::Product, IdentityField::Serial}) {
@@ -27,9 +26,13 @@ std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
     for (int id : {control::kBrowse, control::kDownloadPath}) {
         table.push_back({id, fileSideFree, std::nullopt, std::nullopt});
     }
-    table.push_back({control::kDownload,
-                     !in.deviceBusy && !in.detailShown && !members.downloadPath.empty(),
-                     in.fileBusy ? L"Cancel" : L"Download", std::nullopt});
+    // "Cancel" while the file side runs; "Download" only with an accepted file.
+    table.push_back(
+        {control::kDownload,
+         in.fileBusy
+             ? !in.deviceBusy && !in.detailShown && !members.downloadPath.empty()
+             : idle && !in.detailShown && !members.downloadPath.empty() && in.fileImageValid,
+         in.fileBusy ? L"Cancel" : L"Download", std::nullopt});
     for (IdentityField field : {IdentityField::Vid, IdentityField::Pid, IdentityField::Manufacturer,
                                 IdentityField::Product, IdentityField::Serial}) {
         table.push_back(

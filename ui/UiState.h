@@ -19,6 +19,10 @@ struct UiStateInputs {
     // The texts as the members hold them: the download path, and the fields ("NULL" fields are
     // read-only).
     const MainDialogMembers* members = nullptr;
+    // False until the worker has bound the library: nothing can be started before.
+    bool workerReady = true;
+    // The download file was loaded and accepted: only then can "Download" write it.
+    bool fileImageValid = true;
 };
 
 // One row of the table: a control's enabled state, and where the row sets them, its caption

@@ -1,9 +1,12 @@
 #include "wx/TrelvikDlg.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -67,6 +70,18 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
         Bind(
             wxEVT_TEXT, [this, field](wxCommandEvent&) { model_.OnDeviceFieldChanged(field); },
             DeviceFieldId(field));
+        for (ImageSide side : {ImageSide::Device, ImageSide::File}) {
+            wxTextCtrl* edit =
+                (side == ImageSide::Device ? deviceEdits_ : fileEdits_)[static_cast<size_t>(field)];
+            edit->Bind(wxEVT_CHAR,
+                       [this, side, field](wxKeyEvent& event) { OnFieldChar(event, side, field); });
+            edit->Bind(wxEVT_TEXT_PASTE, [this, side, field](wxClipboardTextEvent& event) {
+                OnFieldPaste(event, side, field);
+            });
+            // Enter commits the field, which its change notifications have done already, and
+            // starts nothing: the default button is not pressed from inside a field.
+            edit->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
+        }
     }
 }
 
@@ -93,6 +108,10 @@ void CTrelvikDlg::CreateControls() {
     bottom->Add(detail_, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(bottom, 0, wxEXPAND | wxALL, 7);
 
+    // Holds the keyboard when every control is disabled, so that Escape still closes the
+    // window; it has no size and is in no sizer.
+    keyboardSink_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), wxWANTS_CHARS);
+
     SetSizer(top);
     top->SetMinSize(ConvertDialogToPixels(wxSize(kTemplateWidth, -1)).GetWidth(), -1);
     top->SetSizeHints(this);
@@ -107,7 +126,8 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
     if (withPath) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         path_ = new wxTextCtrl(group, control::kDownloadPath, wxEmptyString, wxDefaultPosition,
-                               wxDefaultSize, wxTE_READONLY);
+                               wxDefaultSize, wxTE_READONLY | wxTE_PROCESS_ENTER);
+        path_->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
         SetAccessibleName(*path_, L"Download File");
         row->Add(path_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         row->Add(new wxButton(group, control::kBrowse, L"...", wxDefaultPosition, wxDefaultSize,
@@ -122,7 +142,8 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
         const int id = firstEdit + static_cast<int>(i);
         grid->Add(new wxStaticText(group, id + control::kLabelOffset, kFieldLabels[i]), 0,
                   wxALIGN_CENTER_VERTICAL);
-        edits[i] = new wxTextCtrl(group, id);
+        edits[i] = new wxTextCtrl(group, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PROCESS_ENTER);
         SetAccessibleName(*edits[i], AccessibleNameOfLabel(kFieldLabels[i]));
         grid->Add(edits[i], 1, wxEXPAND);
     }
@@ -196,6 +217,18 @@ void CTrelvikDlg::ApplyUiState(const std::vector<ControlSetting>& settings) {
             }
         }
     }
+    if (IsShown()) {
+        KeepKeyboard();
+    }
+}
+
+void CTrelvikDlg::KeepKeyboard() {
+    // A control that loses the keyboard by being disabled would leave it nowhere, and then not
+    // even Escape reaches the window: the window itself takes it.
+    wxWindow* focus = FindFocus();
+    if (focus == nullptr || !focus->IsEnabled() || wxGetTopLevelParent(focus) != this) {
+        keyboardSink_->SetFocus();
+    }
 }
 
 void CTrelvikDlg::ApplyLayout(const WindowLayout& layout) {
@@ -249,6 +282,20 @@ void CTrelvikDlg::RunUntilEnded() {
     runLoop_ = nullptr;
 }
 
+void CTrelvikDlg::FocusControl(int id) {
+    if (wxWindow* control = FindWindow(id); control != nullptr && control->IsEnabled()) {
+        control->SetFocus();
+    }
+}
+
+void CTrelvikDlg::SetDeviceGroupLabel(const std::wstring& label) {
+    FindWindow(control::kDeviceGroup)->SetLabel(label);
+}
+
+void CTrelvikDlg::ShowClosing() {
+    SetTitle(GetTitle() + L" - stopping, then closing");
+}
+
 void CTrelvikDlg::EndDialog() {
     ended_ = true;
     Hide();
@@ -288,6 +335,62 @@ void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
 void CTrelvikDlg::ShowAbout() {
     CAboutDlg about(this);
     about.ShowModal();
+}
+
+// ---- Typing into the identity fields ---------------------------------------------------------
+
+namespace {
+
+// The field's text as it would be with its selection replaced by `insert`.
+std::wstring WithSelectionReplaced(wxTextCtrl& edit, const wxString& insert) {
+    long from = 0;
+    long to = 0;
+    edit.GetSelection(&from, &to);
+    wxString text = edit.GetValue();
+    text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
+    return text.ToStdWstring();
+}
+
+}  // namespace
+
+void CTrelvikDlg::OnFieldChar(wxKeyEvent& event, ImageSide side, IdentityField field) {
+    const wxChar typed = event.GetUnicodeKey();
+    // Keys that edit or move rather than type, and shortcuts, take their normal way.
+    if (typed == WXK_NONE || typed < WXK_SPACE || typed == WXK_DELETE || event.HasModifiers()) {
+        event.Skip();
+        return;
+    }
+    auto* edit = static_cast<wxTextCtrl*>(event.GetEventObject());
+    if (!edit->IsEditable() ||
+        model_.FieldAccepts(side, field, WithSelectionReplaced(*edit, wxString(typed)))) {
+        event.Skip();
+        return;
+    }
+    wxBell();
+}
+
+void CTrelvikDlg::OnFieldPaste(wxClipboardTextEvent& event, ImageSide side, IdentityField field) {
+    auto* edit = static_cast<wxTextCtrl*>(event.GetEventObject());
+    wxString pasted;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) {
+            pasted = data.GetText();
+        }
+        wxTheClipboard->Close();
+    }
+    if (field == IdentityField::Vid || field == IdentityField::Pid) {
+        pasted = HexDigitsOf(pasted.ToStdWstring());
+    }
+    if (!edit->IsEditable()) {
+        return;
+    }
+    if (!model_.FieldAccepts(side, field, WithSelectionReplaced(*edit, pasted))) {
+        wxBell();
+        return;
+    }
+    // The filtered text goes in as if typed; the change notification follows as for typing.
+    edit->WriteText(pasted);
 }
 
 // ---- Closing --------------------------------------------------------------------------------

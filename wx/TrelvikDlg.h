@@ -14,6 +14,7 @@ class CDetailDlg;
 class CxSkinButton;
 class wxButton;
 class wxEventLoopBase;
+class wxClipboardTextEvent;
 class wxContextMenuEvent;
 class wxGauge;
 class wxSizer;
@@ -46,6 +47,9 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void SetProgress(uint32_t position) override;
     void SetDetailChecked(bool checked) override;
     void FocusDownload() override;
+    void FocusControl(int id) override;
+    void SetDeviceGroupLabel(const std::wstring& label) override;
+    void ShowClosing() override;
     void EndDialog() override;
     CDetailDialogPort* NewDetailDialog() override;
     void DestroyDetailDialog() override;
@@ -55,16 +59,21 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
 
   private:
     void CreateControls();
+    void KeepKeyboard();
     wxSizer* CreateSide(int groupId, int firstEdit, bool withPath);
     void OnQueuedMessage(wxThreadEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    // Typing and pasting into an identity field: only what the field can take.
+    void OnFieldChar(wxKeyEvent& event, ImageSide side, trelvik::IdentityField field);
+    void OnFieldPaste(wxClipboardTextEvent& event, ImageSide side, trelvik::IdentityField field);
 
     trelvik::MainDialogModel model_;
     wxGauge* progress_ = nullptr;
     wxTextCtrl* path_ = nullptr;
     wxButton* download_ = nullptr;
+    wxWindow* keyboardSink_ = nullptr;
     CxSkinButton* detail_ = nullptr;
     CDetailDlg* detailDlg_ = nullptr;
     std::array<wxTextCtrl*, 5> deviceEdits_{};

@@ -2,6 +2,25 @@
    header's declarations make the definitions below exported. */
 #include "vscrlib/VsCRLib.h"
 
+#ifdef PARTIAL_LIBRARY_LOAD_MS
+/* Slow to load, as a library on a busy machine can be. */
+#ifdef _WIN32
+#include <windows.h>
+static void WaitMs(unsigned ms) {
+    Sleep(ms);
+}
+#else
+#include <time.h>
+static void WaitMs(unsigned ms) {
+    struct timespec wait = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+    nanosleep(&wait, NULL);
+}
+#endif
+__attribute__((constructor)) static void LoadSlowly(void) {
+    WaitMs(PARTIAL_LIBRARY_LOAD_MS);
+}
+#endif
+
 VsCRHandle VSCRLIB_CALL VSOpenKxUsbStor(uint32_t* i) {
     (void)i;
     return 0;

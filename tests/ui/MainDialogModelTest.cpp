@@ -65,20 +65,16 @@ class MainDialogModelTest : public ModelBench {
         EXPECT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes) && view_.progress_ == 0; }));
         return TakenSince(from);
     }
-    // Chooses a download file with "..." and takes messages until it is loaded.
+    // Chooses a download file with "..." and takes messages until it is loaded or refused.
     void ChooseFile(const std::filesystem::path& path) {
         chosenFile_ = path.wstring();
-        const size_t from = taken_.size();
         Click(kBrowse);
-        EXPECT_TRUE(PumpUntil([&] {
-            for (size_t i = from; i < taken_.size(); ++i) {
-                if (taken_[i].message == WM_FILE_IMAGE_LOADED ||
-                    taken_[i].message == WM_OP_FAILED) {
-                    return true;
-                }
-            }
-            return false;
-        }));
+        EXPECT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
+    }
+    // A download file that holds the simulated controller's whole flash.
+    std::filesystem::path ImageFile(const char* name) {
+        const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
+        return programFolder_.Write(name, std::string(flash.begin(), flash.end()));
     }
     // True once a result box (OK only) was shown after the first `from` boxes.
     bool ResultBoxShownSince(size_t from) const {
@@ -157,17 +153,17 @@ TEST_F(MainDialogModelTest, ReadShowsTheResultThenTheDeviceFields) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, ReadClickedBeforeTheWorkerIsReadyRunsAfterItsStart) {
+TEST_F(MainDialogModelTest, NothingCanBeAskedBeforeTheWorkerIsReady) {
     StartBench(kOneController, kTargetFlashUsb);
     model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb);
     model_->OnInitDialog();
-    Click(kRead);  // the template's buttons can be pressed before the worker is ready
-    ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_IMAGE_CHANGED));
-    const Messages results = Results(taken_);
-    ASSERT_FALSE(results.empty());
-    EXPECT_EQ(results.front(), (PostedMessage{WM_WORKER_READY, 0}));
-    EXPECT_EQ(results.back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 1}));
-    EXPECT_EQ(view_.controls_.device, kSimulatorIdentity);
+    EXPECT_TRUE(EnabledControls(view_.state_).empty()) << "every control waits for the worker";
+    Click(kRead);  // should a click come through all the same, it is dropped
+    ASSERT_TRUE(PumpUntilMessage(WM_WORKER_READY));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(Results(taken_), (Messages{{WM_WORKER_READY, 0}}));
+    EXPECT_TRUE(sim_->Journal().empty()) << "the controller was never touched";
+    EXPECT_TRUE(StateOf(kRead).enabled) << "ready now";
     CloseAndWait();
 }
 
@@ -180,9 +176,13 @@ TEST_F(MainDialogModelTest, CancelDuringAReadStopsIt) {
     EXPECT_EQ(model_->GetStopFlag(), 1u);
     ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_IMAGE_CHANGED));
     EXPECT_LT(sim_->Journal("VSReadFlash2").size(), 16u);
-    EXPECT_EQ(LastBox().text, L"Read Flash Fail!");
-    EXPECT_EQ(LastBox().icon, BoxIcon::Error);
+    EXPECT_EQ(LastBox().text,
+              L"Read stopped by the operator.\n\nNothing on the controller was "
+              L"changed.")
+        << "a stop is no failure";
+    EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
     EXPECT_EQ(view_.controls_.device, MissingIdentity());
+    EXPECT_EQ(view_.focused_, kRead) << "the keyboard goes back to the button that started it";
     CloseAndWait();
 }
 
@@ -203,14 +203,27 @@ TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
     RunDevice(kRead);
     Type(IdentityField::Vid, L"12g4");
     Type(IdentityField::Product, L"Bench Reader");
-    const Messages update = RunUntilResult(kUpdate);
-    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateFlashSucceed}}))
-        << "an update does not refresh the fields";
+    const Messages update = RunDevice(kUpdate);
+    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateFlashSucceed},
+                                         {WM_DEVICE_IMAGE_CHANGED, 1}}));
     EXPECT_EQ(LastBox().text, L"Update Flash Code Succeed.");
+    EXPECT_EQ(view_.controls_.device.vid, L"1204") << "the image written is still shown";
+    EXPECT_EQ(view_.focused_, kUpdate);
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
     EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x1204);
     EXPECT_EQ(g_pDevTypeInfo->GetProduct(flash), L"Bench Reader");
 
+    // Erase asks first; "No" keeps the controller as it is.
+    questionAnswer_ = BoxAnswer::No;
+    sim_->ClearJournal();
+    Click(kErase);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(LastBox().buttons, BoxButtons::YesNo);
+    EXPECT_TRUE(LastBox().text.starts_with(L"Erase the FLASH of the controller?"));
+    EXPECT_FALSE(model_->RequestInFlight());
+    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(sim_->Journal().empty()) << "\"No\" leaves the controller untouched";
+    questionAnswer_ = BoxAnswer::Yes;
     EXPECT_EQ(Results(RunDevice(kErase)),
               (Messages{{WM_OP_SUCCEEDED, ids::kEraseFlashSucceed}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
     EXPECT_EQ(LastBox().text, L"Erase Flash Code Succeed.");
@@ -301,11 +314,15 @@ TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/nowhere/gone.bin", true);
     OpenDialog(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
-    EXPECT_EQ(boxes_[0].text, L"Load Flash Data Fail!");
+    EXPECT_EQ(boxes_[0].text,
+              L"Load Flash Data Fail!\n\nThe file does not exist (or its name "
+              L"matches several files).");
     EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
     EXPECT_EQ(view_.controls_.file, MissingIdentity());
     EXPECT_FALSE(model_->FileImageValid());
     EXPECT_TRUE(StateOf(kRead).enabled);
+    EXPECT_FALSE(StateOf(kDownload).enabled) << "nothing to download";
     CloseAndWait();
 }
 
@@ -313,11 +330,17 @@ TEST_F(MainDialogModelTest, WithoutTheLibraryEveryControlIsDisabledAndClosingWor
     StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     OpenDialog(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
-    EXPECT_EQ(boxes_[0].text, L"Load KX Lib Fail!");
+    // The box names the library and the folder it was looked for in.
+    EXPECT_EQ(boxes_[0].text, L"Load KX Lib Fail!\n\nNo card-reader library " +
+                                  std::wstring(platform::CardReaderLibraryName()) +
+                                  L" could be loaded from " + programFolder_.WideFolder() + L".");
     EXPECT_EQ(boxes_[0].caption, L"KelvarFF");
     EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
     EXPECT_TRUE(EnabledControls(view_.state_).empty());
-    EXPECT_FALSE(view_.layout_) << "the worker never became ready";
+    ASSERT_TRUE(view_.layout_) << "the window keeps its real title and captions";
+    EXPECT_EQ(view_.layout_->title, L"KelvarFF 2.04 (Vostrel USB Card Reader)");
+    Click(kRead);
+    EXPECT_FALSE(model_->RequestInFlight()) << "nothing is asked of a worker without a library";
     CloseAndWait();
     EXPECT_EQ(view_.ended_, 1);
     EXPECT_EQ(g_dwErrorCode, 0u) << "window mode exits with 0";
@@ -375,6 +398,17 @@ TEST_F(MainDialogModelTest, DeviceFieldEditsGoStraightIntoTheImage) {
     EXPECT_TRUE(detail.posted_.empty());
     ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes); }));
     EXPECT_EQ(LastBox().text, L"Too many characters to be download!");
+
+    // Closing with edits never written asks first; "No" keeps the window.
+    questionAnswer_ = BoxAnswer::No;
+    Click(kCancel);
+    EXPECT_EQ(LastBox().buttons, BoxButtons::YesNo);
+    EXPECT_EQ(LastBox().text,
+              L"The device image holds edits that were never written to the "
+              L"controller.\n\nClose and lose them?");
+    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(view_.ended_, 0);
+    questionAnswer_ = BoxAnswer::Yes;
     CloseAndWait();
 }
 
@@ -390,14 +424,15 @@ TEST_F(MainDialogModelTest, OverLongTextStopsTheExchangeWithAMessage) {
     EXPECT_EQ(model_->Members().device.vid, L"F7E1");
     EXPECT_EQ(model_->Members().device.pid, L"0C31");
     EXPECT_EQ(model_->Members().device.manufacturer, L"Acme");
+    questionAnswer_ = BoxAnswer::Yes;  // close and lose the edit
     CloseAndWait();
 }
 
 TEST_F(MainDialogModelTest, DetailButtonTogglesAndFreesTheFileSide) {
     Open();
     RecordingDetail detail;
-    programFolder_.Write("f.bin", "x");
-    ChooseFile(programFolder_.path() / "f.bin");
+    RunDevice(kRead);
+    ChooseFile(ImageFile("f.bin"));
     Click(kDetail);
     EXPECT_TRUE(model_->DetailShown());
     EXPECT_TRUE(view_.detailChecked_);
@@ -499,12 +534,13 @@ TEST_F(FuseBurnConfirmation, NoLeavesTheFusesUntouched) {
     EXPECT_EQ(sim_->Memory(0, "efuse"), fuses);
 
     questionAnswer_ = BoxAnswer::Yes;
-    const Messages update = RunUntilResult(kUpdate);
-    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateEfuseSucceed}}));
+    const Messages update = RunDevice(kUpdate);
+    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateEfuseSucceed},
+                                         {WM_DEVICE_IMAGE_CHANGED, 1}}));
     EXPECT_EQ(sim_->Memory(0, "efuse")[0], 0xE0);
     // The fuses are known now: the same image again burns nothing and asks nothing.
     const size_t asked = boxes_.size();
-    RunUntilResult(kUpdate);
+    RunDevice(kUpdate);
     EXPECT_EQ(boxes_.size(), asked + 1) << "only the result box";
     CloseAndWait();
 }

@@ -37,6 +37,9 @@ class QueueView final : public MainDialogView {
     void SetProgress(uint32_t position) override { progress_ = position; }
     void SetDetailChecked(bool checked) override { detailChecked_ = checked; }
     void FocusDownload() override { ++downloadFocused_; }
+    void FocusControl(int id) override { focused_ = id; }
+    void SetDeviceGroupLabel(const std::wstring& label) override { deviceGroupLabel_ = label; }
+    void ShowClosing() override { ++closingShown_; }
     void EndDialog() override { ++ended_; }
     CDetailDialogPort* NewDetailDialog() override { return detailToMake_; }
     void DestroyDetailDialog() override { ++detailDestroyed_; }
@@ -54,6 +57,9 @@ class QueueView final : public MainDialogView {
     uint32_t progress_ = 0;
     bool detailChecked_ = false;
     int downloadFocused_ = 0;
+    int focused_ = 0;
+    std::wstring deviceGroupLabel_;
+    int closingShown_ = 0;
     int ended_ = 0;
     // What NewDetailDialog hands the model; none unless a test sets it.
     CDetailDialogPort* detailToMake_ = nullptr;

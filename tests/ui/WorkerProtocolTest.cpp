@@ -180,13 +180,15 @@ TEST_F(WorkerProtocol, EraseAlwaysPreparesTheImageAgain) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, UpdateAndDownloadPostNothingOfTheirOwn) {
+TEST_F(WorkerProtocol, UpdateKeepsTheImageWrittenAndDownloadLetsItGo) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
     target_.SetVid(target_.ImageData, 0x1234);
-    ExpectSuccessAtEnd(Run(WM_THREAD_UPDATE, WM_OP_SUCCEEDED), ids::kUpdateFlashSucceed, 0);
+    ExpectSuccessAtEnd(Run(WM_THREAD_UPDATE, WM_DEVICE_IMAGE_CHANGED), ids::kUpdateFlashSucceed, 1);
+    EXPECT_EQ(dialog_.Messages().back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 1}));
     EXPECT_EQ(target_.GetVid(sim_->Memory(0, "flash")), 0x1234);
+    EXPECT_EQ(target_.ImageData, sim_->Memory(0, "flash")) << "what was written stays shown";
 
     TempFolder files;
     std::vector<uint8_t> image = target_.ImageData;
@@ -194,26 +196,71 @@ TEST_F(WorkerProtocol, UpdateAndDownloadPostNothingOfTheirOwn) {
     target_.FilePath = files.Write("d.bin", std::string(image.begin(), image.end())).wstring();
     EXPECT_EQ(Run(WM_THREAD_LOAD_FILE, WM_FILE_IMAGE_LOADED),
               (Messages{{WM_FILE_IMAGE_LOADED, 1}}));
-    ExpectSuccessAtEnd(Run(WM_THREAD_DOWNLOAD, WM_OP_SUCCEEDED), ids::kDownloadFlashSucceed, 0);
+    ExpectSuccessAtEnd(Run(WM_THREAD_DOWNLOAD, WM_DEVICE_IMAGE_CHANGED), ids::kDownloadFlashSucceed,
+                       1);
+    EXPECT_EQ(dialog_.Messages().back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 0}));
     EXPECT_EQ(sim_->Memory(0, "flash"), image);
+    EXPECT_TRUE(target_.ImageData.empty()) << "the old device image is no longer the controller's";
     Quit();
-    // Neither refreshed the device image: the last message before the end is the success.
-    const Messages all = dialog_.Messages();
-    EXPECT_EQ(all[all.size() - 2].message, WM_OP_SUCCEEDED);
 }
 
-TEST_F(WorkerProtocol, FileLoadTellsWhetherTheTargetAcceptsTheFile) {
+TEST_F(WorkerProtocol, FailedUpdateLetsTheImageGo) {
+    Start(
+        "controller usb-stor\nfault VSWriteFlash2 always\nfault VSWriteFlash always\n"
+        "fault VSDmWriteFlashWithRetry always\n");
+    ASSERT_TRUE(WaitFor(WM_WORKER_READY));
+    Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
+    ASSERT_FALSE(target_.ImageData.empty());
+    const Messages update = Run(WM_THREAD_UPDATE, WM_DEVICE_IMAGE_CHANGED);
+    ASSERT_GE(update.size(), 2u);
+    EXPECT_EQ(update[update.size() - 2].message, WM_OP_FAILED);
+    EXPECT_EQ(update.back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 0}));
+    EXPECT_TRUE(target_.ImageData.empty());
+    Quit();
+}
+
+TEST_F(WorkerProtocol, RefusedFileLeavesNothingArmedAndSaysWhy) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
+    Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
+    const std::vector<uint8_t> good = target_.ImageData;
     TempFolder files;
-    target_.FilePath = (files.path() / "missing.bin").wstring();
-    EXPECT_EQ(Run(WM_THREAD_LOAD_FILE, WM_OP_FAILED),
-              (Messages{{WM_OP_FAILED, ids::kLoadFlashDataFail}}));
-    target_.FilePath = files.Write("noise.bin", std::string(4096, '\x11')).wstring();
-    EXPECT_EQ(Run(WM_THREAD_LOAD_FILE, WM_FILE_IMAGE_LOADED),
-              (Messages{{WM_FILE_IMAGE_LOADED, 0}}));
-    EXPECT_EQ(target_.FileSize(), 4096u);
+    struct Case {
+        const char* name;
+        std::string content;  // empty name: no file at all
+        ImageFileProblem problem;
+    };
+    const Case cases[] = {
+        {"", "", ImageFileProblem::NoFile},
+        {"empty.bin", "", ImageFileProblem::Empty},
+        {"huge.bin", std::string(1024 * 1024 + 1, '\xFF'), ImageFileProblem::TooLarge},
+        {"noise.bin", std::string(4096, '\x11'), ImageFileProblem::NoRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A good file first: the refusal must also let go of it.
+        target_.FilePath = files.Write("good.bin", std::string(good.begin(), good.end())).wstring();
+        ASSERT_EQ(Run(WM_THREAD_LOAD_FILE, WM_FILE_IMAGE_LOADED),
+                  (Messages{{WM_FILE_IMAGE_LOADED, 1}}));
+        target_.FilePath = *c.name == 0 ? (files.path() / "missing.bin").wstring()
+                                        : files.Write(c.name, c.content).wstring();
+        EXPECT_EQ(Run(WM_THREAD_LOAD_FILE, WM_FILE_IMAGE_LOADED),
+                  (Messages{{WM_OP_FAILED, ids::kLoadFlashDataFail}, {WM_FILE_IMAGE_LOADED, 0}}));
+        EXPECT_EQ(worker_->LastFileProblem(), c.problem);
+        EXPECT_TRUE(target_.FileData.empty()) << "nothing is left to download";
+    }
     Quit();
+}
+
+TEST_F(WorkerProtocol, RequestsAfterAFatalStartAreDropped) {
+    TempFolder empty;
+    Start("controller usb-stor\n", empty.path());
+    ASSERT_TRUE(WaitFor(WM_OP_FATAL));
+    worker_->PostThreadMessage(WM_THREAD_READ);
+    worker_->PostThreadMessage(WM_THREAD_UPDATE);
+    Quit();
+    EXPECT_EQ(dialog_.Messages(),
+              (Messages{{WM_OP_FATAL, ids::kLoadKxLibFail}, {WM_WORKER_EXITED, 0}}));
 }
 
 TEST_F(WorkerProtocol, RequestsRunInOrderAndQuitWaitsBehindThem) {

@@ -15,6 +15,7 @@
 #include "core/Configuration.h"
 #include "core/Notify.h"
 #include "tests/window/WindowBench.h"
+#include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/KxThread.h"
 
@@ -226,20 +227,33 @@ TEST_F(MainWindowTest, TypedIdentifiersAndStringsGoIntoTheImage) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, VidFieldTakesFourCharactersFromTheKeyboard) {
+TEST_F(MainWindowTest, IdentifierFieldsTakeOnlyHexDigitsFromTheKeyboard) {
     Open();
     RunUntilResult(kRead);
     wxTextCtrl* vid = Edit(kDeviceVid);
-    vid->SetFocus();
-    vid->SelectAll();
-    ASSERT_TRUE(PumpUntil([&] { return vid->HasFocus(); }, std::chrono::seconds(5)));
-    wxUIActionSimulator keyboard;
-    keyboard.Text("12g45");
+    TypeInto(vid, "12g4x5");
     ASSERT_TRUE(PumpUntil([&] { return vid->GetValue().size() == 4; }, std::chrono::seconds(5)))
         << "the field reads \"" << vid->GetValue().ToStdString() << "\"";
-    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(vid->GetValue(), L"12g4");
-    EXPECT_EQ(g_pDevTypeInfo->GetVid(g_pDevTypeInfo->ImageData), 0x1204);
+    SettleInput();
+    EXPECT_EQ(vid->GetValue(), L"1245") << "g and x are refused, and a fifth digit too";
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(g_pDevTypeInfo->ImageData), 0x1245);
+    CloseAndWait();
+}
+
+TEST_F(MainWindowTest, StringFieldStopsTakingCharactersWhenTheRecordIsFull) {
+    Open();
+    RunUntilResult(kRead);
+    const size_t boxes = boxes_.size();
+    wxTextCtrl* serial = Edit(kDeviceSerial);
+    // Far more than the record's string area holds beside the other two strings.
+    TypeInto(serial, wxString('7', 40));
+    SettleInput();
+    const std::wstring typed = serial->GetValue().ToStdWstring();
+    EXPECT_LT(typed.size(), 40u) << "the field kept taking characters";
+    EXPECT_GT(typed.size(), 5u);
+    EXPECT_EQ(g_pDevTypeInfo->GetSerialNumber(g_pDevTypeInfo->ImageData), typed)
+        << "every character the field took is in the image";
+    EXPECT_EQ(boxes_.size(), boxes) << "no box for a keystroke";
     CloseAndWait();
 }
 
@@ -273,7 +287,9 @@ TEST_F(MainWindowTest, RememberedMissingFileShowsTheBoxAndKeepsNullFields) {
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", missing, true);
     OpenWindow(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(0) && Control(kRead)->IsEnabled(); }));
-    EXPECT_EQ(boxes_.back().text, L"Load Flash Data Fail!");
+    EXPECT_EQ(boxes_.back().text,
+              L"Load Flash Data Fail!\n\nThe file does not exist (or its name "
+              L"matches several files).");
     EXPECT_EQ(Text(kDownloadPath), platform::NativeToWide(missing));
     for (int id : kFileEdits) {
         EXPECT_EQ(Text(id), L"NULL") << id;
@@ -290,7 +306,7 @@ TEST_F(MainWindowTest, WithoutTheLibraryEverythingIsDisabledAndClosingWorks) {
     OpenWindow(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return !Control(kRead)->IsEnabled(); }));
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, L"Load KX Lib Fail!");
+    EXPECT_TRUE(boxes_[0].text.starts_with(L"Load KX Lib Fail!\n\nNo card-reader library "));
     EXPECT_EQ(boxes_[0].caption, L"KelvarFF");
     EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
     EXPECT_TRUE(EnabledControls().empty());

@@ -75,7 +75,8 @@ class RealInputTest : public WindowBench {
         SettleInput();
     }
     void ShowDetail() {
-        Click(kDetail);
+        ASSERT_NE(Detail(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Click(kDetail));
         ASSERT_TRUE(PumpUntil([&] { return Detail()->IsShownOnScreen(); }));
         SettleInput();
     }
@@ -275,6 +276,7 @@ TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
     CloseAndWait();
     DestroyWindow();
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
+    boxes_.clear();
     OpenWindow(kFlashUsb);
     ShowDetail();
     EXPECT_FALSE(DetailControl(kSaveImage)->IsEnabled()) << "no image to save before a Read";

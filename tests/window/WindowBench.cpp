@@ -128,6 +128,8 @@ void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
 }
 
 void WindowBench::CloseAndWait() {
+    // Edits never written are given up: a test of that question answers it itself.
+    questionAnswer_ = BoxAnswer::Yes;
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog_->GetId());
     close.SetEventObject(dialog_);
     close.SetCanVeto(true);

@@ -7,7 +7,8 @@ and then closes it with its close box; the program must exit with 0. With --read
 "Read", expects the box "Read Flash Code Succeed.", closes it and checks the device fields.
 
 Run it inside `xvfb-run -a dbus-run-session -- ...` (scripts/window-e2e.sh does).
-With --shows TEXT a field must show TEXT right after the start (a default image's identifier).
+With --shows TEXT a field must show TEXT right after the start (a default image's identifier), and
+the device group must say that it shows the default image, not what the controller holds.
 With --no-library the program runs from a folder without the card-reader library: the fatal
 box comes, every control is disabled, and the window still closes with exit status 0.
 With --detail (after --read) it opens the detail dialog with a real click on ">", checks that
@@ -248,13 +249,16 @@ def main():
                 if flag == "--shows" and wanted not in shown:
                     fail("no field shows %r right after the start; fields: %s" % (wanted, shown))
             groups = [n.name for n in nodes if n.getRoleName() == "panel" and n.name]
+            if "--shows" in sys.argv and not any("(default image, not read)" in g for g in groups):
+                fail("the default image is not labelled as such: %s" % groups)
             print("window: %r, groups %s, buttons %s" % (frame.name, groups, sorted(buttons)))
 
             if without_library:
                 box = wait_for("the fatal box", lambda: next(
                     (f for f in top_levels(app) if f.name != title and any(
-                        (n.name or "") == "Load KX Lib Fail!" or
-                        (text_of(n) or "") == "Load KX Lib Fail!" for n in walk(f))), None))
+                        (n.name or "").startswith("Load KX Lib Fail!") or
+                        (text_of(n) or "").startswith("Load KX Lib Fail!") for n in walk(f))),
+                    None))
                 print("box: %r says \"Load KX Lib Fail!\"" % box.name)
                 click(next(n for n in walk(box) if n.getRoleName() == "push button"
                            and n.name.replace("_", "") == "OK"))

@@ -1,0 +1,63 @@
+#include "ui/OperatorTexts.h"
+
+#include "core/BuildTarget.h"
+#include "core/Messages.h"
+#include "core/StringTable.h"
+#include "targets/ImageFiles.h"
+
+namespace trelvik {
+
+std::wstring DescribeImageFileProblem(ImageFileProblem problem,
+                                      std::optional<uint32_t> memorySize) {
+    switch (problem) {
+        case ImageFileProblem::None:
+            return L"";
+        case ImageFileProblem::NoFile:
+            return L"The file does not exist (or its name matches several files).";
+        case ImageFileProblem::TooLarge:
+            return L"The file is larger than " + std::to_wstring(kLargestImageFile / 1024) +
+                   L" KiB, far more than any image.";
+        case ImageFileProblem::WrongSize:
+            return L"The file's size is not the memory's size of " +
+                   std::to_wstring(memorySize.value_or(0)) + L" bytes.";
+        case ImageFileProblem::Empty:
+            return L"The file is empty.";
+        case ImageFileProblem::Unreadable:
+            return L"The file could not be read.";
+        case ImageFileProblem::NoRecord:
+            return L"The file holds no valid configuration record.";
+    }
+    return L"";
+}
+
+uint32_t LoadFailureId(uint32_t storageKind) {
+    switch (storageKind) {
+        case kEfuse:
+            return ids::kLoadEfuseDataFail;
+        case kEeprom:
+            return ids::kLoadEepromDataFail;
+        default:
+            return ids::kLoadFlashDataFail;
+    }
+}
+
+std::wstring StoppedText(uint32_t request, uint32_t storageKind) {
+    const std::wstring kind = LoadStringText(ids::kKindNameBase + storageKind);
+    switch (request) {
+        case WM_THREAD_READ:
+            return L"Read stopped by the operator.\n\nNothing on the controller was changed.";
+        case WM_THREAD_ERASE:
+            return L"Erase stopped by the operator.\n\nThe " + kind +
+                   L" may be partly erased: program the controller again before it is unplugged.";
+        case WM_THREAD_UPDATE:
+        case WM_THREAD_DOWNLOAD:
+            return std::wstring(request == WM_THREAD_UPDATE ? L"Update" : L"Download") +
+                   L" stopped by the operator.\n\nThe " + kind +
+                   L" may be partly erased or written: program the controller again before it "
+                   L"is unplugged.";
+        default:
+            return L"Stopped by the operator.";
+    }
+}
+
+}  // namespace trelvik

@@ -1,0 +1,24 @@
+// The window's own words under a result: why a download file was refused, and what a stop by the
+// operator left on the controller. The string table says what failed; these say why, and what to
+// do next.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "targets/DevTypeInfo.h"
+
+namespace trelvik {
+
+// One sentence on why a file was not taken as an image; empty for ImageFileProblem::None.
+std::wstring DescribeImageFileProblem(ImageFileProblem problem, std::optional<uint32_t> memorySize);
+
+// The string of a storage kind's image file that cannot be loaded (41601, 41701, 41801).
+uint32_t LoadFailureId(uint32_t storageKind);
+
+// The box text after the operator stopped the request (WM_THREAD_READ, ...) of a target of this
+// storage kind: what was stopped, and what that leaves on the controller.
+std::wstring StoppedText(uint32_t request, uint32_t storageKind);
+
+}  // namespace trelvik
