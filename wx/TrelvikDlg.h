@@ -54,6 +54,10 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+#ifdef __WXMSW__
+    // The system menu's about entry arrives as WM_SYSCOMMAND, which wx passes on unseen.
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#endif
 
     trelvik::MainDialogModel model_;
     wxGauge* progress_ = nullptr;
