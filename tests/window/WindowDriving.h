@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+class wxImage;
 class wxWindow;
 class CTrelvikDlg;
 
@@ -17,6 +18,9 @@ bool PumpEventsUntil(const std::function<bool()>& done,
 
 // Sends the button-click event of the control `id` below `parent`, as a click would.
 void ClickButton(wxWindow* parent, int id);
+
+// What the display shows of the window's client area, its child windows included.
+wxImage PictureOf(wxWindow* window);
 
 // Closes the operator window as its close box does, waits for it to end, destroys it, and
 // forgets the message-box handler it was shown with.
