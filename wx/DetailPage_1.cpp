@@ -210,6 +210,10 @@ void CDetailPage_1::ShowLunRow(uint32_t row, bool shown) {
         box->Show(shown);
     }
     Layout();
+    // Windows moves the controls below the rows together with the pixels they showed, which
+    // can be those of a layout never painted (seen under wine: the dashed separator over the
+    // vendor and product fields), and repaints none of them: the whole page paints anew.
+    Refresh();
 }
 
 void CDetailPage_1::SetPreview(uint32_t lun, const std::wstring& text) {

@@ -1,6 +1,7 @@
 #include "wx/SkinButton.h"
 
 #include <wx/brush.h>
+#include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/pen.h>
 #include <wx/settings.h>
@@ -258,6 +259,49 @@ void CxSkinButton::DrawPicture(wxGraphicsContext& gc, const wxBitmap& picture,
 }
 
 void CxSkinButton::PaintSkin(wxGraphicsContext& gc) {
+    PaintFace(gc);
+    const wxString caption = GetLabel();
+    double width = 0;
+    double height = 0;
+    gc.SetFont(GetFont(), captionColour_);
+    gc.GetTextExtent(caption, &width, &height);
+    for (const CaptionStroke& stroke : CaptionStrokes(width, height)) {
+        gc.SetFont(GetFont(), stroke.colour);
+        gc.DrawText(caption, stroke.x, stroke.y);
+    }
+}
+
+void CxSkinButton::PaintCaption(wxDC& dc) {
+    const wxString caption = GetLabel();
+    dc.SetFont(GetFont());
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const wxSize size = dc.GetTextExtent(caption);
+    for (const CaptionStroke& stroke : CaptionStrokes(size.x, size.y)) {
+        dc.SetTextForeground(stroke.colour);
+        dc.DrawText(caption, wxRound(stroke.x), wxRound(stroke.y));
+    }
+}
+
+std::vector<CxSkinButton::CaptionStroke> CxSkinButton::CaptionStrokes(double width,
+                                                                      double height) const {
+    // Centred on one line inside the margins.
+    const SkinLook look = CurrentLook();
+    const wxRect textRect = wxRect(GetSize()).Deflate(focusMargin_ + 2, 0);
+    double x = textRect.x + (textRect.width - width) / 2 + look.captionShift;
+    double y = textRect.y + (textRect.height - height) / 2 + look.captionShift;
+    if (!look.embossed) {
+        return {{x, y, captionColour_}};
+    }
+    std::vector<CaptionStroke> strokes{{x, y, SystemColour(wxSYS_COLOUR_BTNHIGHLIGHT)}};
+    if (textShift_) {
+        x -= 1;
+        y -= 1;
+    }
+    strokes.push_back({x, y, SystemColour(wxSYS_COLOUR_GRAYTEXT)});
+    return strokes;
+}
+
+void CxSkinButton::PaintFace(wxGraphicsContext& gc) {
     using Picture = SkinLook::Picture;
     const SkinLook look = CurrentLook();
     const wxRect rect(GetSize());
@@ -299,24 +343,4 @@ void CxSkinButton::PaintSkin(wxGraphicsContext& gc) {
         const wxRect focus = wxRect(rect).Deflate(focusMargin_);
         gc.DrawRectangle(focus.x + 0.5, focus.y + 0.5, focus.width - 1, focus.height - 1);
     }
-
-    // The caption, centred on one line inside the margins.
-    const wxString caption = GetLabel();
-    double width = 0;
-    double height = 0;
-    gc.SetFont(GetFont(), captionColour_);
-    gc.GetTextExtent(caption, &width, &height);
-    const wxRect textRect = wxRect(rect).Deflate(focusMargin_ + 2, 0);
-    double x = textRect.x + (textRect.width - width) / 2 + look.captionShift;
-    double y = textRect.y + (textRect.height - height) / 2 + look.captionShift;
-    if (look.embossed) {
-        gc.SetFont(GetFont(), SystemColour(wxSYS_COLOUR_BTNHIGHLIGHT));
-        gc.DrawText(caption, x, y);
-        if (textShift_) {
-            x -= 1;
-            y -= 1;
-        }
-        gc.SetFont(GetFont(), SystemColour(wxSYS_COLOUR_GRAYTEXT));
-    }
-    gc.DrawText(caption, x, y);
 }

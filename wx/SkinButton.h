@@ -8,7 +8,9 @@
 #include <wx/colour.h>
 
 #include <cstdint>
+#include <vector>
 
+class wxDC;
 class wxGraphicsContext;
 
 enum class SkinKind { Push = 0, Check = 2, Radio = 4 };
@@ -53,6 +55,11 @@ class CxSkinButton : public wxButton {
 
     // Paints the whole button; the platform part calls it after the toolkit drew its button.
     void PaintSkin(wxGraphicsContext& gc);
+    // The same in two steps, for a host whose graphics context cannot draw every font the
+    // button may have: the face through the context, then the caption through the device
+    // context.
+    void PaintFace(wxGraphicsContext& gc);
+    void PaintCaption(wxDC& dc);
 
   private:
     void OnClick(wxCommandEvent& event);
@@ -65,6 +72,14 @@ class CxSkinButton : public wxButton {
     void OnUncheck(wxCommandEvent& event);
     void UncheckOthersInGroup();
     void DrawPicture(wxGraphicsContext& gc, const wxBitmap& bitmap, const wxRect& rect) const;
+    // One pass of the caption: where its top left corner goes and in which colour.
+    struct CaptionStroke {
+        double x;
+        double y;
+        wxColour colour;
+    };
+    // The caption's passes for the current look, for a caption of this size.
+    std::vector<CaptionStroke> CaptionStrokes(double width, double height) const;
 
     SkinKind kind_;
     bool startsGroup_;

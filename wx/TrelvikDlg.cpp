@@ -21,6 +21,9 @@
 #include "wx/DetailDlg.h"
 #include "wx/SkinButton.h"
 #include "wx/WindowPictures.h"
+#ifdef __WXMSW__
+#include "wx/SystemMenu.h"
+#endif
 
 namespace {
 
@@ -51,7 +54,13 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
     CreateControls();
     SetIcon(LoadWindowIcon(control::kWindowIconBase + target.storageKind));
     // GTK has no window menu of the application's own: the about entry is in the window's
-    // context menu (right click, the menu key or Shift+F10).
+    // context menu (right click, the menu key or Shift+F10), and on Windows in the system menu
+    // too, where the operator of a Windows program looks for it.
+#ifdef __WXMSW__
+    if (const std::wstring entry = LoadStringText(ids::kAboutMenu); !entry.empty()) {
+        AppendToSystemMenu(*this, entry, control::kAboutCommand);
+    }
+#endif
     Bind(wxEVT_CONTEXT_MENU, &CTrelvikDlg::OnContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, control::kAboutCommand);
@@ -392,6 +401,16 @@ void CTrelvikDlg::OnFieldPaste(wxClipboardTextEvent& event, ImageSide side, Iden
     // The filtered text goes in as if typed; the change notification follows as for typing.
     edit->WriteText(pasted);
 }
+
+#ifdef __WXMSW__
+WXLRESULT CTrelvikDlg::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
+    if (SystemMenuCommand(message, wParam) == control::kAboutCommand) {
+        ShowAbout();
+        return 0;
+    }
+    return wxDialog::MSWWindowProc(message, wParam, lParam);
+}
+#endif
 
 // ---- Closing --------------------------------------------------------------------------------
 

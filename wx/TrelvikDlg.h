@@ -68,6 +68,10 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     // Typing and pasting into an identity field: only what the field can take.
     void OnFieldChar(wxKeyEvent& event, ImageSide side, trelvik::IdentityField field);
     void OnFieldPaste(wxClipboardTextEvent& event, ImageSide side, trelvik::IdentityField field);
+#ifdef __WXMSW__
+    // The system menu's about entry arrives as WM_SYSCOMMAND, which wx passes on unseen.
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#endif
 
     trelvik::MainDialogModel model_;
     wxGauge* progress_ = nullptr;

@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -39,6 +40,21 @@ std::wstring Offset(uint32_t offset) {
     wchar_t text[16];
     std::swprintf(text, 16, L"%04Xh:  ", offset);
     return text;
+}
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ; empty when
+// they are the same.
+wxRect DifferingArea(const wxImage& a, const wxImage& b) {
+    wxRect area;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y)) {
+                area.Union(wxRect(x, y, 1, 1));
+            }
+        }
+    }
+    return area;
 }
 
 class DetailWindowTest : public WindowBench {
@@ -87,6 +103,20 @@ class DetailWindowTest : public WindowBench {
         RealKey(key);
     }
     std::vector<uint8_t>& Image() const { return g_pDevTypeInfo->ImageData; }
+    // What the window shows once its painting has come to rest: two pictures in a row alike.
+    wxImage SettledPicture(wxWindow* window) {
+        wxImage last = PictureOf(window);
+        for (int round = 0; round < 30; ++round) {
+            Settle();
+            wxImage next = PictureOf(window);
+            if (DifferingArea(last, next).IsEmpty()) {
+                return next;
+            }
+            last = next;
+        }
+        ADD_FAILURE() << "the window kept changing";
+        return last;
+    }
 };
 
 TEST_F(DetailWindowTest, OpensBesideTheMainWindowAfterARead) {
@@ -188,6 +218,34 @@ TEST_F(DetailWindowTest, ChangingMaxLunWritesTheRecordAndTheListingFollows) {
     EXPECT_TRUE(PumpUntil([&] { return Detail()->HexView()->FirstVisibleLine() == steps; },
                           std::chrono::seconds(5)))
         << "first visible line " << Detail()->HexView()->FirstVisibleLine();
+    CloseAndWait();
+}
+
+// Rows that are shown or hidden leave nothing of the old layout on the page: after each change
+// of MAX LUN the page shows what it shows when painted anew.
+TEST_F(DetailWindowTest, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    CDetailPage_1* page = Detail()->Page1();
+    // A focused edit's caret blinks between two pictures: the focus stays on the combo box.
+    DetailControl(kMaxLun)->SetFocus();
+    struct Change {
+        int from;
+        int to;
+    };
+    const Change changes[] = {{4, 0}, {0, 4}, {4, 2}, {1, 3}};
+    for (const Change& change : changes) {
+        Choose(kMaxLun, change.from);
+        Settle();
+        Choose(kMaxLun, change.to);
+        Settle();
+        const wxImage shown = SettledPicture(page);
+        page->Refresh();
+        page->Update();
+        const wxRect stale = DifferingArea(shown, SettledPicture(page));
+        EXPECT_TRUE(stale.IsEmpty())
+            << "MAX LUN " << change.from + 1 << " to " << change.to + 1 << ": stale pixels in "
+            << stale.x << "," << stale.y << " " << stale.width << "x" << stale.height;
+    }
     CloseAndWait();
 }
 

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/rawbmp.h>
 #include <wx/sizer.h>
@@ -14,7 +15,10 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "core/BuildTarget.h"
 #include "tests/window/WindowBench.h"
@@ -174,6 +178,82 @@ TEST_F(SkinBench, PaintsItsOwnSkinForEachState) {
     EXPECT_EQ(PixelOf(button, inside), blue) << "the down bitmap while checked";
     button->Disable();
     EXPECT_EQ(PixelOf(button, inside), green);
+}
+
+// The pixels in the middle half of the button that stand out from the colour most of that
+// middle shows, the skin's: the caption's glyph.
+int GlyphPixels(const wxImage& picture, const wxRect& button) {
+    const wxRect middle(button.x + button.width / 4, button.y + button.height / 4, button.width / 2,
+                        button.height / 2);
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = middle.y; y < middle.GetBottom() + 1; ++y) {
+        for (int x = middle.x; x < middle.GetRight() + 1; ++x) {
+            ++counts[{picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)}];
+        }
+    }
+    auto most = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it->second > most->second) {
+            most = it;
+        }
+    }
+    const auto [red, green, blue] = most->first;
+    int standingOut = 0;
+    for (const auto& [colour, count] : counts) {
+        const auto [r, g, b] = colour;
+        if (std::abs(r - red) + std::abs(g - green) + std::abs(b - blue) > 96) {
+            standingOut += count;
+        }
+    }
+    return standingOut;
+}
+
+// The ">" button as the operator window skins it shows its glyph over the skin in every state.
+TEST_F(SkinBench, CaptionShowsOverTheSkinInEveryState) {
+    CxSkinButton* button = Add(">", SkinKind::Check);
+    Show();
+    const wxBitmap skin = LoadWindowBitmap(control::kSkinBitmap);
+    ASSERT_TRUE(skin.IsOk());
+    button->SetSkin(skin, skin, wxNullBitmap, skin, wxNullBitmap, wxNullBitmap,
+                    /*drawBorder=*/true, /*textShift=*/true, SkinDrawMode::Stretch,
+                    /*focusMargin=*/4);
+    wxUIActionSimulator mouse;
+    const wxPoint centre = button->ClientToScreen(wxPoint(30, 20));
+    const wxPoint away = button->ClientToScreen(wxPoint(30, 200));
+    struct State {
+        const char* name;
+        std::function<void()> enter;
+        std::function<bool()> reached;
+    };
+    const State states[] = {
+        {"normal", [] {}, [&] { return !button->IsHovering() && !button->GetCheck(); }},
+        {"hover", [&] { mouse.MouseMove(centre); }, [&] { return button->IsHovering(); }},
+        {"pressed", [&] { mouse.MouseDown(); }, [&] { return button->IsPressed(); }},
+        {"checked",
+         [&] {
+             mouse.MouseUp();
+             Settle();
+             mouse.MouseMove(away);
+         },
+         [&] { return button->GetCheck() && !button->IsPressed() && !button->IsHovering(); }},
+        {"checked and disabled", [&] { button->Disable(); }, [&] { return !button->IsEnabled(); }},
+        {"disabled",
+         [&] {
+             button->Enable();
+             button->SetCheck(false);
+             button->Disable();
+         },
+         [&] { return !button->IsEnabled() && !button->GetCheck(); }},
+    };
+    for (const State& state : states) {
+        state.enter();
+        ASSERT_TRUE(PumpEventsUntil(state.reached)) << state.name;
+        button->Refresh();
+        button->Update();
+        Settle();
+        const wxRect place(dialog_->ScreenToClient(button->GetScreenPosition()), button->GetSize());
+        EXPECT_GE(GlyphPixels(PictureOf(dialog_), place), 8) << state.name;
+    }
 }
 
 TEST(SkinLook, FollowsTheStateOfTheButton) {

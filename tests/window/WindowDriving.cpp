@@ -1,7 +1,12 @@
 #include "tests/window/WindowDriving.h"
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/event.h>
+#include <wx/image.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -77,6 +82,24 @@ void RealKey(int keyCode, int modifiers) {
 
 void SettleInput() {
     PumpEventsUntil([] { return false; }, std::chrono::milliseconds(60));
+}
+
+wxImage PictureOf(wxWindow* window) {
+    const wxSize size = window->GetClientSize();
+    wxBitmap picture(size);
+    {
+        wxMemoryDC memory(picture);
+#ifdef __WXMSW__
+        // A window's own DC there leaves out its child windows: the screen holds them all.
+        wxScreenDC screen;
+        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+#else
+        wxClientDC screen(window);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+#endif
+    }
+    return picture.ConvertToImage();
 }
 
 void CloseOperatorWindow(CTrelvikDlg* dialog) {

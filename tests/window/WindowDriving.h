@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxImage;
 class wxWindow;
 class CTrelvikDlg;
 
@@ -35,6 +36,8 @@ void RealType(const wxString& text);
 void RealKey(int keyCode, int modifiers = 0);
 // Takes events for a moment, so that input already given has reached its window.
 void SettleInput();
+// What the display shows of the window's client area, its child windows included.
+wxImage PictureOf(wxWindow* window);
 
 // Closes the operator window as its close box does, waits for it to end, destroys it, and
 // forgets the message-box handler it was shown with.
