@@ -14,6 +14,7 @@
 #include "ui/FuseBurnPlan.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/OperatorTexts.h"
+#include "ui/RememberedPath.h"
 
 CDetailDialogPort* g_pDetailDlg = nullptr;
 
@@ -31,7 +32,6 @@ using namespace std::chrono_literals;
 
 // The window outlives the worker's last message by this moment.
 constexpr auto kWorkerSettleTime = 128ms;
-constexpr char kDownloadFileKey[] = "Download File";
 
 bool IsWorkerReport(uint32_t message) {
     return message == WM_OP_FAILED || message == WM_OP_SUCCEEDED ||
@@ -177,7 +177,8 @@ void MainDialogModel::LoadUserSetting() {
     const std::string section =
         platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
     members_.downloadPath =
-        platform::AnsiToWide(g_pIniFile->GetEntry(section, kDownloadFileKey, ""));
+        DecodeRememberedPath(g_pIniFile->GetEntry(section, kDownloadFileKey, ""),
+                             g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, ""));
     if (!members_.downloadPath.empty()) {
         MakeAbsolutePath(members_.downloadPath);
     }
@@ -189,8 +190,14 @@ void MainDialogModel::SaveUserSetting() {
     }
     const std::string section =
         platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
-    g_pIniFile->SetEntry(section, kDownloadFileKey, platform::WideToAnsi(members_.downloadPath),
-                         true);
+    const RememberedPathSetting setting = EncodeRememberedPath(members_.downloadPath);
+    g_pIniFile->SetEntry(section, kDownloadFileKey, setting.ansi, true);
+    // Written only when needed, and emptied when no longer: an older escaped path must not
+    // outlive the plain one that replaced it.
+    if (!setting.escaped.empty() ||
+        !g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, "").empty()) {
+        g_pIniFile->SetEntry(section, kDownloadFileEscapedKey, setting.escaped, true);
+    }
 }
 
 void MainDialogModel::InitUI() {

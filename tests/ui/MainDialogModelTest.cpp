@@ -2,6 +2,8 @@
 // the messages it takes, the boxes it shows, the fields and the states it sets.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -66,8 +68,9 @@ class MainDialogModelTest : public ModelBench {
         return TakenSince(from);
     }
     // Chooses a download file with "..." and takes messages until it is loaded or refused.
-    void ChooseFile(const std::filesystem::path& path) {
-        chosenFile_ = path.wstring();
+    void ChooseFile(const std::filesystem::path& path) { ChooseFile(path.wstring()); }
+    void ChooseFile(const std::wstring& path) {
+        chosenFile_ = path;
         Click(kBrowse);
         EXPECT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
     }
@@ -306,6 +309,49 @@ TEST_F(MainDialogModelTest, RememberedPathLoadsTheFileAtStart) {
     CloseAndWait();
     model_->OnDestroy();
     EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), remembered.string());
+}
+
+TEST_F(MainDialogModelTest, RememberedPathKeepsItsBytesAcrossAStart) {
+    StartBench(kOneController, kTargetFlashUsb);
+    CDevTypeInfo& target = *g_pDevTypeInfo;
+    ASSERT_TRUE(target.LoadKxLib() && target.LoadKxFun());
+    ASSERT_EQ(target.Read(), 1u);
+    target.FreeKxLib();
+    // A name the ANSI code page cannot hold: on Linux bytes that are not UTF-8, on Windows a
+    // character outside Windows-1252. A '?' in its place would name no file, or another one.
+#ifdef _WIN32
+    const std::filesystem::path name = L"unit\u03A9.bin";
+    const std::wstring wideName = name.wstring();
+#else
+    const std::filesystem::path name = std::string("unit\xE9.bin");
+    const std::wstring wideName = platform::NativeToWide(name.string());
+#endif
+    programFolder_.Write("unit?.bin", "another file that '?' would match");
+    const std::filesystem::path file = programFolder_.path() / name;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(target.ImageData.data()),
+                  static_cast<std::streamsize>(target.ImageData.size()));
+    }
+    target.ReplaceImage({});
+    g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
+    OpenDialog(kFlashUsb);
+    ChooseFile(programFolder_.WideFolder() + wideName);
+    ASSERT_TRUE(model_->FileImageValid());
+    const std::wstring chosen = model_->Members().downloadPath;
+    CloseAndWait();
+    model_->OnDestroy();
+    EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), "");
+    EXPECT_FALSE(g_pIniFile->GetEntry("KelvarFF_USB", "Download File (escaped)", "").empty());
+
+    // The next start takes the same file again.
+    model_.reset();
+    OpenDialog(kFlashUsb);
+    EXPECT_EQ(model_->Members().downloadPath, chosen);
+    ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
+    EXPECT_TRUE(model_->FileImageValid());
+    EXPECT_EQ(view_.controls_.file, kSimulatorIdentity);
+    CloseAndWait();
 }
 
 TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {
