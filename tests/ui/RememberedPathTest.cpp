@@ -20,15 +20,18 @@ TEST(RememberedPath, EncodesOnlyWhatTheCodePageCannotHoldAndReadsItBack) {
     const Case cases[] = {
         {"plain ASCII", L"C:\\images\\unit 7.bin", {"C:\\images\\unit 7.bin", ""}},
         {"in the code page", L"/images/caf\u00E9.bin", {"/images/caf\xE9.bin", ""}},
-        {"outside the code page", L"/images/\u03A9.bin",
+        {"outside the code page",
+         L"/images/\u03A9.bin",
          {"", platform::WideToNative(L"/images/\u03A9.bin") == "/images/\xCE\xA9.bin"
                   ? "/images/%CE%A9.bin"
                   : ""}},
         // A Linux name that is not UTF-8 (Latin-1 e-acute), as the system hands it over.
-        {"bytes that are not UTF-8", platform::NativeToWide("/images/out\xE9.bin"),
+        {"bytes that are not UTF-8",
+         platform::NativeToWide("/images/out\xE9.bin"),
          {"", "/images/out%E9.bin"}},
         {"a percent sign in a name that needs escaping",
-         platform::NativeToWide("/a%b/\xFF.bin"), {"", "/a%25b/%FF.bin"}},
+         platform::NativeToWide("/a%b/\xFF.bin"),
+         {"", "/a%25b/%FF.bin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
