@@ -9,6 +9,7 @@
 #include "ui/ControlIds.h"
 #include "wx/AccessibleName.h"
 #include "wx/BinaryEditCtrl.h"
+#include "wx/ChoiceList.h"
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
 
@@ -268,6 +269,11 @@ void CDetailDlg::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void CDetailDlg::OnCharHook(wxKeyEvent& event) {
+    // Enter and Escape in an open list choose an entry or close the list, as in any dialog.
+    if (ChoiceListIsOpen(FindFocus())) {
+        event.Skip();
+        return;
+    }
     switch (event.GetKeyCode()) {
         case WXK_ESCAPE:
             model_.OnCancel();

@@ -88,6 +88,17 @@ class DetailWindowTest : public WindowBench {
     void Choose(int id, int selection) {
         ChooseWithKeys(dynamic_cast<wxChoice*>(DetailControl(id)), selection);
     }
+    // The choice's own notification without the keys: for a test of what the page draws, not
+    // of how the operator gets there.
+    void ChooseDirectly(int id, int selection) {
+        auto* choice = dynamic_cast<wxChoice*>(DetailControl(id));
+        ASSERT_NE(choice, nullptr);
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetInt(selection);
+        event.SetEventObject(choice);
+        choice->ProcessWindowEvent(event);
+    }
     // Clicks an enabled button of the detail dialog.
     void DetailClick(int id) { ClickControl(DetailControl(id)); }
     std::wstring DetailText(int id) const {
@@ -234,9 +245,9 @@ TEST_F(DetailWindowTest, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
     };
     const Change changes[] = {{4, 0}, {0, 4}, {4, 2}, {1, 3}};
     for (const Change& change : changes) {
-        Choose(kMaxLun, change.from);
+        ChooseDirectly(kMaxLun, change.from);
         Settle();
-        Choose(kMaxLun, change.to);
+        ChooseDirectly(kMaxLun, change.to);
         Settle();
         const wxImage shown = SettledPicture(page);
         page->Refresh();

@@ -97,6 +97,8 @@ class RealInputTest : public WindowBench {
         ASSERT_NE(row, nullptr) << label.ToStdString();
         const int wanted = row->GetChoices().Index(text);
         ASSERT_NE(wanted, wxNOT_FOUND) << text.ToStdString();
+        // The page may have come up just now: let it be laid out and painted first.
+        SettleInput();
         const wxRect cell = grid->GetPropertyRect(row, row);
         const wxPoint value = grid->CalcScrolledPosition(
             wxPoint(grid->GetSplitterPosition() + 12, cell.y + cell.height / 2));

@@ -80,6 +80,7 @@ void WindowBench::ClickControl(wxWindow* control) {
 }
 
 void WindowBench::TypeInto(wxTextCtrl* edit, const wxString& text) {
+    SettleInput();
     ClickControl(edit);
     ASSERT_TRUE(PumpUntil([&] { return edit->HasFocus(); }, std::chrono::seconds(5)))
         << "a click into control " << edit->GetId() << " gave it no keyboard focus";
@@ -108,13 +109,12 @@ void WindowBench::ChooseWithKeys(wxChoice* choice, int index) {
 void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_LT(page, sheet->GetPageCount());
-    // The tabs lie in a strip along the top; look along it for the one asked for.
-    const int strip = sheet->GetClientSize().y - sheet->GetPage(page)->GetSize().y;
-    for (int y = 2; y < std::max(strip, 8); y += 4) {
+    // The tabs lie in a strip along the top, above the page shown; look along it for the one
+    // asked for.
+    const int strip = std::max(sheet->GetCurrentPage()->GetPosition().y, 24);
+    for (int y = 2; y < strip; y += 3) {
         for (int x = 2; x < sheet->GetClientSize().x; x += 4) {
-            long flags = 0;
-            if (sheet->HitTest(wxPoint(x, y), &flags) == static_cast<int>(page) &&
-                (flags & wxBK_HITTEST_ONLABEL) != 0) {
+            if (sheet->HitTest(wxPoint(x, y)) == static_cast<int>(page)) {
                 ASSERT_TRUE(RealClick(sheet, wxPoint(x + 4, y + 2)));
                 ASSERT_TRUE(
                     PumpUntil([&] { return sheet->GetSelection() == static_cast<int>(page); },
