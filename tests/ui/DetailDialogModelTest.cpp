@@ -271,8 +271,9 @@ TEST_P(RefusedLoadTest, FileOfAnotherSizeLeavesTheImageAsItWas) {
     chosenFile_ = folder_.Write("wrong.bin", std::string(c.fileSize, '\x11')).wstring();
     model_->OnLoad();
     EXPECT_EQ(Image(), before);
-    EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_OP_FAILED, c.failure},
-                                                           {WM_DEVICE_IMAGE_CHANGED, 1}}));
+    // The target tells the operator; the image is as it was, so nothing is shown again, and it
+    // stays what it was (read from the controller, say) rather than becoming a loaded file.
+    EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_OP_FAILED, c.failure}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
