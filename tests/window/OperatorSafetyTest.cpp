@@ -34,16 +34,6 @@ class OperatorSafetyTest : public WindowBench {
         StartBench(scenario, kTargetFlashUsb);
         OpenWindow(kFlashUsb);
     }
-    // Clicks the button and waits until its request has ended and the window is idle again.
-    void RunToEnd(int button) {
-        const size_t boxes = boxes_.size();
-        Click(button);
-        ASSERT_TRUE(PumpUntil([&] {
-            return ResultBoxShownSince(boxes) && !dialog_->Model().RequestInFlight();
-        })) << "no result after a click on "
-            << button;
-        SettleInput();
-    }
     // A download file holding the simulated controller's flash, as read, with another PID.
     std::wstring DownloadFile(const char* name, uint16_t pid) {
         std::vector<uint8_t> image = sim_->Memory(0, "flash");

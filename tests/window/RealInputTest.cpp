@@ -63,17 +63,6 @@ class RealInputTest : public WindowBench {
         OpenWindow(kFlashUsb);
         ASSERT_NE(Detail(), nullptr);
     }
-    // Clicks the button and waits for the result box and the end of the request.
-    void RunUntilResult(int button) {
-        const size_t boxes = boxes_.size();
-        Click(button);
-        ASSERT_TRUE(PumpUntil([&] {
-            return ResultBoxShownSince(boxes) && !dialog_->Model().RequestInFlight();
-        })) << "no result after a click on "
-            << button;
-        // The image report reaches the detail dialog behind the result.
-        SettleInput();
-    }
     void ShowDetail() {
         ASSERT_NE(Detail(), nullptr);
         ASSERT_NO_FATAL_FAILURE(Click(kDetail));
@@ -134,7 +123,7 @@ std::set<uint32_t> StringArea(uint8_t length) {
 
 TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
     Open();
-    RunUntilResult(kRead);
+    RunToEnd(kRead);
     EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
     ShowDetail();
     CDetailSheet* sheet = Detail()->Sheet();
@@ -166,9 +155,9 @@ TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), Image());
     const std::vector<uint8_t> edited = Image();
 
-    RunUntilResult(kUpdate);
+    RunToEnd(kUpdate);
     EXPECT_EQ(boxes_.back().text, L"Update Flash Code Succeed.");
-    RunUntilResult(kRead);
+    RunToEnd(kRead);
     EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
     EXPECT_EQ(flash, edited) << "the controller holds the edited image";
@@ -184,7 +173,7 @@ TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
 // record bytes it owns and no others, and the listing follows.
 TEST_F(RealInputTest, EachControlWritesOnlyTheBytesItOwns) {
     Open();
-    RunUntilResult(kRead);
+    RunToEnd(kRead);
     const uint8_t length = g_pDevTypeInfo->GetConfigLength(Image());
     ASSERT_GT(length, 40);
 
@@ -273,7 +262,7 @@ TEST_F(RealInputTest, EachControlWritesOnlyTheBytesItOwns) {
 TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
     // A whole flash image, read by an earlier run of the window.
     Open();
-    RunUntilResult(kRead);
+    RunToEnd(kRead);
     const std::vector<uint8_t> flash = Image();
     CloseAndWait();
     DestroyWindow();
@@ -294,7 +283,7 @@ TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
 
 TEST_F(RealInputTest, DetailDialogGrowsAndItsHexViewWithIt) {
     Open();
-    RunUntilResult(kRead);
+    RunToEnd(kRead);
     ShowDetail();
     CBinaryEditCtrl* hex = Detail()->HexView();
     const wxSize hexBefore = hex->GetSize();

@@ -72,6 +72,17 @@ void WindowBench::Click(int id) {
     ClickControl(button);
 }
 
+void WindowBench::RunToEnd(int button) {
+    const size_t boxes = boxes_.size();
+    Click(button);
+    ASSERT_TRUE(PumpUntil([&] {
+        return ResultBoxShownSince(boxes) && !dialog_->Model().RequestInFlight();
+    })) << "no result after a click on "
+        << button;
+    // The image report reaches the detail dialog behind the result.
+    SettleInput();
+}
+
 void WindowBench::ClickControl(wxWindow* control) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->IsShownOnScreen()) << "control " << control->GetId() << " is not shown";

@@ -46,6 +46,8 @@ class WindowBench : public ::testing::Test {
     // Runs the window's events until the condition holds; false at the deadline.
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Clicks the button and waits until its request has ended and the window is idle again.
+    void RunToEnd(int button);
     // Clicks an enabled button of the operator window with the pointer; a disabled or hidden one
     // fails the test, as nobody can click it.
     void Click(int id);

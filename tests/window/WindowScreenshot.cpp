@@ -4,9 +4,6 @@
 // Run it on a display (scripts/screenshot.sh, scripts/screenshot-windows.sh).
 // Usage: window_screenshot <picture.png|.bmp> [detail-picture.png|.bmp]
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -44,20 +41,8 @@ int Fail(const char* what) {
 
 // Copies what the window shows on the display into a PNG file.
 bool SavePicture(wxWindow* window, const std::string& out) {
-    const wxSize size = window->GetClientSize();
-    wxBitmap picture(size);
-    {
-        wxMemoryDC memory(picture);
-#ifdef __WXMSW__
-        // A window's own DC there leaves out its child windows: the screen holds them all.
-        wxScreenDC screen;
-        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-#else
-        wxClientDC screen(window);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-#endif
-    }
+    const wxBitmap picture(trelvik::testing::PictureOf(window));
+    const wxSize size = picture.GetSize();
     const wxBitmapType type =
         wxString(out).Lower().EndsWith(".bmp") ? wxBITMAP_TYPE_BMP : wxBITMAP_TYPE_PNG;
     if (!picture.SaveFile(out, type)) {
