@@ -92,7 +92,8 @@ bool CIniFile::Save() {
         return false;
     }
     std::string text = SaveToText();
-    return platform::WriteWholeFile(
+    // Replaced, never rewritten in place: a kill or a full disk half-way keeps the old file.
+    return platform::ReplaceFileAtomically(
         path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

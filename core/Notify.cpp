@@ -3,7 +3,15 @@
 CMainDialogPort* g_pMainDlg = nullptr;
 uint32_t g_dwErrorCode = 0;
 
-void Notify(uint32_t message, uint32_t wParam) {
+namespace {
+
+thread_local CReportCapture* t_capture = nullptr;
+
+bool IsResult(uint32_t message) {
+    return message == WM_OP_FAILED || message == WM_OP_FATAL || message == WM_OP_SUCCEEDED;
+}
+
+void Dispatch(uint32_t message, uint32_t wParam) {
     if (g_pMainDlg != nullptr) {
         g_pMainDlg->PostToDialog(message, wParam);
         return;
@@ -11,6 +19,50 @@ void Notify(uint32_t message, uint32_t wParam) {
     if (message == WM_OP_FAILED || message == WM_OP_FATAL) {
         g_dwErrorCode = wParam;
     }
+}
+
+}  // namespace
+
+CReportCapture::CReportCapture() : previous_(t_capture) {
+    t_capture = this;
+}
+
+CReportCapture::~CReportCapture() {
+    Release();
+}
+
+bool CReportCapture::Take(uint32_t message, uint32_t wParam) {
+    if (IsResult(message)) {
+        lastResult_ = wParam;
+        lastMessage_ = message;
+        holding_ = true;
+    }
+    // Without a window the result lands in g_dwErrorCode, which the process reports only at its
+    // end: nothing needs holding there.
+    if (!holding_ || g_pMainDlg == nullptr) {
+        return false;
+    }
+    held_.push_back({message, wParam});
+    return true;
+}
+
+void CReportCapture::Release() {
+    if (released_) {
+        return;
+    }
+    released_ = true;
+    t_capture = previous_;
+    for (const Held& report : held_) {
+        Notify(report.message, report.wParam);
+    }
+    held_.clear();
+}
+
+void Notify(uint32_t message, uint32_t wParam) {
+    if (t_capture != nullptr && t_capture->Take(message, wParam)) {
+        return;
+    }
+    Dispatch(message, wParam);
 }
 
 void ReportSuccess(uint32_t stringId) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Messages.h"
 
@@ -41,3 +42,35 @@ void ReportSuccess(uint32_t stringId);
 // The stop check at the start of every device loop pass: true when the operator asked the
 // running operation to stop. Command-line mode has no stop flag.
 bool StopRequested();
+
+// Watches the reports of the calling thread while it lives: it keeps the last result (success,
+// failure or fatal) and holds that report and every one after it back until Release, so that
+// a record of the operation reaches the disk before its result reaches the operator.
+class CReportCapture {
+  public:
+    CReportCapture();
+    ~CReportCapture();  // releases what is still held
+    CReportCapture(const CReportCapture&) = delete;
+    CReportCapture& operator=(const CReportCapture&) = delete;
+
+    // The identifier of the last result report; 0 when none came.
+    uint32_t LastResultId() const { return lastResult_; }
+    uint32_t LastResultMessage() const { return lastMessage_; }
+    // Passes the held reports on, in their order, and stops watching.
+    void Release();
+
+    // Called by Notify; true when it kept the report.
+    bool Take(uint32_t message, uint32_t wParam);
+
+  private:
+    struct Held {
+        uint32_t message;
+        uint32_t wParam;
+    };
+    CReportCapture* previous_;
+    uint32_t lastResult_ = 0;
+    uint32_t lastMessage_ = 0;
+    bool holding_ = false;
+    bool released_ = false;
+    std::vector<Held> held_;
+};

@@ -51,6 +51,12 @@ inline constexpr uint32_t kShortKindNameBase = 42000;  // + storage kind
 inline constexpr uint32_t kKindNameBase = 42010;       // + storage kind
 inline constexpr uint32_t kBusNameBase = 42020;        // + bus
 inline constexpr uint32_t kChipNameBase = 42050;       // + chip family
+// Production: serial numbers and the production log.
+inline constexpr uint32_t kProductionSettingsInvalid = 43000;
+inline constexpr uint32_t kSerialRangeUsedUp = 43001;
+inline constexpr uint32_t kSerialDoesNotFit = 43002;
+inline constexpr uint32_t kProductionLogNotWritable = 43003;
+inline constexpr uint32_t kNoSerialNumberString = 43004;
 }  // namespace ids
 
 namespace trelvik {

@@ -131,6 +131,31 @@ class WriteThroughFile {
 // Creates (truncates) the file; null when it cannot be created.
 std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path);
 
+// Replaces the file with the bytes so that a crash, a kill or a full disk never leaves it short:
+// the bytes go to a new file in the same folder, reach the disk, and that file is renamed over the
+// old one. False (and the old file untouched) when any step fails. POSIX keeps the old file's
+// permission bits.
+bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes);
+
+// A file that several processes append records to, held under an exclusive lock for the life of
+// the object, so that a reader-then-writer (reserve the next serial) is one step for every
+// process, and lines of two writers never mix.
+class LockedAppendFile {
+  public:
+    virtual ~LockedAppendFile() = default;
+    // The whole content as it is now.
+    virtual std::optional<std::string> ReadAll() = 0;
+    virtual uint64_t Size() = 0;
+    // `length` bytes from `offset` (fewer at the end of the file); nullopt when they cannot be read.
+    virtual std::optional<std::string> ReadRange(uint64_t offset, size_t length) = 0;
+    // One write at the end of the file, then on the disk before it answers.
+    virtual bool Append(std::span<const uint8_t> bytes) = 0;
+};
+// Opens (creating when missing) and locks the file, waiting for another holder; null when it
+// cannot be opened. `reason` gets the host's words for a failure.
+std::unique_ptr<LockedAppendFile> OpenLockedAppendFile(const std::wstring& path,
+                                                       std::wstring* reason = nullptr);
+
 // ---- Dynamic libraries --------------------------------------------------------------------
 
 class DynamicLibrary {
@@ -195,6 +220,16 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
                                        std::chrono::milliseconds limit);
 std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
                                        std::chrono::milliseconds limit);
+
+// This computer's name on the network, as the operator knows the station; empty when unknown.
+std::wstring HostName();
+
+// The local wall-clock time now, to the millisecond, with its offset from UTC.
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int offsetMinutes = 0;  // local time minus UTC
+};
+LocalTime LocalTimeNow();
 
 // The system's identifier of the calling thread.
 uint32_t CurrentThreadId();

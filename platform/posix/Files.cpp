@@ -1,10 +1,14 @@
 // POSIX files, folders and glob.
 #include <fcntl.h>
 #include <glob.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/NativeText.h"
 #include "platform/Platform.h"
@@ -85,6 +89,48 @@ class PosixWriteThroughFile final : public WriteThroughFile {
   private:
     Descriptor fd_;
 };
+
+class PosixLockedAppendFile final : public LockedAppendFile {
+  public:
+    explicit PosixLockedAppendFile(int fd) : fd_(fd) {}
+    // Closing the descriptor lets the lock go.
+    std::optional<std::string> ReadAll() override { return ReadRange(0, SIZE_MAX); }
+    std::optional<std::string> ReadRange(uint64_t offset, size_t length) override {
+        std::string content;
+        char buffer[65536];
+        while (content.size() < length) {
+            const size_t want = std::min(sizeof buffer, length - content.size());
+            ssize_t n = pread(fd_.get(), buffer, want, static_cast<off_t>(offset));
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return std::nullopt;
+            }
+            if (n == 0) {
+                break;
+            }
+            content.append(buffer, static_cast<size_t>(n));
+            offset += static_cast<uint64_t>(n);
+        }
+        return content;
+    }
+    uint64_t Size() override {
+        struct stat st {};
+        return fstat(fd_.get(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
+    bool Append(std::span<const uint8_t> bytes) override {
+        // O_APPEND puts each write at the end; the lock keeps other writers out in between.
+        return WriteAll(fd_.get(), bytes.data(), bytes.size()) && fsync(fd_.get()) == 0;
+    }
+
+  private:
+    Descriptor fd_;
+};
+
+std::wstring ErrnoText(int error) {
+    return NativeToWide(std::strerror(error));
+}
 
 }  // namespace
 
@@ -198,6 +244,75 @@ std::vector<std::wstring> GlobMatches(const std::wstring& pattern) {
 bool CreateFolder(const std::wstring& path) {
     std::optional<std::string> name = NativeFileName(path);
     return name && mkdir(name->c_str(), 0777) == 0;
+}
+
+bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes) {
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        return false;
+    }
+    std::optional<std::string> name = NativeFileName(path);
+    if (!name) {
+        return false;
+    }
+    // The new file keeps the old one's permission bits; a new file gets the usual 0666 & umask.
+    struct stat old {};
+    const bool hadFile = stat(name->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string temporary = *name + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    Descriptor file(fd);
+    bool written = WriteAll(fd, bytes.data(), bytes.size());
+    if (written) {
+        if (hadFile) {
+            fchmod(fd, old.st_mode & 07777);
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+        }
+        written = fsync(fd) == 0;
+    }
+    if (!written || rename(temporary.c_str(), name->c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const size_t slash = name->rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : name->substr(0, slash + 1);
+    Descriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.valid()) {
+        fsync(folderFd.get());
+    }
+    return true;
+}
+
+std::unique_ptr<LockedAppendFile> OpenLockedAppendFile(const std::wstring& path,
+                                                       std::wstring* reason) {
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        if (reason != nullptr) {
+            *reason = ErrnoText(EACCES);
+        }
+        return nullptr;
+    }
+    int fd = OpenByName(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (reason != nullptr) {
+            *reason = ErrnoText(errno);
+        }
+        return nullptr;
+    }
+    auto file = std::make_unique<PosixLockedAppendFile>(fd);
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            if (reason != nullptr) {
+                *reason = ErrnoText(errno);
+            }
+            return nullptr;
+        }
+    }
+    return file;
 }
 
 std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path) {

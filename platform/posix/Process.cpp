@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/time.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 #include <thread>
 
+#include "platform/NativeText.h"
 #include "platform/Platform.h"
 
 extern char** environ;
@@ -168,6 +171,31 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
 std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
                                        std::chrono::milliseconds limit) {
     return RunAndWaitForStatus(command.argv, errorFile, limit);
+}
+
+std::wstring HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    return NativeToWide(name);
+}
+
+LocalTime LocalTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    LocalTime time;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec;
+    time.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    time.offsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+    return time;
 }
 
 uint32_t CurrentThreadId() {

@@ -1,6 +1,8 @@
 // Windows files, folders and wildcard search, through the wide calls.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
 
@@ -58,6 +60,73 @@ class Win32WriteThroughFile final : public WriteThroughFile {
         return WriteAll(file_.get(), bytes.data(), bytes.size());
     }
     void Flush() override { FlushFileBuffers(file_.get()); }
+
+  private:
+    Handle file_;
+};
+
+std::wstring SystemText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L' ' || message.back() == L'.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// The lock covers one byte far beyond any real content: Windows locks are mandatory, and a lock
+// on the records themselves would keep other programs from reading the log.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+class Win32LockedAppendFile final : public LockedAppendFile {
+  public:
+    explicit Win32LockedAppendFile(HANDLE file) : file_(file) {}
+    ~Win32LockedAppendFile() override {
+        OVERLAPPED place{};
+        place.OffsetHigh = kLockOffsetHigh;
+        UnlockFileEx(file_.get(), 0, 1, 0, &place);
+    }
+    bool Lock() {
+        OVERLAPPED place{};
+        place.OffsetHigh = kLockOffsetHigh;
+        return LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) != 0;
+    }
+    std::optional<std::string> ReadAll() override { return ReadRange(0, SIZE_MAX); }
+    std::optional<std::string> ReadRange(uint64_t offset, size_t length) override {
+        std::string content;
+        char buffer[65536];
+        while (content.size() < length) {
+            OVERLAPPED place{};
+            place.Offset = static_cast<DWORD>(offset);
+            place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+            DWORD read = 0;
+            const size_t want = length - content.size() < sizeof buffer ? length - content.size()
+                                                                        : sizeof buffer;
+            if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(want), &read, &place)) {
+                if (GetLastError() == ERROR_HANDLE_EOF) {
+                    return content;
+                }
+                return std::nullopt;
+            }
+            if (read == 0) {
+                return content;
+            }
+            content.append(buffer, read);
+            offset += read;
+        }
+        return content;
+    }
+    uint64_t Size() override { return SizeOf(file_.get()).value_or(0); }
+    bool Append(std::span<const uint8_t> bytes) override {
+        // The handle has append access only: every write goes to the end of the file.
+        return WriteAll(file_.get(), bytes.data(), bytes.size()) &&
+               FlushFileBuffers(file_.get()) != 0;
+    }
 
   private:
     Handle file_;
@@ -170,6 +239,57 @@ std::vector<std::wstring> GlobMatches(const std::wstring& pattern) {
 
 bool CreateFolder(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
+}
+
+bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes) {
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        return false;
+    }
+    static LONG counter = 0;
+    const std::wstring temporary = path + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(InterlockedIncrement(&counter));
+    bool written = false;
+    {
+        Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return false;
+        }
+        written = WriteAll(file.get(), bytes.data(), bytes.size()) && FlushFileBuffers(file.get());
+    }
+    if (!written || !MoveFileExW(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<LockedAppendFile> OpenLockedAppendFile(const std::wstring& path,
+                                                       std::wstring* reason) {
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        if (reason != nullptr) {
+            *reason = SystemText(ERROR_ACCESS_DENIED);
+        }
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (reason != nullptr) {
+            *reason = SystemText(GetLastError());
+        }
+        return nullptr;
+    }
+    auto file = std::make_unique<Win32LockedAppendFile>(handle);
+    if (!file->Lock()) {
+        if (reason != nullptr) {
+            *reason = SystemText(GetLastError());
+        }
+        return nullptr;
+    }
+    return file;
 }
 
 std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& path) {

@@ -269,6 +269,46 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
     return RunAndWaitForStatus(HostCommand{JoinArguments(argv), argv}, errorFile, limit);
 }
 
+std::wstring HostName() {
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size)) {
+        return {};
+    }
+    return std::wstring(name, size);
+}
+
+LocalTime LocalTimeNow() {
+    FILETIME utcFile{};
+    GetSystemTimeAsFileTime(&utcFile);
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    FileTimeToSystemTime(&utcFile, &utc);
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        local = utc;
+    }
+    // The offset is what the system's own conversion added, daylight saving included.
+    FILETIME localFile{};
+    SystemTimeToFileTime(&local, &localFile);
+    auto ticks = [](const FILETIME& time) {
+        return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+                                    time.dwLowDateTime);
+    };
+    const int64_t difference = ticks(localFile) - ticks(utcFile);
+    LocalTime time;
+    time.year = local.wYear;
+    time.month = local.wMonth;
+    time.day = local.wDay;
+    time.hour = local.wHour;
+    time.minute = local.wMinute;
+    time.second = local.wSecond;
+    time.millisecond = local.wMilliseconds;
+    // 100-ns ticks; the milliseconds below the minute are the conversion's rounding.
+    time.offsetMinutes = static_cast<int>((difference + (difference >= 0 ? 300000000 : -300000000)) /
+                                          600000000);
+    return time;
+}
+
 uint32_t CurrentThreadId() {
     return GetCurrentThreadId();
 }

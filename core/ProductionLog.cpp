@@ -1,0 +1,278 @@
+#include "core/ProductionLog.h"
+
+#include <cstdio>
+
+#include "core/IniFile.h"
+
+namespace trelvik {
+
+namespace {
+
+constexpr size_t kBackwardBlock = 64 * 1024;
+
+// UTF-8 of the text; the escaped bytes of a file name that was not UTF-8 become U+FFFD, so the
+// file stays valid UTF-8 for the tools that read it.
+std::string Utf8Of(std::wstring_view text) {
+    std::string bytes = platform::WideToNative(text);
+    std::string valid;
+    valid.reserve(bytes.size());
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<uint8_t>(bytes[at]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        bool whole = length > 0 && at + length <= bytes.size();
+        for (size_t i = 1; whole && i < length; ++i) {
+            whole = (static_cast<uint8_t>(bytes[at + i]) & 0xC0) == 0x80;
+        }
+        if (whole) {
+            valid.append(bytes, at, length);
+            at += length;
+        } else {
+            valid += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return valid;
+}
+
+std::string JoinLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        line += fields[i];
+    }
+    line += "\r\n";
+    return line;
+}
+
+std::string FlattenBreaks(std::wstring_view text) {
+    std::wstring flat;
+    bool lastWasBreak = false;
+    for (wchar_t c : text) {
+        const bool isBreak = c == L'\r' || c == L'\n';
+        if (!isBreak) {
+            flat.push_back(c);
+        } else if (!lastWasBreak) {
+            flat.push_back(L' ');
+        }
+        lastWasBreak = isBreak;
+    }
+    return CsvField(flat);
+}
+
+}  // namespace
+
+std::wstring FormatIsoTime(const platform::LocalTime& time) {
+    const int offset = time.offsetMinutes < 0 ? -time.offsetMinutes : time.offsetMinutes;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", time.year,
+                  time.month, time.day, time.hour, time.minute, time.second, time.millisecond,
+                  time.offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    return platform::NativeToWide(text);
+}
+
+std::string CsvField(std::wstring_view text) {
+    std::string bytes = Utf8Of(text);
+    if (bytes.find_first_of(",\"\r\n") == std::string::npos) {
+        return bytes;
+    }
+    std::string quoted = "\"";
+    for (char c : bytes) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string FormatRecordLine(const ProductionRecord& record) {
+    std::vector<std::string> fields;
+    for (auto member : kRecordFields) {
+        fields.push_back(FlattenBreaks(record.*member));
+    }
+    return JoinLine(fields);
+}
+
+std::string HeaderLine() {
+    return JoinLine(std::vector<std::string>(kProductionColumns.begin(), kProductionColumns.end()));
+}
+
+std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        if (c == '"' && !fieldStarted) {
+            quoted = true;
+            fieldStarted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+            fieldStarted = false;
+        } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            if (c == '\r') {
+                ++i;
+            }
+            row.push_back(std::move(field));
+            rows.push_back(std::move(row));
+            row.clear();
+            field.clear();
+            fieldStarted = false;
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    return rows;
+}
+
+std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields) {
+    if (fields.size() != kProductionColumns.size() || fields.front() == kProductionColumns.front()) {
+        return std::nullopt;
+    }
+    ProductionRecord record;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        record.*kRecordFields[i] = platform::NativeToWide(fields[i]);
+    }
+    return record;
+}
+
+CProductionLogSession::CProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file)
+    : file_(std::move(file)) {}
+
+bool CProductionLogSession::Append(const ProductionRecord& record) {
+    std::string bytes;
+    const uint64_t size = file_->Size();
+    if (size == 0) {
+        bytes = HeaderLine();
+    } else {
+        // A line cut short (a power loss half-way through a write) must not swallow the next one.
+        std::optional<std::string> last = file_->ReadRange(size - 1, 1);
+        if (last && *last != "\n") {
+            bytes = "\r\n";
+        }
+    }
+    bytes += FormatRecordLine(record);
+    return file_->Append(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::unique_ptr<CProductionLogSession> CProductionLog::Open(std::wstring* reason) const {
+    std::unique_ptr<platform::LockedAppendFile> file =
+        platform::OpenLockedAppendFile(path_, reason);
+    if (!file) {
+        return nullptr;
+    }
+    return std::make_unique<CProductionLogSession>(std::move(file));
+}
+
+bool CProductionLog::Append(const ProductionRecord& record, std::wstring* reason) const {
+    std::unique_ptr<CProductionLogSession> session = Open(reason);
+    if (!session) {
+        return false;
+    }
+    if (!session->Append(record)) {
+        if (reason != nullptr) {
+            *reason = L"the record could not be written";
+        }
+        return false;
+    }
+    return true;
+}
+
+std::vector<ProductionRecord> CProductionLog::NewestRecords(size_t count) const {
+    std::vector<ProductionRecord> records;
+    if (count == 0 || platform::Inspect(path_) != platform::EntryKind::File) {
+        return records;
+    }
+    std::unique_ptr<CProductionLogSession> session = Open();
+    if (!session) {
+        return records;
+    }
+    session->VisitNewestFirst([&](const ProductionRecord& record) {
+        records.insert(records.begin(), record);
+        return records.size() < count;
+    });
+    return records;
+}
+
+std::wstring ProductionLogPath(const CIniFile* configuration, const std::wstring& logFolder) {
+    if (configuration == nullptr) {
+        return {};
+    }
+    std::wstring name = platform::AnsiToWide(configuration->GetEntry(
+        kProductionSection, kProductionLogKey, platform::WideToAnsi(kDefaultProductionLogName)));
+    if (name.empty()) {
+        name = kDefaultProductionLogName;
+    }
+    platform::NormalizeSeparators(name);
+    return platform::IsAbsolutePath(name) ? name : logFolder + name;
+}
+
+namespace detail {
+
+bool VisitLinesBackwards(platform::LockedAppendFile& file,
+                         const std::function<bool(std::string_view)>& visit) {
+    uint64_t end = file.Size();
+    // The text after the last line end is a line still being written, or one cut short: not
+    // whole, so not a record.
+    std::string carry;
+    bool seenEnd = false;
+    while (end > 0) {
+        const uint64_t start = end > kBackwardBlock ? end - kBackwardBlock : 0;
+        std::optional<std::string> block = file.ReadRange(start, static_cast<size_t>(end - start));
+        if (!block) {
+            return false;
+        }
+        std::string text = *block + carry;
+        size_t lineEnd = text.size();
+        for (;;) {
+            const size_t feed = lineEnd == 0 ? std::string::npos : text.rfind('\n', lineEnd - 1);
+            if (feed == std::string::npos) {
+                break;
+            }
+            if (seenEnd) {
+                std::string_view line(text.data() + feed + 1, lineEnd - feed - 1);
+                if (!line.empty() && line.back() == '\r') {
+                    line.remove_suffix(1);
+                }
+                if (!line.empty() && !visit(line)) {
+                    return true;
+                }
+            }
+            seenEnd = true;
+            lineEnd = feed;
+        }
+        carry = text.substr(0, lineEnd);
+        end = start;
+    }
+    if (seenEnd && !carry.empty()) {
+        std::string_view line(carry);
+        if (line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        visit(line);
+    }
+    return true;
+}
+
+}  // namespace detail
+
+}  // namespace trelvik

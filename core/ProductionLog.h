@@ -1,0 +1,142 @@
+// The production log: one CSV line (RFC 4180, UTF-8) per device operation, appended and on the
+// disk before the result is reported, so that a line's quality records survive a kill or a power
+// loss. The file is only ever appended to; several processes may share it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+class CIniFile;
+
+namespace trelvik {
+
+inline constexpr std::string_view kProductionSection = "Trelvik Production";
+inline constexpr std::string_view kProductionLogKey = "Log File";
+inline constexpr std::wstring_view kDefaultProductionLogName = L"production.csv";
+
+inline constexpr std::array<std::string_view, 15> kProductionColumns{
+    "time",     "station", "program",   "target",    "operation",
+    "file",     "file_crc32", "image_crc32", "serial", "vid",
+    "pid",      "result_id", "result",  "outcome",   "duration_ms",
+};
+
+// Operations and outcomes as the log spells them.
+namespace outcome {
+inline constexpr std::wstring_view kStarted = L"started";
+inline constexpr std::wstring_view kPassed = L"passed";
+inline constexpr std::wstring_view kFailed = L"failed";
+inline constexpr std::wstring_view kStopped = L"stopped";
+}  // namespace outcome
+
+struct ProductionRecord {
+    std::wstring time;  // ISO 8601, local time with its offset, milliseconds
+    std::wstring station;
+    std::wstring program;
+    std::wstring target;
+    std::wstring operation;  // read, erase, update, download, program
+    std::wstring file;
+    std::wstring fileCrc32;
+    std::wstring imageCrc32;
+    std::wstring serial;
+    std::wstring vid;
+    std::wstring pid;
+    std::wstring resultId;
+    std::wstring result;
+    std::wstring outcome;
+    std::wstring durationMs;
+};
+
+// The record's members in the order of the columns.
+inline constexpr std::array<std::wstring ProductionRecord::*, 15> kRecordFields{
+    &ProductionRecord::time,       &ProductionRecord::station,    &ProductionRecord::program,
+    &ProductionRecord::target,     &ProductionRecord::operation,  &ProductionRecord::file,
+    &ProductionRecord::fileCrc32,  &ProductionRecord::imageCrc32, &ProductionRecord::serial,
+    &ProductionRecord::vid,        &ProductionRecord::pid,        &ProductionRecord::resultId,
+    &ProductionRecord::result,     &ProductionRecord::outcome,    &ProductionRecord::durationMs,
+};
+static_assert(kRecordFields.size() == kProductionColumns.size());
+
+// "2026-12-16T09:05:03.042+01:00".
+std::wstring FormatIsoTime(const platform::LocalTime& time);
+
+// One field as RFC 4180 writes it: in double quotes (doubled inside) when it holds a comma, a
+// quote or a line break. Text is UTF-8; a character that cannot be written becomes U+FFFD.
+std::string CsvField(std::wstring_view text);
+// One record, one physical line ended by CR LF: line breaks inside a field become blanks, so that
+// every line of the file is one whole record for the tools of a line (and for the scan backwards
+// that finds the last reserved serial).
+std::string FormatRecordLine(const ProductionRecord& record);
+std::string HeaderLine();
+// The fields of every whole line of RFC 4180 text (a last line without its CR LF is not whole and
+// is left out).
+std::vector<std::vector<std::string>> ParseCsv(std::string_view text);
+// A record from parsed fields; nullopt for the header or a line of another shape.
+std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields);
+
+// The log file under its lock. Reading and appending in one session is one step for every process
+// that shares the file.
+class CProductionLogSession {
+  public:
+    explicit CProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file);
+    // Appends the record (after the header when the file is new); on the disk when it answers.
+    bool Append(const ProductionRecord& record);
+    // Walks the whole records from the newest back; stops when `visit` answers false.
+    template <class Visit>
+    bool VisitNewestFirst(Visit visit);
+
+  private:
+    std::unique_ptr<platform::LockedAppendFile> file_;
+};
+
+class CProductionLog {
+  public:
+    explicit CProductionLog(std::wstring path) : path_(std::move(path)) {}
+    const std::wstring& Path() const { return path_; }
+    // Opens and locks the file; null, with the host's reason, when it cannot be opened.
+    std::unique_ptr<CProductionLogSession> Open(std::wstring* reason = nullptr) const;
+    // Open, append, close. False with the reason when it could not be written.
+    bool Append(const ProductionRecord& record, std::wstring* reason = nullptr) const;
+    // The newest `count` records, oldest first; empty when the file cannot be read.
+    std::vector<ProductionRecord> NewestRecords(size_t count) const;
+
+  private:
+    std::wstring path_;
+};
+
+// The log's file: "Log File" of the production section (default production.csv), a relative name
+// taken from the folder of Trelvik.log. Empty when there is no configuration.
+std::wstring ProductionLogPath(const CIniFile* configuration, const std::wstring& logFolder);
+
+// ---- Walking the records backwards ----------------------------------------------------------
+
+namespace detail {
+// The whole lines of the file from the end back, a block at a time; `visit` gets each line's
+// text without its CR LF and answers false to stop.
+bool VisitLinesBackwards(platform::LockedAppendFile& file,
+                         const std::function<bool(std::string_view)>& visit);
+}  // namespace detail
+
+template <class Visit>
+bool CProductionLogSession::VisitNewestFirst(Visit visit) {
+    return detail::VisitLinesBackwards(*file_, [&visit](std::string_view line) {
+        std::string text(line);
+        text += "\r\n";
+        std::vector<std::vector<std::string>> rows = ParseCsv(text);
+        if (rows.size() != 1) {
+            return true;
+        }
+        std::optional<ProductionRecord> record = RecordFromFields(rows.front());
+        return !record || visit(*record);
+    });
+}
+
+}  // namespace trelvik

@@ -1,0 +1,285 @@
+#include "core/SerialScheme.h"
+
+#include <limits>
+#include <unordered_set>
+
+#include "core/IniFile.h"
+#include "platform/Platform.h"
+
+namespace trelvik {
+
+namespace {
+
+std::wstring_view TrimBlanks(std::wstring_view text) {
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring_view::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(L" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// Digits only: a value is data, never a format or an expression.
+std::optional<uint64_t> ParseDecimal(std::wstring_view text) {
+    text = TrimBlanks(text);
+    if (text.empty() || text.size() > 20) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return std::nullopt;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - L'0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<std::wstring> Entry(const CIniFile& configuration, std::string_view key) {
+    const int section = configuration.FindSection(kProductionSection);
+    if (section < 0 || configuration.FindEntry(section, key) < 0) {
+        return std::nullopt;
+    }
+    return platform::AnsiToWide(configuration.GetEntry(kProductionSection, key, ""));
+}
+
+bool HasControlCharacter(std::wstring_view text) {
+    for (wchar_t c : text) {
+        if (c < L' ' || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring KeyName(std::string_view key) {
+    return L"\"" + platform::AnsiToWide(key) + L"\"";
+}
+
+std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
+                                                  const std::wstring& configurationFolder) {
+    std::wstring path(TrimBlanks(value));
+    platform::NormalizeSeparators(path);
+    if (path.empty()) {
+        return L"the setting " + KeyName(kSerialListKey) + L" names no file";
+    }
+    if (!platform::IsAbsolutePath(path)) {
+        path = configurationFolder + path;
+    }
+    std::optional<std::string> text = platform::ReadWholeFile(path);
+    if (!text) {
+        return L"the serial list " + path + L" cannot be read";
+    }
+    SerialList list{path, {}};
+    const std::wstring wide = platform::NativeToWide(*text);
+    size_t start = 0;
+    while (start < wide.size()) {
+        size_t end = wide.find(L'\n', start);
+        if (end == std::wstring::npos) {
+            end = wide.size();
+        }
+        std::wstring_view line = TrimBlanks(std::wstring_view(wide).substr(start, end - start));
+        if (!line.empty()) {
+            if (HasControlCharacter(line)) {
+                return L"the serial list " + path + L" holds a line with a control character";
+            }
+            list.serials.emplace_back(line);
+        }
+        start = end + 1;
+    }
+    return SerialScheme(std::move(list));
+}
+
+// The newest serial of the counter's shape that has a "started" record; nullopt when none has.
+std::optional<uint64_t> LastReservedNumber(CProductionLogSession& session,
+                                           const SerialCounter& counter, bool& readable) {
+    std::optional<uint64_t> last;
+    readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
+        if (record.outcome != outcome::kStarted) {
+            return true;
+        }
+        last = CounterNumberOf(counter, record.serial);
+        return !last.has_value();
+    });
+    return last;
+}
+
+struct Candidate {
+    std::optional<std::wstring> serial;
+    std::optional<uint64_t> nextNumber;
+    bool readable = true;
+};
+
+Candidate NextCandidate(CProductionLogSession& session, const SerialScheme& scheme) {
+    Candidate candidate;
+    if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
+        uint64_t number = counter->next;
+        std::optional<uint64_t> reserved = LastReservedNumber(session, *counter, candidate.readable);
+        if (!candidate.readable) {
+            return candidate;
+        }
+        if (reserved) {
+            if (*reserved > std::numeric_limits<uint64_t>::max() - counter->step) {
+                return candidate;  // no number is left after it
+            }
+            number = std::max(number, *reserved + counter->step);
+        }
+        if (counter->last && number > *counter->last) {
+            return candidate;
+        }
+        candidate.serial = FormatSerial(*counter, number);
+        if (number <= std::numeric_limits<uint64_t>::max() - counter->step) {
+            candidate.nextNumber = number + counter->step;
+        }
+        return candidate;
+    }
+    const auto& list = std::get<SerialList>(scheme);
+    std::unordered_set<std::wstring> reserved;
+    candidate.readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
+        if (record.outcome == outcome::kStarted) {
+            reserved.insert(record.serial);
+        }
+        return true;
+    });
+    if (!candidate.readable) {
+        return candidate;
+    }
+    for (const std::wstring& serial : list.serials) {
+        if (!reserved.contains(serial)) {
+            candidate.serial = serial;
+            break;
+        }
+    }
+    return candidate;
+}
+
+}  // namespace
+
+std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,
+                                                          const std::wstring& configurationFolder) {
+    const std::optional<std::wstring> list = Entry(configuration, kSerialListKey);
+    const std::optional<std::wstring> next = Entry(configuration, kNextSerialKey);
+    if (list && next) {
+        return L"both " + KeyName(kSerialListKey) + L" and " + KeyName(kNextSerialKey) +
+               L" are set; keep one";
+    }
+    if (list) {
+        return ReadList(*list, configurationFolder);
+    }
+    if (!next) {
+        return L"the section [" + platform::AnsiToWide(kProductionSection) + L"] has neither " +
+               KeyName(kNextSerialKey) + L" nor " + KeyName(kSerialListKey);
+    }
+    SerialCounter counter;
+    std::optional<uint64_t> number = ParseDecimal(*next);
+    if (!number) {
+        return KeyName(kNextSerialKey) + L" is not a decimal number: " + *next;
+    }
+    counter.next = *number;
+    counter.prefix = Entry(configuration, kSerialPrefixKey).value_or(L"");
+    if (HasControlCharacter(counter.prefix)) {
+        return KeyName(kSerialPrefixKey) + L" holds a control character";
+    }
+    if (std::optional<std::wstring> digits = Entry(configuration, kSerialDigitsKey)) {
+        std::optional<uint64_t> value = ParseDecimal(*digits);
+        if (!value || *value < 1 || *value > kMaxSerialDigits) {
+            return KeyName(kSerialDigitsKey) + L" must be a number from 1 to 20: " + *digits;
+        }
+        counter.digits = static_cast<int>(*value);
+    }
+    if (std::optional<std::wstring> step = Entry(configuration, kSerialStepKey)) {
+        std::optional<uint64_t> value = ParseDecimal(*step);
+        if (!value || *value == 0) {
+            return KeyName(kSerialStepKey) + L" must be a number of 1 or more: " + *step;
+        }
+        counter.step = *value;
+    }
+    if (std::optional<std::wstring> last = Entry(configuration, kLastSerialKey)) {
+        std::optional<uint64_t> value = ParseDecimal(*last);
+        if (!value) {
+            return KeyName(kLastSerialKey) + L" is not a decimal number: " + *last;
+        }
+        counter.last = *value;
+    }
+    return SerialScheme(std::move(counter));
+}
+
+std::optional<std::wstring> FormatSerial(const SerialCounter& counter, uint64_t number) {
+    std::wstring digits = std::to_wstring(number);
+    if (counter.digits > 0) {
+        if (digits.size() > static_cast<size_t>(counter.digits)) {
+            return std::nullopt;
+        }
+        digits.insert(0, static_cast<size_t>(counter.digits) - digits.size(), L'0');
+    }
+    return counter.prefix + digits;
+}
+
+std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstring_view serial) {
+    if (!serial.starts_with(counter.prefix)) {
+        return std::nullopt;
+    }
+    std::wstring_view digits = serial.substr(counter.prefix.size());
+    if (digits.empty() || (counter.digits > 0 && digits.size() != static_cast<size_t>(counter.digits))) {
+        return std::nullopt;
+    }
+    for (wchar_t c : digits) {
+        if (c < L'0' || c > L'9') {
+            return std::nullopt;
+        }
+    }
+    return ParseDecimal(digits);
+}
+
+bool SaveNextSerial(CIniFile& configuration, uint64_t next) {
+    configuration.SetEntry(kProductionSection, kNextSerialKey, std::to_string(next), true);
+    return configuration.Save();
+}
+
+ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& scheme,
+                                 ProductionRecord started,
+                                 const std::function<bool(const std::wstring&)>& stamp,
+                                 Reservation& reservation, std::wstring* reason) {
+    std::unique_ptr<CProductionLogSession> session = log.Open(reason);
+    if (!session) {
+        return ReserveProblem::LogNotWritable;
+    }
+    Candidate candidate = NextCandidate(*session, scheme);
+    if (!candidate.readable) {
+        if (reason != nullptr) {
+            *reason = L"the log cannot be read";
+        }
+        return ReserveProblem::LogNotWritable;
+    }
+    if (!candidate.serial) {
+        return ReserveProblem::RangeUsedUp;
+    }
+    if (!stamp(*candidate.serial)) {
+        return ReserveProblem::DoesNotFit;
+    }
+    started.serial = *candidate.serial;
+    started.outcome = outcome::kStarted;
+    if (!session->Append(started)) {
+        if (reason != nullptr) {
+            *reason = L"the record could not be written";
+        }
+        return ReserveProblem::LogNotWritable;
+    }
+    reservation.serial = *candidate.serial;
+    reservation.nextNumber = candidate.nextNumber;
+    return ReserveProblem::None;
+}
+
+std::optional<std::wstring> PeekNextSerial(const CProductionLog& log, const SerialScheme& scheme) {
+    std::unique_ptr<CProductionLogSession> session = log.Open();
+    if (!session) {
+        return std::nullopt;
+    }
+    return NextCandidate(*session, scheme).serial;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,84 @@
+// Serial numbers for a production line: a counter (prefix, zero-padded digits, step, optional
+// last serial) or a list file used in order, both from the section "Trelvik Production" of
+// config.ini. The production log is the record of every serial handed out: a serial with a
+// "started" record there is never handed out again, whatever config.ini says.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/ProductionLog.h"
+
+class CIniFile;
+
+namespace trelvik {
+
+inline constexpr std::string_view kSerialPrefixKey = "Serial Prefix";
+inline constexpr std::string_view kSerialDigitsKey = "Serial Digits";
+inline constexpr std::string_view kNextSerialKey = "Next Serial";
+inline constexpr std::string_view kSerialStepKey = "Serial Step";
+inline constexpr std::string_view kLastSerialKey = "Last Serial";
+inline constexpr std::string_view kSerialListKey = "Serial List";
+inline constexpr int kMaxSerialDigits = 20;
+
+struct SerialCounter {
+    std::wstring prefix;
+    int digits = 0;  // 0: as many as the number has
+    uint64_t next = 0;
+    uint64_t step = 1;
+    std::optional<uint64_t> last;
+};
+
+struct SerialList {
+    std::wstring path;
+    std::vector<std::wstring> serials;  // in file order, blank lines left out
+};
+
+using SerialScheme = std::variant<SerialCounter, SerialList>;
+
+// The scheme of the configuration, or why there is none (a text for the operator). Numbers are
+// read strictly: digits only, blanks around them allowed. A relative list path is taken from
+// `configurationFolder`.
+std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,
+                                                          const std::wstring& configurationFolder);
+
+// The counter's serial of a number: prefix and the number, zero-padded to the digits; nullopt when
+// the number has more digits than the scheme allows.
+std::optional<std::wstring> FormatSerial(const SerialCounter& counter, uint64_t number);
+// The number of a serial of this counter's shape (its prefix, then exactly its digits).
+std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstring_view serial);
+
+// Stores the counter's next number in the configuration and writes the file at once.
+bool SaveNextSerial(CIniFile& configuration, uint64_t next);
+
+enum class ReserveProblem {
+    None,
+    LogNotWritable,  // the log cannot be opened, read or appended to
+    RangeUsedUp,     // no serial is left
+    DoesNotFit,      // `stamp` refused the serial
+};
+
+struct Reservation {
+    std::wstring serial;
+    // For a counter: the number after the one reserved, for "Next Serial".
+    std::optional<uint64_t> nextNumber;
+};
+
+// Under the log's lock: finds the next serial not yet reserved, lets `stamp` put it into the
+// image (false: it does not fit, nothing is reserved), and appends `started` with that serial and
+// the outcome "started", on the disk before it answers.
+ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& scheme,
+                                 ProductionRecord started,
+                                 const std::function<bool(const std::wstring&)>& stamp,
+                                 Reservation& reservation, std::wstring* reason = nullptr);
+
+// The serial that ReserveNextSerial would hand out now, for display; nullopt when none is left
+// or the log cannot be read.
+std::optional<std::wstring> PeekNextSerial(const CProductionLog& log, const SerialScheme& scheme);
+
+}  // namespace trelvik

@@ -1,0 +1,187 @@
+#include "targets/Production.h"
+
+#include <chrono>
+
+#include "core/BuildTarget.h"
+#include "core/Crc32.h"
+#include "core/StringTable.h"
+#include "targets/EepromInfo.h"
+#include "targets/FlashInfo.h"
+
+namespace trelvik {
+
+namespace {
+
+uint64_t MonotonicMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+std::wstring ProgramName() {
+    std::wstring path = platform::ExecutablePath();
+    const size_t separator = path.find_last_of(L"/\\");
+    std::wstring name = separator == std::wstring::npos ? path : path.substr(separator + 1);
+    return name + L" " + platform::NativeToWide(TRELVIK_PROJECT_VERSION);
+}
+
+std::wstring Hex4(uint16_t value) {
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring text(4, L'0');
+    for (int i = 3; i >= 0; --i) {
+        text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+        value = static_cast<uint16_t>(value >> 4);
+    }
+    return text;
+}
+
+uint32_t LoadFailureIdOf(CDevTypeInfo& target) {
+    if (dynamic_cast<CEepromInfo_USB*>(&target) != nullptr) {
+        return ids::kLoadEepromDataFail;
+    }
+    return ids::kLoadFlashDataFail;
+}
+
+}  // namespace
+
+ProductionRecord BeginRecord(std::wstring_view operation) {
+    ProductionRecord record;
+    record.time = FormatIsoTime(platform::LocalTimeNow());
+    record.station = platform::HostName();
+    record.program = ProgramName();
+    record.target = KindName(g_nStorageKind) + L" " + BusName(g_nBusType);
+    record.operation = operation;
+    return record;
+}
+
+void DescribeImage(ProductionRecord& record, CDevTypeInfo& target,
+                   std::span<const uint8_t> image) {
+    if (image.empty()) {
+        return;
+    }
+    record.imageCrc32 = Crc32Text(Crc32(image));
+    // The record operations locate the record in whatever image they are given.
+    const std::wstring serial = target.GetSerialNumber(image);
+    record.serial = serial == L"NULL" ? L"" : serial;
+    const uint16_t vid = target.GetVid(image);
+    const uint16_t pid = target.GetPid(image);
+    if (HasSerialNumberString(target) || vid != 0xFFFF || pid != 0xFFFF) {
+        record.vid = Hex4(vid);
+        record.pid = Hex4(pid);
+    }
+}
+
+void DescribeFile(ProductionRecord& record, const std::wstring& path,
+                  std::span<const uint8_t> bytes) {
+    record.file = path;
+    if (!bytes.empty()) {
+        record.fileCrc32 = Crc32Text(Crc32(bytes));
+    }
+}
+
+COperationRecorder::COperationRecorder(const CProductionLog* log, std::wstring_view operation)
+    : log_(log), record_(BeginRecord(operation)), startMs_(MonotonicMs()) {}
+
+bool COperationRecorder::Finish(std::wstring* reason) {
+    record_.durationMs = std::to_wstring(MonotonicMs() - startMs_);
+    const uint32_t id = capture_.LastResultId();
+    if (id != 0) {
+        record_.resultId = std::to_wstring(id);
+        record_.result = LoadStringText(id);
+    }
+    if (record_.outcome.empty()) {
+        record_.outcome = Passed()           ? outcome::kPassed
+                          : StopRequested() ? outcome::kStopped
+                                            : outcome::kFailed;
+    }
+    bool written = true;
+    if (log_ != nullptr) {
+        written = log_->Append(record_, reason);
+    }
+    capture_.Release();
+    return written;
+}
+
+bool HasSerialNumberString(CDevTypeInfo& target) {
+    return dynamic_cast<CFlashInfo_USB*>(&target) != nullptr ||
+           dynamic_cast<CEepromInfo_USB*>(&target) != nullptr;
+}
+
+UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
+                           const SerialScheme& scheme, const CProductionLog& log,
+                           const ReservationHook& reserved) {
+    UnitResult unit;
+    COperationRecorder recorder(&log, kOperationProgram);
+    ProductionRecord& record = recorder.Record();
+    auto refuse = [&](uint32_t id, std::wstring detail) {
+        ReportFailure(id);
+        unit.resultId = id;
+        unit.detail = std::move(detail);
+        unit.logWritten = recorder.Finish();
+        return unit;
+    };
+
+    if (!HasSerialNumberString(target)) {
+        return refuse(ids::kNoSerialNumberString,
+                      L"the " + KindName(g_nStorageKind) + L" of this program has no strings");
+    }
+    target.FilePath = path;
+    const uint32_t loadFailure = LoadFailureIdOf(target);
+    if (!target.LoadDownloadFile()) {
+        return refuse(loadFailure, L"");
+    }
+    record.file = target.FilePath;
+    DescribeFile(record, target.FilePath, target.FileData);
+    if (!target.CheckImage(target.FileData)) {
+        return refuse(loadFailure, L"the file holds no configuration record");
+    }
+    const std::wstring manufacturer = target.GetManufacturer(target.FileData);
+    const std::wstring product = target.GetProduct(target.FileData);
+    ProductionRecord started = BeginRecord(kOperationProgram);
+    DescribeFile(started, target.FilePath, target.FileData);
+    std::vector<uint8_t> stamped;
+    auto stamp = [&](const std::wstring& serial) {
+        stamped = target.FileData;
+        if (!target.SetDescriptorStrings(stamped, manufacturer, product, serial)) {
+            return false;
+        }
+        DescribeImage(started, target, stamped);
+        return true;
+    };
+    Reservation reservation;
+    std::wstring reason;
+    switch (ReserveNextSerial(log, scheme, started, stamp, reservation, &reason)) {
+        case ReserveProblem::None:
+            break;
+        case ReserveProblem::LogNotWritable:
+            // Nothing more can be recorded; the controller is not touched.
+            ReportFailure(ids::kProductionLogNotWritable);
+            unit.resultId = ids::kProductionLogNotWritable;
+            unit.detail = log.Path() + L": " + reason;
+            unit.logWritten = false;
+            recorder.Release();
+            return unit;
+        case ReserveProblem::RangeUsedUp:
+            return refuse(ids::kSerialRangeUsedUp, L"");
+        case ReserveProblem::DoesNotFit:
+            return refuse(ids::kSerialDoesNotFit, L"");
+    }
+    unit.serial = reservation.serial;
+    unit.nextSerialNumber = reservation.nextNumber;
+    record.serial = reservation.serial;
+    if (reserved) {
+        reserved(reservation);
+    }
+    target.ReplaceFileImage(std::move(stamped));
+    // The record is located again in the stamped copy, which Download checks once more.
+    target.CheckImage(target.FileData);
+    DescribeImage(record, target, target.FileData);
+    record.serial = reservation.serial;
+    target.Download();
+    unit.passed = recorder.Passed();
+    unit.resultId = recorder.ResultId();
+    unit.logWritten = recorder.Finish();
+    return unit;
+}
+
+}  // namespace trelvik

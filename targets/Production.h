@@ -1,0 +1,82 @@
+// The production side of the device operations: a record in the production log for every
+// operation, and programming the next unit with the next serial number.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/Notify.h"
+#include "core/ProductionLog.h"
+#include "core/SerialScheme.h"
+#include "targets/DevTypeInfo.h"
+
+namespace trelvik {
+
+// Operation names of the log.
+inline constexpr std::wstring_view kOperationRead = L"read";
+inline constexpr std::wstring_view kOperationErase = L"erase";
+inline constexpr std::wstring_view kOperationUpdate = L"update";
+inline constexpr std::wstring_view kOperationDownload = L"download";
+inline constexpr std::wstring_view kOperationProgram = L"program";
+
+// A record with the time, station, program and target filled in; the duration counts from here.
+ProductionRecord BeginRecord(std::wstring_view operation);
+// What a record says of an image: CRC-32, and the serial, VID and PID of its record where the
+// target finds one.
+void DescribeImage(ProductionRecord& record, CDevTypeInfo& target,
+                   std::span<const uint8_t> image);
+void DescribeFile(ProductionRecord& record, const std::wstring& path,
+                  std::span<const uint8_t> bytes);
+
+// Times one device operation and writes its record when it ends. While it lives, the
+// operation's result report is held back, so the record is on the disk before the operator
+// sees the result.
+class COperationRecorder {
+  public:
+    // A null log records nothing (there is no configuration).
+    COperationRecorder(const CProductionLog* log, std::wstring_view operation);
+    ProductionRecord& Record() { return record_; }
+    // The result as the operation reported it: its identifier (0 when none came).
+    uint32_t ResultId() const { return capture_.LastResultId(); }
+    bool Passed() const { return capture_.LastResultMessage() == WM_OP_SUCCEEDED; }
+    // Fills result and outcome, appends the record and lets the held reports go. False, with the
+    // reason, when the log could not be written.
+    bool Finish(std::wstring* reason = nullptr);
+    // Lets the held reports go without a record (the log itself is what failed).
+    void Release() { capture_.Release(); }
+
+  private:
+    const CProductionLog* log_;
+    ProductionRecord record_;
+    uint64_t startMs_;
+    CReportCapture capture_;
+};
+
+struct UnitResult {
+    bool passed = false;
+    uint32_t resultId = 0;    // the failure's identifier, or the download's success
+    std::wstring serial;      // the serial reserved for the unit; empty when none was
+    std::wstring detail;      // why a refusal happened, for the operator
+    bool logWritten = true;   // false: the final record could not be written (warning)
+    std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
+};
+
+// Called after the reservation and before the controller is touched: the caller writes "Next
+// Serial" back at once.
+using ReservationHook = std::function<void(const Reservation&)>;
+
+// Programs the next unit: loads the file as -W does, reserves the next serial (a "started"
+// record on the disk), writes it into the file image's serial number string, downloads with
+// verification, and records the outcome. Every refusal (no strings, load, log, range, fit)
+// comes before the controller is touched and is reported by its identifier.
+UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
+                           const SerialScheme& scheme, const CProductionLog& log,
+                           const ReservationHook& reserved);
+
+// True when the target's images carry the USB descriptor strings (FLASH and EEPROM on USB).
+bool HasSerialNumberString(CDevTypeInfo& target);
+
+}  // namespace trelvik
