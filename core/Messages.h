@@ -15,6 +15,8 @@ inline constexpr uint32_t WM_OP_FATAL = 1045;
 inline constexpr uint32_t WM_OP_SUCCEEDED = 1046;
 inline constexpr uint32_t WM_FILE_IMAGE_LOADED = 1050;
 inline constexpr uint32_t WM_DEVICE_IMAGE_CHANGED = 1051;
+// The production log could not take the record of the operation whose result follows.
+inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1052;
 // Requests to the worker thread.
 inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
 inline constexpr uint32_t WM_THREAD_ERASE = 1074;
@@ -50,6 +52,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_OP_SUCCEEDED, "WM_OP_SUCCEEDED"},
     MessageName{WM_FILE_IMAGE_LOADED, "WM_FILE_IMAGE_LOADED"},
     MessageName{WM_DEVICE_IMAGE_CHANGED, "WM_DEVICE_IMAGE_CHANGED"},
+    MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
     MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},

@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "core/ProductionLog.h"
 #include "targets/DevTypeInfo.h"
+#include "targets/Production.h"
 
 class CKxThread {
   public:
@@ -35,6 +39,11 @@ class CKxThread {
     // Why the last download file was refused. Like the images, it belongs to the worker until
     // the request's last report.
     ImageFileProblem LastFileProblem() const { return lastFileProblem_; }
+    // The production log every operation is recorded in; set before Start.
+    void SetProductionLog(trelvik::CProductionLog log) { productionLog_ = std::move(log); }
+    // Why the last record could not be written (the path and the host's words); read after
+    // WM_PRODUCTION_LOG_FAILED, which comes before the operation's result.
+    const std::wstring& LastLogProblem() const { return lastLogProblem_; }
 
   protected:
     // Binds the library, prepares the device image and says it is ready. Always true: the loop
@@ -55,6 +64,11 @@ class CKxThread {
     void Dispatch(uint32_t message);
     // 1 when the device image exists and the target accepts it, else 0.
     uint32_t DeviceImageValidity();
+    const trelvik::CProductionLog* ProductionLog() const {
+        return productionLog_ ? &*productionLog_ : nullptr;
+    }
+    // Writes the operation's record, says so when it could not, then lets its result go.
+    void FinishRecord(trelvik::COperationRecorder& recorder);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -65,6 +79,8 @@ class CKxThread {
     // as there is nothing to run it with.
     bool bound_ = false;
     ImageFileProblem lastFileProblem_ = ImageFileProblem::None;
+    std::optional<trelvik::CProductionLog> productionLog_;
+    std::wstring lastLogProblem_;
 };
 
 // The one worker, owned by the main dialog; null while there is none.

@@ -146,6 +146,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     void OnWorkerReady();
     void OnWorkerExited();
     void OnResult(uint32_t message, uint32_t stringId, uint32_t request);
+    // The worker could not record the running operation; its result box says so.
+    void OnProductionLogFailed();
     void OnFileImageLoaded(uint32_t valid);
     void OnDeviceImageChanged(uint32_t valid, uint32_t request);
     // The text of a result box: the string table's, and below it what the window knows more.
@@ -210,6 +212,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     bool stopRequested_ = false;
     // The operator closed the window; it ends when the worker has.
     bool closing_ = false;
+    // Why the record of the operation whose result comes next could not be written.
+    std::wstring pendingLogWarning_;
 };
 
 }  // namespace trelvik
