@@ -215,11 +215,14 @@ bool RunAndWait(const HostCommand& command, std::chrono::milliseconds limit);
 // The same with the program's standard error written to `errorFile` (replaced). Answers its exit
 // status (POSIX: 128 + the signal number when a signal ended it), or nullopt when it could not
 // start or its end could not be observed.
+// A non-empty `outputFile` takes its standard output the same way.
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
                                        const std::wstring& errorFile,
-                                       std::chrono::milliseconds limit);
+                                       std::chrono::milliseconds limit,
+                                       const std::wstring& outputFile = {});
 std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
-                                       std::chrono::milliseconds limit);
+                                       std::chrono::milliseconds limit,
+                                       const std::wstring& outputFile = {});
 
 // This computer's name on the network, as the operator knows the station; empty when unknown.
 std::wstring HostName();

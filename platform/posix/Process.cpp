@@ -36,7 +36,8 @@ class PosixLibrary final : public DynamicLibrary {
 };
 
 // Starts argv[0] without a shell; standard error goes to `errorFile` when one is given.
-std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wstring* errorFile) {
+std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wstring* errorFile,
+                           const std::wstring* outputFile = nullptr) {
     if (argv.empty()) {
         return std::nullopt;
     }
@@ -55,6 +56,11 @@ std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wst
     posix_spawn_file_actions_init(&actions);
     if (errorFile != nullptr) {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, WideToNative(*errorFile).c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (outputFile != nullptr && !outputFile->empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                         WideToNative(*outputFile).c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     pid_t pid = 0;
@@ -160,8 +166,9 @@ bool CanShowWindows() {
 
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
                                        const std::wstring& errorFile,
-                                       std::chrono::milliseconds limit) {
-    const std::optional<pid_t> pid = Spawn(argv, &errorFile);
+                                       std::chrono::milliseconds limit,
+                                       const std::wstring& outputFile) {
+    const std::optional<pid_t> pid = Spawn(argv, &errorFile, &outputFile);
     if (!pid) {
         return std::nullopt;
     }
@@ -169,8 +176,9 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
 }
 
 std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
-                                       std::chrono::milliseconds limit) {
-    return RunAndWaitForStatus(command.argv, errorFile, limit);
+                                       std::chrono::milliseconds limit,
+                                       const std::wstring& outputFile) {
+    return RunAndWaitForStatus(command.argv, errorFile, limit, outputFile);
 }
 
 std::wstring HostName() {

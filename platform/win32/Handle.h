@@ -17,6 +17,13 @@ class Handle {
         }
     }
     HANDLE get() const { return handle_; }
+    // Takes another handle, closing the one held.
+    void reset(HANDLE handle) {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+        handle_ = handle;
+    }
     // CreateFileW fails with INVALID_HANDLE_VALUE, CreateProcessW's handles are never that, and
     // null is never a handle either.
     bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }

@@ -241,17 +241,27 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
 }
 
 std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
-                                       std::chrono::milliseconds limit) {
+                                       std::chrono::milliseconds limit,
+                                       const std::wstring& outputFile) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle error(CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!error.valid()) {
         return std::nullopt;
     }
+    Handle output;
+    if (!outputFile.empty()) {
+        output.reset(CreateFileW(outputFile.c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!output.valid()) {
+            return std::nullopt;
+        }
+    }
     STARTUPINFOW startup{};
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdOutput = output.valid() ? output.get() : GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = error.get();
     std::optional<PROCESS_INFORMATION> started = Start(command.commandLine, startup, true);
     if (!started) {
@@ -262,11 +272,13 @@ std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::ws
 
 std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
                                        const std::wstring& errorFile,
-                                       std::chrono::milliseconds limit) {
+                                       std::chrono::milliseconds limit,
+                                       const std::wstring& outputFile) {
     if (argv.empty()) {
         return std::nullopt;
     }
-    return RunAndWaitForStatus(HostCommand{JoinArguments(argv), argv}, errorFile, limit);
+    return RunAndWaitForStatus(HostCommand{JoinArguments(argv), argv}, errorFile, limit,
+                               outputFile);
 }
 
 std::wstring HostName() {

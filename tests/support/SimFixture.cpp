@@ -183,8 +183,10 @@ std::vector<ProgramResult> SimFixture::RunCommands(
     const std::vector<platform::HostCommand>& commands, std::chrono::milliseconds limit) const {
     std::vector<ProgramResult> results(commands.size());
     std::vector<std::filesystem::path> errorFiles;
+    std::vector<std::filesystem::path> outputFiles;
     for (size_t i = 0; i < commands.size(); ++i) {
         errorFiles.push_back(area_.path() / ("stderr-" + std::to_string(++runs_)));
+        outputFiles.push_back(area_.path() / ("stdout-" + std::to_string(runs_)));
     }
     // One waiting thread per program, so that all of them run at the same time.
     std::vector<std::thread> waiters;
@@ -193,11 +195,14 @@ std::vector<ProgramResult> SimFixture::RunCommands(
             const platform::HostCommand& command = commands[i];
             std::optional<int> status =
                 command.commandLine.empty()
-                    ? platform::RunAndWaitForStatus(command.argv, errorFiles[i].wstring(), limit)
-                    : platform::RunAndWaitForStatus(command, errorFiles[i].wstring(), limit);
+                    ? platform::RunAndWaitForStatus(command.argv, errorFiles[i].wstring(), limit,
+                                                    outputFiles[i].wstring())
+                    : platform::RunAndWaitForStatus(command, errorFiles[i].wstring(), limit,
+                                                    outputFiles[i].wstring());
             if (status) {
                 results[i].status = *status;
                 results[i].standardError = WithNewlineEnds(ReadFile(errorFiles[i]));
+                results[i].standardOutput = WithNewlineEnds(ReadFile(outputFiles[i]));
             }
         });
     }

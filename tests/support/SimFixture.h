@@ -35,6 +35,7 @@ std::vector<JournalRecord> ParseJournal(std::string_view text);
 struct ProgramResult {
     int status = -1;            // exit status; 128 + signal when killed; -1 when it could not start
     std::string standardError;  // with the host's line ends read as '\n'
+    std::string standardOutput;  // the same
 };
 
 // Sets (or with nullopt removes) an environment variable of this process, which the programs it

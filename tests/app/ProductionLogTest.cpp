@@ -1,0 +1,176 @@
+// The production log: its CSV, its file (header once, appends only, whole lines) and two
+// processes writing at once.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+
+#include "core/Crc32.h"
+#include "core/ProductionLog.h"
+#include "platform/Platform.h"
+#include "tests/support/SimFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace trelvik::testing {
+namespace {
+
+ProductionRecord SampleRecord(std::wstring serial) {
+    ProductionRecord record;
+    record.time = L"2026-12-16T09:05:03.042+01:00";
+    record.station = L"line-3";
+    record.program = L"trelvik 2.04";
+    record.target = L"FLASH USB";
+    record.operation = L"program";
+    record.file = L"image.bin";
+    record.serial = std::move(serial);
+    record.outcome = L"started";
+    return record;
+}
+
+TEST(ProductionCsv, FieldsAreQuotedAsRfc4180AndWrittenAsUtf8) {
+    struct Case {
+        std::wstring text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {L"plain.bin", "plain.bin"},
+        {L"a,b.bin", "\"a,b.bin\""},
+        {L"say \"hi\".bin", "\"say \"\"hi\"\".bin\""},
+        {L"caf\u00E9, \"x\".bin", "\"caf\xC3\xA9, \"\"x\"\".bin\""},
+        {L"two\nlines", "\"two\nlines\""},
+        {L"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvField(c.text), c.field);
+    }
+}
+
+TEST(ProductionCsv, ARecordIsOneLineAndReadsBackAsWritten) {
+    ProductionRecord record = SampleRecord(L"SN0001");
+    record.file = L"C:\\images\\caf\u00E9, \"gold\".bin";
+    record.result = L"Detect Device Fail!\n\nPlease Insert Card Reader";
+    const std::string line = FormatRecordLine(record);
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one physical line, ended by CR LF";
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+
+    const auto rows = ParseCsv(HeaderLine() + line);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), kProductionColumns.size());
+    EXPECT_EQ(rows[0][0], "time");
+    EXPECT_EQ(rows[0][14], "duration_ms");
+    EXPECT_FALSE(RecordFromFields(rows[0])) << "the header is no record";
+    const std::optional<ProductionRecord> back = RecordFromFields(rows[1]);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->file, record.file);
+    EXPECT_EQ(back->serial, L"SN0001");
+    EXPECT_EQ(back->result, L"Detect Device Fail! Please Insert Card Reader");
+}
+
+TEST(ProductionCsv, TimeIsIso8601WithOffsetAndMilliseconds) {
+    EXPECT_EQ(FormatIsoTime({2026, 12, 16, 9, 5, 3, 42, 60}), L"2026-12-16T09:05:03.042+01:00");
+    EXPECT_EQ(FormatIsoTime({2026, 1, 2, 23, 59, 59, 999, -330}), L"2026-01-02T23:59:59.999-05:30");
+    EXPECT_EQ(FormatIsoTime({2026, 6, 1, 0, 0, 0, 0, 0}), L"2026-06-01T00:00:00.000+00:00");
+}
+
+TEST(ProductionCsv, Crc32IsTheOneEveryToolPrints) {
+    const std::string check = "123456789";
+    EXPECT_EQ(Crc32Text(Crc32(std::span(reinterpret_cast<const uint8_t*>(check.data()),
+                                        check.size()))),
+              L"CBF43926");
+    EXPECT_EQ(Crc32({}), 0u);
+}
+
+class ProductionLogFileTest : public ::testing::Test {
+  protected:
+    TempFolder folder_;
+    CProductionLog log_{folder_.WidePath("production.csv")};
+};
+
+TEST_F(ProductionLogFileTest, HeaderOnceThenEveryRecordAppended) {
+    ASSERT_TRUE(log_.Append(SampleRecord(L"A1")));
+    ASSERT_TRUE(log_.Append(SampleRecord(L"A2")));
+    const std::string text = folder_.Read("production.csv");
+    EXPECT_EQ(text, HeaderLine() + FormatRecordLine(SampleRecord(L"A1")) +
+                        FormatRecordLine(SampleRecord(L"A2")));
+    const auto newest = log_.NewestRecords(1);
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0].serial, L"A2");
+}
+
+TEST_F(ProductionLogFileTest, ALineCutShortNeitherCountsNorSwallowsTheNext) {
+    // A power loss half-way through a write leaves a line without its end.
+    folder_.Write("production.csv", HeaderLine() + FormatRecordLine(SampleRecord(L"A1")) +
+                                        "2026-12-16T09:05:03.042+01:00,line-3,trel");
+    ASSERT_TRUE(log_.Append(SampleRecord(L"A3")));
+    const auto records = log_.NewestRecords(10);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].serial, L"A1");
+    EXPECT_EQ(records[1].serial, L"A3");
+}
+
+TEST_F(ProductionLogFileTest, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
+    // More than one read block of records, so lines straddle the block boundary.
+    std::string text = HeaderLine();
+    for (int i = 0; i < 1500; ++i) {
+        text += FormatRecordLine(SampleRecord(L"S" + std::to_wstring(i)));
+    }
+    ASSERT_GT(text.size(), 2u * 64 * 1024);
+    folder_.Write("production.csv", text);
+
+    std::vector<std::wstring> seen;
+    {
+        // The session holds the log's lock, which even this process waits for.
+        std::unique_ptr<CProductionLogSession> session = log_.Open();
+        ASSERT_TRUE(session);
+        session->VisitNewestFirst([&](const ProductionRecord& record) {
+            seen.push_back(record.serial);
+            return true;
+        });
+    }
+    ASSERT_EQ(seen.size(), 1500u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i], L"S" + std::to_wstring(1499 - i));
+    }
+    EXPECT_EQ(log_.NewestRecords(3).size(), 3u) << "the walk stops when told";
+}
+
+TEST_F(ProductionLogFileTest, AFolderInTheWayIsReportedNotIgnored) {
+    std::filesystem::create_directories(folder_.path() / "production.csv");
+    std::wstring reason;
+    EXPECT_FALSE(log_.Append(SampleRecord(L"A1"), &reason));
+    EXPECT_FALSE(reason.empty());
+}
+
+TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
+    TempFolder folder;
+    const std::wstring logPath = folder.WidePath("production.csv");
+    const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
+                                 SimFixture::ProgramFileName("production_log_appender");
+    SimFixture sim;
+    const std::vector<ProgramResult> runs = sim.RunTogether(
+        {{appender, platform::WideToNative(logPath), "1000", "first"},
+         {appender, platform::WideToNative(logPath), "1000", "second"}},
+        std::chrono::minutes(5));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].status, 0);
+    EXPECT_EQ(runs[1].status, 0);
+
+    const std::string text = folder.Read("production.csv");
+    const auto rows = ParseCsv(text);
+    ASSERT_EQ(rows.size(), 2001u) << "one header and 2,000 records";
+    EXPECT_EQ(rows[0], std::vector<std::string>(kProductionColumns.begin(),
+                                                kProductionColumns.end()));
+    std::set<std::string> serials;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        std::optional<ProductionRecord> record = RecordFromFields(rows[i]);
+        ASSERT_TRUE(record) << "line " << i << " is not a whole record";
+        EXPECT_EQ(record->file, L"image, \"" + record->station + L"\" " +
+                                    std::wstring(200, L'x') + L".bin");
+        serials.insert(platform::WideToNative(record->serial));
+    }
+    EXPECT_EQ(serials.size(), 2000u);
+}
+
+}  // namespace
+}  // namespace trelvik::testing

@@ -1,0 +1,166 @@
+// Serial numbers: the settings read as data, and the reservation that never hands a serial out
+// twice, whatever config.ini says.
+#include <gtest/gtest.h>
+
+#include "core/IniFile.h"
+#include "core/SerialScheme.h"
+#include "tests/support/TempFolder.h"
+
+namespace trelvik::testing {
+namespace {
+
+std::variant<SerialScheme, std::wstring> SchemeOf(const std::string& section,
+                                                  const TempFolder& folder) {
+    CIniFile ini(L"");
+    ini.LoadFromText("[Trelvik Production]\n" + section);
+    return ReadSerialScheme(ini, folder.WideFolder());
+}
+
+TEST(SerialSettings, ReadStrictlyAsData) {
+    TempFolder folder;
+    struct Case {
+        const char* section;
+        bool valid;
+        const char* firstSerial;  // FormatSerial of Next Serial, for a valid counter
+    };
+    const Case cases[] = {
+        {"Serial Prefix=VT\nSerial Digits=6\nNext Serial=100\n", true, "VT000100"},
+        {"Next Serial=7\n", true, "7"},
+        {"Serial Prefix=%s%n\nNext Serial=1\nSerial Digits=3\n", true, "%s%n001"},
+        {"Next Serial= 42 \nSerial Digits=2\n", true, "42"},
+        {"Next Serial=18446744073709551615\n", true, "18446744073709551615"},
+        {"Next Serial=18446744073709551616\n", false, nullptr},
+        {"Next Serial=12abc\n", false, nullptr},
+        {"Next Serial=-1\n", false, nullptr},
+        {"Next Serial=0x10\n", false, nullptr},
+        {"Next Serial=\n", false, nullptr},
+        {"Next Serial=1\nSerial Digits=0\n", false, nullptr},
+        {"Next Serial=1\nSerial Digits=21\n", false, nullptr},
+        {"Next Serial=1\nSerial Step=0\n", false, nullptr},
+        {"Next Serial=1\nLast Serial=ten\n", false, nullptr},
+        {"Serial Prefix=VT\n", false, nullptr},
+        {"Next Serial=1\nSerial List=list.txt\n", false, nullptr},
+        {"Serial List=missing.txt\n", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto scheme = SchemeOf(c.section, folder);
+        ASSERT_EQ(std::holds_alternative<SerialScheme>(scheme), c.valid) << c.section;
+        if (!c.valid) {
+            EXPECT_FALSE(std::get<std::wstring>(scheme).empty()) << "says why: " << c.section;
+            continue;
+        }
+        const auto& counter = std::get<SerialCounter>(std::get<SerialScheme>(scheme));
+        EXPECT_EQ(FormatSerial(counter, counter.next),
+                  std::optional<std::wstring>(platform::NativeToWide(c.firstSerial)))
+            << c.section;
+    }
+}
+
+TEST(SerialSettings, AListIsReadFromTheConfigurationFolder) {
+    TempFolder folder;
+    folder.Write("serials.txt", "A-1\r\n\r\n  B-2 \nC-3");
+    auto scheme = SchemeOf("Serial List=serials.txt\n", folder);
+    ASSERT_TRUE(std::holds_alternative<SerialScheme>(scheme));
+    const auto& list = std::get<SerialList>(std::get<SerialScheme>(scheme));
+    EXPECT_EQ(list.serials, (std::vector<std::wstring>{L"A-1", L"B-2", L"C-3"}));
+}
+
+TEST(SerialSettings, NumbersThatNoLongerFitTheDigitsAreNoSerial) {
+    SerialCounter counter{L"X", 3, 998, 1, std::nullopt};
+    EXPECT_EQ(FormatSerial(counter, 999), std::optional<std::wstring>(L"X999"));
+    EXPECT_EQ(FormatSerial(counter, 1000), std::nullopt);
+    EXPECT_EQ(CounterNumberOf(counter, L"X042"), std::optional<uint64_t>(42));
+    EXPECT_EQ(CounterNumberOf(counter, L"X42"), std::nullopt) << "another shape";
+    EXPECT_EQ(CounterNumberOf(counter, L"Y042"), std::nullopt);
+}
+
+class ReservationTest : public ::testing::Test {
+  protected:
+    // Reserves with a stamp that accepts everything; the serial, or the problem as text.
+    std::wstring Reserve(const SerialScheme& scheme) {
+        Reservation reservation;
+        ProductionRecord started;
+        started.operation = L"program";
+        const ReserveProblem problem = ReserveNextSerial(
+            log_, scheme, started, [](const std::wstring&) { return true; }, reservation);
+        switch (problem) {
+            case ReserveProblem::None:
+                next_ = reservation.nextNumber;
+                return reservation.serial;
+            case ReserveProblem::RangeUsedUp:
+                return L"used up";
+            case ReserveProblem::DoesNotFit:
+                return L"does not fit";
+            case ReserveProblem::LogNotWritable:
+                return L"log";
+        }
+        return L"?";
+    }
+    std::vector<std::wstring> Started() const {
+        std::vector<std::wstring> serials;
+        for (const ProductionRecord& record : log_.NewestRecords(1000)) {
+            if (record.outcome == outcome::kStarted) {
+                serials.push_back(record.serial);
+            }
+        }
+        return serials;
+    }
+
+    TempFolder folder_;
+    CProductionLog log_{folder_.WidePath("production.csv")};
+    std::optional<uint64_t> next_;
+};
+
+TEST_F(ReservationTest, TheLogWinsOverAStaleNextSerial) {
+    // "Next Serial" stays at 5 throughout, as when config.ini was never saved.
+    const SerialScheme scheme = SerialCounter{L"VT", 4, 5, 2, std::nullopt};
+    EXPECT_EQ(Reserve(scheme), L"VT0005");
+    EXPECT_EQ(next_, std::optional<uint64_t>(7));
+    EXPECT_EQ(Reserve(scheme), L"VT0007");
+    EXPECT_EQ(Reserve(scheme), L"VT0009");
+    // A larger "Next Serial" moves ahead; a gap is allowed, a repeat is not.
+    EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 20, 2, std::nullopt}), L"VT0020");
+    EXPECT_EQ(Reserve(scheme), L"VT0022");
+    EXPECT_EQ(Started(), (std::vector<std::wstring>{L"VT0005", L"VT0007", L"VT0009", L"VT0020",
+                                                    L"VT0022"}));
+}
+
+TEST_F(ReservationTest, ARangeIsUsedUpAtItsLastSerialOrItsDigits) {
+    EXPECT_EQ(Reserve(SerialCounter{L"R", 0, 9, 1, 10}), L"R9");
+    EXPECT_EQ(Reserve(SerialCounter{L"R", 0, 9, 1, 10}), L"R10");
+    EXPECT_EQ(Reserve(SerialCounter{L"R", 0, 9, 1, 10}), L"used up");
+    EXPECT_EQ(Reserve(SerialCounter{L"D", 2, 98, 1, std::nullopt}), L"D98");
+    EXPECT_EQ(Reserve(SerialCounter{L"D", 2, 98, 1, std::nullopt}), L"D99");
+    EXPECT_EQ(Reserve(SerialCounter{L"D", 2, 98, 1, std::nullopt}), L"used up");
+    EXPECT_EQ(Started(), (std::vector<std::wstring>{L"R9", L"R10", L"D98", L"D99"}));
+}
+
+TEST_F(ReservationTest, AListGivesItsFirstLineNotYetReserved) {
+    const SerialScheme list = SerialList{L"", {L"L-1", L"L-2", L"L-3"}};
+    EXPECT_EQ(Reserve(list), L"L-1");
+    EXPECT_EQ(Reserve(list), L"L-2");
+    // A line put in front later is still unused, so it comes next.
+    const SerialScheme edited = SerialList{L"", {L"L-0", L"L-1", L"L-2", L"L-3"}};
+    EXPECT_EQ(Reserve(edited), L"L-0");
+    EXPECT_EQ(Reserve(edited), L"L-3");
+    EXPECT_EQ(Reserve(edited), L"used up");
+}
+
+TEST_F(ReservationTest, ASerialThatDoesNotFitIsNotReserved) {
+    Reservation reservation;
+    const ReserveProblem problem =
+        ReserveNextSerial(log_, SerialCounter{L"VT", 4, 5, 1, std::nullopt}, ProductionRecord{},
+                          [](const std::wstring&) { return false; }, reservation);
+    EXPECT_EQ(problem, ReserveProblem::DoesNotFit);
+    EXPECT_TRUE(Started().empty());
+    EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 5, 1, std::nullopt}), L"VT0005")
+        << "the refused serial is still free";
+}
+
+TEST_F(ReservationTest, ALogThatCannotBeWrittenReservesNothing) {
+    std::filesystem::create_directories(folder_.path() / "production.csv");
+    EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 5, 1, std::nullopt}), L"log");
+}
+
+}  // namespace
+}  // namespace trelvik::testing
