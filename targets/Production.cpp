@@ -89,6 +89,9 @@ bool COperationRecorder::Finish(std::wstring* reason) {
 }
 
 bool COperationRecorder::Write(std::wstring* reason) {
+    // The record's time is when its result was known, so the file reads in time order; the
+    // duration tells when the operation began.
+    record_.time = FormatIsoTime(platform::LocalTimeNow());
     record_.durationMs = std::to_wstring(MonotonicMs() - startMs_);
     const uint32_t id = capture_.LastResultId();
     if (id != 0) {

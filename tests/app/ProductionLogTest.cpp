@@ -174,3 +174,33 @@ TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
 
 }  // namespace
 }  // namespace trelvik::testing
+
+namespace trelvik::testing {
+namespace {
+
+TEST(ProductionLogProcesses, TwoProcessesReservingAtOnceNeverShareASerial) {
+    TempFolder folder;
+    const std::wstring logPath = folder.WidePath("production.csv");
+    const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
+                                 SimFixture::ProgramFileName("production_log_appender");
+    SimFixture sim;
+    const std::vector<ProgramResult> runs = sim.RunTogether(
+        {{appender, platform::WideToNative(logPath), "300", "first", "reserve"},
+         {appender, platform::WideToNative(logPath), "300", "second", "reserve"}},
+        std::chrono::minutes(5));
+    EXPECT_EQ(runs[0].status, 0);
+    EXPECT_EQ(runs[1].status, 0);
+    std::set<std::wstring> serials;
+    size_t reservations = 0;
+    for (const ProductionRecord& record : CProductionLog(logPath).NewestRecords(1000)) {
+        ++reservations;
+        serials.insert(record.serial);
+    }
+    EXPECT_EQ(reservations, 600u);
+    EXPECT_EQ(serials.size(), 600u) << "every reservation has a serial of its own";
+    EXPECT_EQ(*serials.begin(), L"U000001");
+    EXPECT_EQ(*serials.rbegin(), L"U000600");
+}
+
+}  // namespace
+}  // namespace trelvik::testing

@@ -1,18 +1,35 @@
 // Appends records to a production log as fast as it can: two of these at once show whether the
-// lines of two processes ever mix. Usage: production_log_appender <log> <count> <tag>
+// lines of two processes ever mix. With "reserve" it reserves counter serials instead, from a
+// "Next Serial" that never moves, so only the log keeps two processes apart.
+// Usage: production_log_appender <log> <count> <tag> [reserve]
 #include <cstdlib>
 #include <string>
 
 #include "core/ProductionLog.h"
+#include "core/SerialScheme.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    if (argc != 4 && argc != 5) {
         return 2;
     }
     const trelvik::CProductionLog log(platform::NativeToWide(argv[1]));
     const int count = std::atoi(argv[2]);
     const std::wstring tag = platform::NativeToWide(argv[3]);
+    if (argc == 5) {
+        const trelvik::SerialScheme scheme = trelvik::SerialCounter{L"U", 6, 1, 1, std::nullopt};
+        for (int i = 0; i < count; ++i) {
+            trelvik::ProductionRecord started;
+            started.station = tag;
+            trelvik::Reservation reservation;
+            if (trelvik::ReserveNextSerial(
+                    log, scheme, started, [](const std::wstring&) { return true; },
+                    reservation) != trelvik::ReserveProblem::None) {
+                return 1;
+            }
+        }
+        return 0;
+    }
     for (int i = 0; i < count; ++i) {
         trelvik::ProductionRecord record;
         record.time = L"2026-12-16T00:00:00.000+00:00";

@@ -1,0 +1,234 @@
+// -P from the command line, as a production line's script runs it: consecutive serials in the
+// controller, one line on standard output, a record of every attempt, and refusals that leave
+// the controller untouched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "core/BuildTarget.h"
+#include "core/Crc32.h"
+#include "core/ProductionLog.h"
+#include "platform/Platform.h"
+#include "targets/DevTypeInfo.h"
+#include "tests/support/SimFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace trelvik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int StatusOf(uint32_t id) {
+    return platform::ExitStatusFor(id);
+}
+
+std::string ErrorLine(uint32_t id, const std::string& text) {
+    return std::to_string(id) + " " + text + "\n";
+}
+
+class ProductionCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string program = SimFixture::ProgramFileName("trelvik");
+        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
+        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
+        program_ = (folder_.path() / program).string();
+        target_ = MakeDevTypeInfo(kTargetFlashUsb);
+        // The image every unit gets: the controller as it comes, read once.
+        ASSERT_EQ(Run({"-R", Path("image.bin")}).status, 0);
+        image_ = folder_.Read("image.bin");
+    }
+
+    ProgramResult Run(const std::vector<std::string>& arguments,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        std::vector<std::string> argv{program_};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return sim_.Run(argv, limit);
+    }
+    std::string Path(const std::string& name) const {
+        return (folder_.path() / NamePath(name).make_preferred()).string();
+    }
+    void Configure(const std::string& production) {
+        folder_.Write("config.ini", "[Trelvik Production]\r\n" + production);
+    }
+    std::wstring FlashSerial() {
+        std::vector<uint8_t> flash = sim_.Memory(0, "flash");
+        return target_->GetSerialNumber(flash);
+    }
+    std::vector<ProductionRecord> Records() const {
+        return CProductionLog(folder_.WidePath("production.csv")).NewestRecords(100000);
+    }
+    std::vector<ProductionRecord> ProgramRecords(std::wstring_view outcome) const {
+        std::vector<ProductionRecord> found;
+        for (const ProductionRecord& record : Records()) {
+            if (record.operation == L"program" && record.outcome == outcome) {
+                found.push_back(record);
+            }
+        }
+        return found;
+    }
+
+    SimFixture sim_;
+    TempFolder folder_;
+    std::string program_;
+    std::unique_ptr<CDevTypeInfo> target_;
+    std::string image_;
+};
+
+TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
+    Configure("Serial Prefix=VT\r\nSerial Digits=6\r\nNext Serial=100\r\n");
+    for (const char* serial : {"VT000100", "VT000101", "VT000102"}) {
+        const ProgramResult run = Run({"-P", "image.bin"});
+        ASSERT_EQ(run.status, 0) << run.standardError;
+        EXPECT_EQ(run.standardOutput, std::string(serial) + "\n");
+        EXPECT_EQ(run.standardError, "");
+        EXPECT_EQ(FlashSerial(), platform::NativeToWide(serial));
+        // Nothing but the serial changed: the stamped image is the file with its new string.
+        std::vector<uint8_t> expected(image_.begin(), image_.end());
+        target_->SetDescriptorStrings(expected, L"Vostrel", L"Vostrel Card Reader",
+                                      platform::NativeToWide(serial));
+        EXPECT_EQ(sim_.Memory(0, "flash"), expected);
+    }
+    EXPECT_NE(folder_.Read("config.ini").find("Next Serial=103\r\n"), std::string::npos);
+
+    const auto started = ProgramRecords(L"started");
+    const auto passed = ProgramRecords(L"passed");
+    ASSERT_EQ(started.size(), 3u);
+    ASSERT_EQ(passed.size(), 3u);
+    const std::vector<uint8_t> flash = sim_.Memory(0, "flash");
+    EXPECT_EQ(passed.back().imageCrc32, Crc32Text(Crc32(flash))) << "the image as written";
+    EXPECT_EQ(passed.back().fileCrc32,
+              Crc32Text(Crc32(std::span(reinterpret_cast<const uint8_t*>(image_.data()),
+                                        image_.size()))));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(started[i].serial, passed[i].serial);
+        EXPECT_EQ(passed[i].resultId, L"41754");
+        EXPECT_EQ(passed[i].vid, L"F7E1");
+        EXPECT_EQ(passed[i].pid, L"0C31");
+        EXPECT_FALSE(passed[i].durationMs.empty());
+    }
+    const auto all = Records();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().operation, L"read") << "-R is recorded too";
+    EXPECT_EQ(all.front().outcome, L"passed");
+}
+
+TEST_F(ProductionCommandTest, AListGivesItsLinesInOrderUntilItIsUsedUp) {
+    folder_.Write("serials.txt", "LIST-A\nLIST-B\n");
+    Configure("Serial List=serials.txt\r\n");
+    EXPECT_EQ(Run({"-P", "image.bin"}).standardOutput, "LIST-A\n");
+    EXPECT_EQ(Run({"-P", "image.bin"}).standardOutput, "LIST-B\n");
+    EXPECT_EQ(FlashSerial(), L"LIST-B");
+    sim_.ClearJournal();
+    const ProgramResult used = Run({"-P", "image.bin"});
+    EXPECT_EQ(used.status, StatusOf(43001));
+    EXPECT_EQ(used.standardError, ErrorLine(43001, "No serial number is left in the range!"));
+    EXPECT_EQ(used.standardOutput, "");
+    EXPECT_TRUE(sim_.Journal().empty()) << "the controller was not touched";
+    EXPECT_EQ(FlashSerial(), L"LIST-B");
+}
+
+TEST_F(ProductionCommandTest, RefusalsComeBeforeTheControllerIsTouched) {
+    struct Case {
+        const char* why;
+        std::string production;
+        uint32_t id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no settings", "", 43000, "Production settings are missing or invalid!"},
+        {"a number that is no number", "Next Serial=1e3\r\n", 43000,
+         "Production settings are missing or invalid!"},
+        {"range used up", "Next Serial=5\r\nLast Serial=4\r\n", 43001,
+         "No serial number is left in the range!"},
+        {"serial too long for the record",
+         "Serial Prefix=" + std::string(70, 'S') + "\r\nNext Serial=1\r\n", 43002,
+         "The serial number does not fit the image's record!"},
+        {"log not writable", "Next Serial=1\r\nLog File=log-folder\r\n", 43003,
+         "The production log cannot be written!"},
+    };
+    fs::create_directories(folder_.path() / "log-folder");
+    const std::vector<uint8_t> before = sim_.Memory(0, "flash");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Configure(c.production);
+        sim_.ClearJournal();
+        const ProgramResult run = Run({"-P", "image.bin"});
+        EXPECT_EQ(run.status, StatusOf(c.id));
+        EXPECT_TRUE(run.standardError.ends_with(ErrorLine(c.id, c.text))) << run.standardError;
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_TRUE(sim_.Journal().empty());
+        EXPECT_EQ(sim_.Memory(0, "flash"), before);
+    }
+    EXPECT_TRUE(ProgramRecords(L"started").empty()) << "no serial was reserved";
+    EXPECT_EQ(ProgramRecords(L"failed").size(), 4u) << "each refusal but the log's is recorded";
+}
+
+TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {
+    Configure("Serial Prefix=F\r\nSerial Digits=3\r\nNext Serial=1\r\n");
+    sim_.WriteScenario(
+        "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n"
+        "fault VSWriteFlash2 from=3\n");
+    const ProgramResult failed = Run({"-P", Path("image.bin")});
+    EXPECT_NE(failed.status, 0);
+    EXPECT_EQ(failed.standardOutput, "");
+    const auto failures = ProgramRecords(L"failed");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].serial, L"F001");
+    EXPECT_EQ(failures[0].resultId, platform::NativeToWide(
+                                        failed.standardError.substr(0, 5)));
+
+    sim_.WriteScenario("controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n");
+    const ProgramResult next = Run({"-P", Path("image.bin")});
+    ASSERT_EQ(next.status, 0) << next.standardError;
+    EXPECT_EQ(next.standardOutput, "F002\n");
+}
+
+TEST_F(ProductionCommandTest, KilledRunsNeverRepeatASerialAndEveryAttemptIsInTheLog) {
+    Configure("Serial Prefix=K\r\nSerial Digits=4\r\nNext Serial=1\r\n");
+    const std::string config = folder_.Read("config.ini");
+    // Slow library calls spread the run's steps over time; each run is killed at a later moment:
+    // before the reservation, after it, during the erase, the write, the verify, the reset.
+    sim_.WriteScenario("controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n"
+                       "latency * ms=25\n");
+    int killed = 0;
+    for (int limitMs : {20, 60, 120, 200, 300, 450, 600, 800, 1000, 1300, 1600, 2000}) {
+        const ProgramResult run = Run({"-P", Path("image.bin")}, std::chrono::milliseconds(limitMs));
+        if (run.status != 0) {
+            ++killed;
+        }
+        if (limitMs % 3 == 0) {
+            // As if the kill came before "Next Serial" was saved.
+            folder_.Write("config.ini", config);
+        }
+    }
+    const ProgramResult last = Run({"-P", Path("image.bin")});
+    ASSERT_EQ(last.status, 0) << last.standardError;
+
+    const auto started = ProgramRecords(L"started");
+    std::set<std::wstring> unique;
+    for (const ProductionRecord& record : started) {
+        EXPECT_TRUE(unique.insert(record.serial).second) << "serial repeated: " << record.serial;
+    }
+    EXPECT_GE(started.size(), 2u) << "some runs reached the reservation";
+    EXPECT_GT(killed, 0) << "some runs were killed";
+    // Every reserved serial has its end recorded, or its run was killed before that.
+    std::set<std::wstring> ended;
+    for (const ProductionRecord& record : Records()) {
+        if (record.operation == L"program" && record.outcome != L"started") {
+            ended.insert(record.serial);
+        }
+    }
+    size_t unended = 0;
+    for (const std::wstring& serial : unique) {
+        unended += ended.contains(serial) ? 0 : 1;
+    }
+    EXPECT_LE(unended, static_cast<size_t>(killed));
+    EXPECT_EQ(last.standardOutput, platform::WideToNative(started.back().serial) + "\n");
+    EXPECT_EQ(FlashSerial(), started.back().serial);
+}
+
+}  // namespace
+}  // namespace trelvik::testing
