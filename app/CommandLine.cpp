@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ProductionCommand.h"
 
 #include <array>
 #include <cwctype>
@@ -77,10 +78,11 @@ std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
 }
 
 std::optional<ParsedCommand> ParseStandardGrammar(std::wstring_view workString) {
-    static constexpr std::array<Option, 3> kOptions{{
+    static constexpr std::array<Option, 4> kOptions{{
         {L"-W", 'W'},
         {L"-R", 'R'},
         {L"-I", 'I'},
+        {L"-P", 'P'},
     }};
     return ParseFirstWord(workString, kOptions);
 }
@@ -128,7 +130,8 @@ int CParseArg::Excute_Arg() {
         } else {
             g_dwErrorCode = ids::kNotSupport;
         }
-    } else if (m_cmdLetter == 'W' || m_cmdLetter == 'R' || m_cmdLetter == 'I') {
+    } else if (m_cmdLetter == 'W' || m_cmdLetter == 'R' || m_cmdLetter == 'I' ||
+               m_cmdLetter == 'P') {
         RunCommand(m_cmdLetter, m_cmdArgument);
     }
     TraceWrite(scope, L"g_dwErrorCode return : ", static_cast<int>(g_dwErrorCode), L"\n");
@@ -155,10 +158,13 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
     uint32_t result = 0;
     switch (letter) {
         case 'R':
-            result = target.ReadToFile(argument);
+            result = trelvik::RecordedRead(target, argument);
             break;
         case 'W':
-            result = target.DownloadFile(argument);
+            result = trelvik::RecordedDownload(target, argument);
+            break;
+        case 'P':
+            result = trelvik::ProgramFromCommandLine(target, argument);
             break;
         default:
             g_dwErrorCode = ids::kNotSupport;

@@ -19,6 +19,8 @@ inline constexpr uint32_t WM_DEVICE_IMAGE_CHANGED = 1051;
 // unit's programming has ended (its result is read from the worker).
 inline constexpr uint32_t WM_DEVICE_COUNT = 1052;
 inline constexpr uint32_t WM_UNIT_PROGRAMMED = 1053;
+// The production log could not take the record of the operation whose result follows.
+inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1054;
 // Requests to the worker thread.
 inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
 inline constexpr uint32_t WM_THREAD_ERASE = 1074;
@@ -59,6 +61,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_DEVICE_IMAGE_CHANGED, "WM_DEVICE_IMAGE_CHANGED"},
     MessageName{WM_DEVICE_COUNT, "WM_DEVICE_COUNT"},
     MessageName{WM_UNIT_PROGRAMMED, "WM_UNIT_PROGRAMMED"},
+    MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
     MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},

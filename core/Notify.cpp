@@ -58,6 +58,10 @@ void CReportCapture::Release() {
     held_.clear();
 }
 
+void CReportCapture::PostAhead(uint32_t message, uint32_t wParam) {
+    Dispatch(message, wParam);
+}
+
 void Notify(uint32_t message, uint32_t wParam) {
     if (t_capture != nullptr && t_capture->Take(message, wParam)) {
         return;

@@ -58,6 +58,8 @@ class CReportCapture {
     uint32_t LastResultMessage() const { return lastMessage_; }
     // Passes the held reports on, in their order, and stops watching.
     void Release();
+    // Sends a report at once, ahead of those held back.
+    void PostAhead(uint32_t message, uint32_t wParam);
 
     // Called by Notify; true when it kept the report.
     bool Take(uint32_t message, uint32_t wParam);

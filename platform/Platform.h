@@ -272,5 +272,7 @@ void ShowHostMessage(const std::wstring& text, const std::wstring& caption);
 
 // Writes one line to standard error.
 void WriteErrorLine(const std::wstring& line);
+// Writes one line to standard output (a result a script reads, such as a serial number).
+void WriteOutputLine(const std::wstring& line);
 
 }  // namespace platform

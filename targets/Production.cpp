@@ -83,6 +83,12 @@ COperationRecorder::COperationRecorder(const CProductionLog* log, std::wstring_v
     : log_(log), record_(BeginRecord(operation)), startMs_(MonotonicMs()) {}
 
 bool COperationRecorder::Finish(std::wstring* reason) {
+    const bool written = Write(reason);
+    capture_.Release();
+    return written;
+}
+
+bool COperationRecorder::Write(std::wstring* reason) {
     record_.durationMs = std::to_wstring(MonotonicMs() - startMs_);
     const uint32_t id = capture_.LastResultId();
     if (id != 0) {
@@ -94,12 +100,7 @@ bool COperationRecorder::Finish(std::wstring* reason) {
                           : StopRequested() ? outcome::kStopped
                                             : outcome::kFailed;
     }
-    bool written = true;
-    if (log_ != nullptr) {
-        written = log_->Append(record_, reason);
-    }
-    capture_.Release();
-    return written;
+    return log_ == nullptr || log_->Append(record_, reason);
 }
 
 bool HasSerialNumberString(CDevTypeInfo& target) {

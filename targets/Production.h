@@ -45,7 +45,10 @@ class COperationRecorder {
     // Fills result and outcome, appends the record and lets the held reports go. False, with the
     // reason, when the log could not be written.
     bool Finish(std::wstring* reason = nullptr);
-    // Lets the held reports go without a record (the log itself is what failed).
+    // Finish in two steps: the record, then the held reports; in between, PostAhead can tell
+    // the operator about the record before the result arrives.
+    bool Write(std::wstring* reason = nullptr);
+    void PostAhead(uint32_t message, uint32_t wParam) { capture_.PostAhead(message, wParam); }
     void Release() { capture_.Release(); }
 
   private:

@@ -142,32 +142,56 @@ void CKxThread::OnLoadFile() {
     Notify(WM_FILE_IMAGE_LOADED, 1);
 }
 
+void CKxThread::FinishRecord(trelvik::COperationRecorder& recorder) {
+    std::wstring reason;
+    if (!recorder.Write(&reason)) {
+        // The result stands; the operator reads with it that its record is missing.
+        lastLogProblem_ = productionLog_->Path() + L": " + reason;
+        recorder.PostAhead(WM_PRODUCTION_LOG_FAILED, 0);
+    }
+    recorder.Release();
+}
+
 void CKxThread::OnRead() {
+    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationRead);
     if (target_.Read() == 0) {
         // Never leave half-read data on show.
         PrepareDefaultImage(target_);
+    } else {
+        trelvik::DescribeImage(recorder.Record(), target_, target_.ImageData);
     }
+    FinishRecord(recorder);
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnErase() {
+    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationErase);
     target_.Erase();
+    FinishRecord(recorder);
     PrepareDefaultImage(target_);
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnUpdate() {
+    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationUpdate);
+    trelvik::DescribeImage(recorder.Record(), target_, target_.ImageData);
     // After a failed or stopped write the controller holds neither its old content nor the
     // image for certain: the image is let go, so that no Update writes it as if it were.
-    if (target_.Update() == 0) {
+    const uint32_t result = target_.Update();
+    FinishRecord(recorder);
+    if (result == 0) {
         target_.ReleaseImage();
     }
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnDownload() {
+    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationDownload);
+    trelvik::DescribeFile(recorder.Record(), target_.FilePath, target_.FileData);
+    trelvik::DescribeImage(recorder.Record(), target_, target_.FileData);
     // Whatever the result, the controller no longer holds the device image.
     target_.Download();
+    FinishRecord(recorder);
     target_.ReleaseImage();
     Notify(WM_DEVICE_IMAGE_CHANGED, 0);
 }

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/Production.h"
@@ -55,6 +57,11 @@ class CKxThread {
     // The last unit's result. Like LastFileProblem, it belongs to the worker until
     // WM_UNIT_PROGRAMMED has been reported.
     trelvik::UnitResult LastUnitResult() const;
+    // The production log every operation is recorded in; set before Start.
+    void SetProductionLog(trelvik::CProductionLog log) { productionLog_ = std::move(log); }
+    // Why the last record could not be written (the path and the host's words); read after
+    // WM_PRODUCTION_LOG_FAILED, which comes before the operation's result.
+    const std::wstring& LastLogProblem() const { return lastLogProblem_; }
 
   protected:
     // Binds the library, prepares the device image and says it is ready. Always true: the loop
@@ -77,6 +84,11 @@ class CKxThread {
     void Dispatch(uint32_t message);
     // 1 when the device image exists and the target accepts it, else 0.
     uint32_t DeviceImageValidity();
+    const trelvik::CProductionLog* ProductionLog() const {
+        return productionLog_ ? &*productionLog_ : nullptr;
+    }
+    // Writes the operation's record, says so when it could not, then lets its result go.
+    void FinishRecord(trelvik::COperationRecorder& recorder);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -92,6 +104,8 @@ class CKxThread {
     mutable std::mutex stationMutex_;
     trelvik::StationJob stationJob_;
     trelvik::UnitResult lastUnit_;
+    std::optional<trelvik::CProductionLog> productionLog_;
+    std::wstring lastLogProblem_;
 };
 
 // The one worker, owned by the main dialog; null while there is none.

@@ -5,6 +5,8 @@
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
+#include "core/FileFolders.h"
+#include "core/ProductionLog.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
@@ -81,6 +83,11 @@ void MainDialogModel::OnInitDialog() {
         // main dialog before the worker can report anything.
         g_pMainDlg = this;
         worker_ = std::make_unique<CKxThread>(*target_);
+        // Every operation of the window is recorded in the production log beside Trelvik.log.
+        if (g_pIniFile) {
+            worker_->SetProductionLog(
+                CProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder())));
+        }
         g_pKxThread = worker_.get();
         workerStarting_ = true;
         // Nothing can be asked of a worker that has not bound the library yet.
@@ -256,12 +263,22 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
             return OnFileImageLoaded(wParam);
         case WM_DEVICE_IMAGE_CHANGED:
             return OnDeviceImageChanged(wParam, request);
+        case WM_PRODUCTION_LOG_FAILED:
+            return OnProductionLogFailed();
         case WM_DIALOG_COMMAND:
             // The detail dialog's close asks for what ">" does.
             return OnCommand(static_cast<int>(wParam));
         default:
             return;  // not a message of the main dialog
     }
+}
+
+void MainDialogModel::OnProductionLogFailed() {
+    if (closing_ || !worker_) {
+        return;
+    }
+    // Comes ahead of the result it belongs to, whose box then carries the warning.
+    pendingLogWarning_ = worker_->LastLogProblem();
 }
 
 void MainDialogModel::NoteReport(uint32_t message) {
@@ -312,12 +329,18 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
     const bool stopped = message == WM_OP_FAILED && stopRequested_ && request != 0;
     // While the window closes, no box: it would outlive the window.
     if (!closing_) {
-        ShowMessageBox({ResultText(message, stringId, request), Caption(),
+        std::wstring text = ResultText(message, stringId, request);
+        if (!pendingLogWarning_.empty()) {
+            text += L"\n\nWarning: " + LoadStringText(ids::kProductionLogNotWritable) + L"\n" +
+                    pendingLogWarning_;
+        }
+        ShowMessageBox({text, Caption(),
                         message == WM_OP_SUCCEEDED ? BoxIcon::None
                         : stopped                  ? BoxIcon::Warning
                                                    : BoxIcon::Error,
                         BoxButtons::Ok});
     }
+    pendingLogWarning_.clear();
     view_.PostToSelf(WM_PROGRESS, 0);
     if (message == WM_OP_FATAL) {
         SetUiState(true, true);

@@ -159,6 +159,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void OnWorkerReady();
     void OnWorkerExited();
     void OnResult(uint32_t message, uint32_t stringId, uint32_t request);
+    // The worker could not record the running operation; its result box says so.
+    void OnProductionLogFailed();
     void OnFileImageLoaded(uint32_t valid);
     void OnDeviceImageChanged(uint32_t valid, uint32_t request);
     // The text of a result box: the string table's, and below it what the window knows more.
@@ -232,6 +234,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     // The station's request the worker runs, 0 when none: the worker owns the images until its
     // report.
     uint32_t stationRequest_ = 0;
+    // Why the record of the operation whose result comes next could not be written.
+    std::wstring pendingLogWarning_;
 };
 
 }  // namespace trelvik

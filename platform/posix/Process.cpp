@@ -226,6 +226,13 @@ void ShowHostMessage(const std::wstring& text, const std::wstring&) {
     WriteErrorLine(text);
 }
 
+void WriteOutputLine(const std::wstring& line) {
+    std::string text = WideToNative(line);
+    text.push_back('\n');
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+}
+
 void WriteErrorLine(const std::wstring& line) {
     std::string text = WideToNative(line);
     text.push_back('\n');

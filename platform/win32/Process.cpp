@@ -343,21 +343,33 @@ void ShowHostMessage(const std::wstring& text, const std::wstring& caption) {
     }
 }
 
-void WriteErrorLine(const std::wstring& line) {
-    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+void WriteLineTo(DWORD stream, FILE* buffered, const std::wstring& line) {
+    HANDLE handle = GetStdHandle(stream);
     DWORD mode = 0;
-    if (error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
         const std::wstring text = line + L"\r\n";
         DWORD written = 0;
-        WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         return;
     }
     // Redirected: UTF-8 text with the system's line end, after anything the C library holds.
     std::string text = WideToNative(line);
     text += "\r\n";
-    fflush(stderr);
+    fflush(buffered);
     DWORD written = 0;
-    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+void WriteErrorLine(const std::wstring& line) {
+    WriteLineTo(STD_ERROR_HANDLE, stderr, line);
+}
+
+void WriteOutputLine(const std::wstring& line) {
+    WriteLineTo(STD_OUTPUT_HANDLE, stdout, line);
 }
 
 }  // namespace platform

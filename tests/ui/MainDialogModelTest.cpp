@@ -251,8 +251,9 @@ TEST_F(MainDialogModelTest, DownloadWritesTheFileWithItsEditedFields) {
     EXPECT_TRUE(StateOf(kDownload).enabled);
 
     view_.controls_.file.serial = L"SN-7";
-    const Messages download = RunUntilResult(kDownload);
-    EXPECT_EQ(Results(download), (Messages{{WM_OP_SUCCEEDED, ids::kDownloadFlashSucceed}}));
+    // The worker lets the device image go right after the result.
+    EXPECT_EQ(Results(RunDevice(kDownload)),
+              (Messages{{WM_OP_SUCCEEDED, ids::kDownloadFlashSucceed}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
     EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
     EXPECT_EQ(g_pDevTypeInfo->GetPid(flash), 0x0105);

@@ -1,0 +1,97 @@
+#include "app/ProductionCommand.h"
+
+#include <variant>
+
+#include "core/Configuration.h"
+#include "core/FileFolders.h"
+#include "core/StringTable.h"
+#include "platform/Platform.h"
+#include "targets/Production.h"
+
+namespace trelvik {
+
+namespace {
+
+CProductionLog CommandLineLog() {
+    return CProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"/\\");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+void FinishWithWarning(COperationRecorder& recorder, const CProductionLog& log) {
+    std::wstring reason;
+    if (!recorder.Finish(&reason)) {
+        platform::WriteErrorLine(L"trelvik: warning: " +
+                                 LoadStringText(ids::kProductionLogNotWritable) + L" " +
+                                 log.Path() + L": " + reason);
+    }
+}
+
+}  // namespace
+
+uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
+    const CProductionLog log = CommandLineLog();
+    COperationRecorder recorder(&log, kOperationRead);
+    const uint32_t result = target.ReadToFile(path);
+    if (result != 0) {
+        DescribeFile(recorder.Record(), path, target.ImageData);
+        DescribeImage(recorder.Record(), target, target.ImageData);
+    }
+    FinishWithWarning(recorder, log);
+    return result;
+}
+
+uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
+    const CProductionLog log = CommandLineLog();
+    COperationRecorder recorder(&log, kOperationDownload);
+    const uint32_t result = target.DownloadFile(path);
+    DescribeFile(recorder.Record(), target.FilePath.empty() ? path : target.FilePath,
+                 target.FileData);
+    DescribeImage(recorder.Record(), target, target.FileData);
+    FinishWithWarning(recorder, log);
+    return result;
+}
+
+uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) {
+    if (!g_pIniFile) {
+        ReportFailure(ids::kProductionSettingsInvalid);
+        return 0;
+    }
+    const CProductionLog log = CommandLineLog();
+    auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
+    if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
+        COperationRecorder recorder(&log, kOperationProgram);
+        recorder.Record().file = path;
+        ReportFailure(ids::kProductionSettingsInvalid);
+        platform::WriteErrorLine(L"trelvik: " + *problem);
+        FinishWithWarning(recorder, log);
+        return 0;
+    }
+    auto saveNext = [](const Reservation& reservation) {
+        // The log already keeps the serial from being handed out again; config.ini only tells
+        // the operator where the counter stands.
+        if (reservation.nextNumber && !SaveNextSerial(*g_pIniFile, *reservation.nextNumber)) {
+            platform::WriteErrorLine(L"trelvik: warning: \"Next Serial\" could not be written to " +
+                                     g_pIniFile->Path());
+        }
+    };
+    const UnitResult unit =
+        ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext);
+    if (!unit.detail.empty()) {
+        platform::WriteErrorLine(L"trelvik: " + unit.detail);
+    }
+    if (!unit.logWritten && unit.resultId != ids::kProductionLogNotWritable) {
+        platform::WriteErrorLine(L"trelvik: warning: " +
+                                 LoadStringText(ids::kProductionLogNotWritable) + L" " + log.Path());
+    }
+    if (unit.passed) {
+        platform::WriteOutputLine(unit.serial);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,21 @@
+// The command line's device commands with their production-log records, and -P: program the
+// next unit with the next serial number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "targets/DevTypeInfo.h"
+
+namespace trelvik {
+
+// -R and -W as before, each recorded in the production log; a record that cannot be written
+// leaves the result as it is and adds a warning line on standard error.
+uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path);
+uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path);
+
+// -P: the serial goes to standard output on success; refusals come before the controller is
+// touched, with a line on standard error that says why.
+uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path);
+
+}  // namespace trelvik
