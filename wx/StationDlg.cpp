@@ -213,6 +213,26 @@ void CStationDlg::ShowScreen(const StationScreen& screen) {
         log_->SetItem(item, 4, line.result);
     }
     Layout();
+    KeepKeyboard();
+}
+
+void CStationDlg::KeepKeyboard() {
+    // Start disables itself when pressed: a disabled control holds no keyboard, and with the
+    // keyboard nowhere neither Escape nor Enter would reach this window.
+    if (!IsActive()) {
+        return;
+    }
+    if (wxWindow* focus = FindFocus();
+        focus != nullptr && focus->IsEnabled() && wxGetTopLevelParent(focus) == this) {
+        return;
+    }
+    for (wxWindow* control : {static_cast<wxWindow*>(stop_), static_cast<wxWindow*>(start_),
+                              static_cast<wxWindow*>(log_)}) {
+        if (control->IsEnabled()) {
+            control->SetFocus();
+            return;
+        }
+    }
 }
 
 void CStationDlg::SaveCounter() {

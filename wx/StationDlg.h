@@ -29,6 +29,7 @@ class CStationDlg : public wxDialog, public trelvik::StationView {
 
   private:
     void CreateControls();
+    void KeepKeyboard();
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void SaveCounter();

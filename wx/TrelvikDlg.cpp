@@ -75,6 +75,13 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
     Bind(EVT_DIALOG_MESSAGE, &CTrelvikDlg::OnQueuedMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &CTrelvikDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CTrelvikDlg::OnCharHook, this);
+    // Back from another window, the control that had the keyboard may have been disabled since.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive() && !ended_) {
+            CallAfter([this] { KeepKeyboard(); });
+        }
+    });
     for (int id : {control::kRead, control::kErase, control::kUpdate, control::kBrowse,
                    control::kDownload, control::kDetail}) {
         Bind(
@@ -242,6 +249,15 @@ void CTrelvikDlg::ApplyUiState(const std::vector<ControlSetting>& settings) {
 }
 
 void CTrelvikDlg::KeepKeyboard() {
+    // Giving the keyboard to a window that is not active brings that window forward (GTK
+    // presents it, Windows activates it): while the operator works in another window of the
+    // program, such as the station's, whose Start disables these controls, it stays there.
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        if (top != nullptr && top != this && top->IsShown() && top->IsActive()) {
+            return;
+        }
+    }
     // A control that loses the keyboard by being disabled would leave it nowhere, and then not
     // even Escape reaches the window: the window itself takes it.
     wxWindow* focus = FindFocus();

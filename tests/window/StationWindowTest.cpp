@@ -64,12 +64,17 @@ class StationWindowTest : public WindowBench {
     }
 
     wxButton* Button(int id) const { return dynamic_cast<wxButton*>(station_->FindWindow(id)); }
-    std::wstring Label(int id) const { return station_->FindWindow(id)->GetLabel().ToStdWstring(); }
+    // Empty once the station window is gone, so that a wait for a text fails instead of
+    // reaching into a destroyed window.
+    std::wstring Label(int id) const {
+        return station_ ? station_->FindWindow(id)->GetLabel().ToStdWstring() : L"";
+    }
     bool PanelShows(const std::wstring& headline, const std::wstring& detailPart = L"") const {
         return Label(control::kStationHeadline) == headline &&
                Label(control::kStationDetail).find(detailPart) != std::wstring::npos;
     }
     void WaitForPanel(const std::wstring& headline, const std::wstring& detailPart = L"") {
+        ASSERT_TRUE(station_) << "the station window is gone";
         ASSERT_TRUE(
             PumpUntil([&] { return PanelShows(headline, detailPart); }, std::chrono::seconds(30)))
             << "the panel shows " << wxString(Label(control::kStationHeadline)) << ": "
@@ -99,26 +104,26 @@ class StationWindowTest : public WindowBench {
 TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIsLogged) {
     PrepareStation();
     ClickControl(Button(control::kStationStart));
-    WaitForPanel(L"WAITING", L"Attach one controller");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
     EXPECT_FALSE(dialog_->FindWindow(control::kRead)->IsEnabled())
         << "the main window's buttons wait while the station runs";
 
     for (const std::wstring serial : {L"VT000100", L"VT000101"}) {
         SCOPED_TRACE(wxString(serial).ToStdString());
         sim_->SwapControllers(kOneUnit);
-        WaitForPanel(L"PASS", serial);
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", serial));
         EXPECT_TRUE(FlashHolds(0, serial));
         // The result stays while the unit is attached.
         SettleInput();
         PumpUntil([] { return false; }, std::chrono::milliseconds(1200));
         EXPECT_TRUE(PanelShows(L"PASS", L"Remove the controller"));
         sim_->SwapControllers(kNoController);
-        WaitForPanel(L"WAITING", L"next");
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"next"));
     }
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "102");
 
     sim_->SwapControllers(kUnitThatFailsToWrite);
-    WaitForPanel(L"FAIL", L"VT000102");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"FAIL", L"VT000102"));
     EXPECT_EQ(Label(control::kStationCounts).find(L"Passed: 2"), 0U)
         << wxString(Label(control::kStationCounts));
     EXPECT_NE(Label(control::kStationCounts).find(L"Failed: 1"), std::wstring::npos);
@@ -132,23 +137,23 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
         << "the panel says what the log says";
 
     sim_->SwapControllers(kNoController);
-    WaitForPanel(L"WAITING");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING"));
     sim_->SwapControllers(kTwoUnits);
-    WaitForPanel(L"WAITING", L"Remove all but one controller");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove all but one controller"));
     EXPECT_FALSE(FlashHolds(0, L"VT000103") || FlashHolds(1, L"VT000103"))
         << "neither of two attached units is programmed";
 
     // Escape stops; the pointer rests on the station window since the click on Start.
     RealKey(WXK_ESCAPE);
-    WaitForPanel(L"STOPPED");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->FindWindow(control::kRead)->IsEnabled(); }))
         << "the main window has its buttons back";
     EXPECT_TRUE(Button(control::kStationStart)->IsEnabled());
     // Enter starts it again.
     RealKey(WXK_RETURN);
-    WaitForPanel(L"WAITING", L"Remove all but one controller");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove all but one controller"));
     RealKey(WXK_ESCAPE);
-    WaitForPanel(L"STOPPED");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
 }
 
 TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
@@ -157,7 +162,7 @@ TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
                           "latency VSWriteFlash2 ms=20\n"
                           "latency VSDmWriteFlashWithRetry ms=20\n");
     ClickControl(Button(control::kStationStart));
-    WaitForPanel(L"PROGRAMMING");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
     CloseAndWait();
     // The unit was stopped and recorded; its serial is never handed out again.
     const std::vector<ProductionRecord> records = CProductionLog(logPath_).NewestRecords(2);
