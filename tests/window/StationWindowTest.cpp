@@ -4,13 +4,17 @@
 // Escape stops the loop and gives the main window back.
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
+#include "core/Crc32.h"
 #include "core/ProductionLog.h"
 #include "core/StringTable.h"
+#include "platform/Platform.h"
 #include "tests/window/WindowBench.h"
 #include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
@@ -31,8 +35,9 @@ constexpr std::string_view kUnitThatFailsToWrite =
 
 class StationWindowTest : public WindowBench {
   protected:
-    // A bench with no controller, a flash image with a record, and the production settings.
-    void PrepareStation() {
+    // A bench with no controller, a flash image with a record, the production settings, and
+    // the main window; PrepareStation opens the station window from it too.
+    void PrepareBench() {
         StartBench(kOneUnit, kTargetFlashUsb);
         CDevTypeInfo& target = *g_pDevTypeInfo;
         ASSERT_TRUE(target.LoadKxLib() && target.LoadKxFun());
@@ -52,9 +57,15 @@ class StationWindowTest : public WindowBench {
             g_pIniFile->SetEntry("Trelvik Production", key, value, true);
         }
         OpenWindow(kFlashUsb);
+    }
+    void PrepareStation() {
+        ASSERT_NO_FATAL_FAILURE(PrepareBench());
         dialog_->ShowStation();
+        ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    }
+    void WaitForStation() {
+        ASSERT_TRUE(PumpUntil([&] { return dialog_->StationDialog() != nullptr; }));
         station_ = dialog_->StationDialog();
-        ASSERT_NE(station_, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return Button(control::kStationStart)->IsEnabled(); }));
     }
 
@@ -170,6 +181,60 @@ TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
     EXPECT_EQ(records[0].outcome, L"started");
     EXPECT_NE(records[1].outcome, L"passed");
     EXPECT_EQ(records[1].serial, L"VT000100");
+}
+
+TEST_F(StationWindowTest, TheMainWindowsContextMenuOpensTheStationWithTheImageAndTheScheme) {
+    ASSERT_NO_FATAL_FAILURE(PrepareBench());
+    // The popup menu runs a loop of its own and holds the keyboard: once it is open, the arrow
+    // key and Enter choose its first entry.
+    wxTimer choose;
+    choose.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator input;
+        input.Char(WXK_DOWN);
+        input.Char(WXK_RETURN);
+    });
+    int menusOpened = 0;
+    dialog_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        if (menusOpened++ == 0) {
+            choose.StartOnce(300);
+        }
+    });
+    // A right click on the window's own margin, where no control has a menu of its own.
+    ASSERT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
+    ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    EXPECT_EQ(menusOpened, 1);
+    EXPECT_TRUE(station_->IsShown());
+    EXPECT_EQ(station_->GetTitle(), L"Production Station");
+
+    const std::optional<std::string> image = platform::ReadWholeFile(image_.wstring());
+    ASSERT_TRUE(image);
+    const std::wstring info = Label(control::kStationImageInfo);
+    EXPECT_NE(info.find(std::to_wstring(image->size()) + L" bytes"), std::wstring::npos) << info;
+    EXPECT_NE(info.find(Crc32Text(Crc32(
+                  std::span(reinterpret_cast<const uint8_t*>(image->data()), image->size())))),
+              std::wstring::npos)
+        << info;
+    EXPECT_EQ(Label(control::kStationScheme), L"Counter VT{6 digits}, step 1");
+    EXPECT_EQ(Label(control::kStationNextSerial), L"VT000100");
+    EXPECT_TRUE(PanelShows(L"STOPPED"));
+}
+
+// Escape in the main window closes the program as it always did, also while the station waits
+// for a unit: the station window goes with it and nothing is programmed.
+TEST_F(StationWindowTest, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    // Without a window manager both windows sit at the top left; the station steps aside so
+    // that the pointer can reach the main window.
+    station_->Move(dialog_->GetScreenRect().GetRight() + 20, 0);
+    ASSERT_TRUE(RealClick(Control(control::kProgress)));
+    ASSERT_TRUE(dialog_->IsActive());
+    RealKey(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
+    EXPECT_FALSE(station_) << "the station window went with the main window";
+    EXPECT_TRUE(CProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
 }
 
 }  // namespace
