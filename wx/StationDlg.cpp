@@ -8,7 +8,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
@@ -160,15 +162,25 @@ void CStationDlg::CreateControls() {
                           wxSize(-1, 12 * GetCharHeight()), wxLC_REPORT | wxLC_SINGLE_SEL);
     SetAccessibleName(*log_, L"Production Log");
     const int unit = GetCharWidth();
-    log_->AppendColumn(L"Time", wxLIST_FORMAT_LEFT, 25 * unit);
+    // Wide enough for the widest text of each column (the log's times carry milliseconds and
+    // the zone), measured in the list's own font.
+    const auto widthOf = [this](std::initializer_list<const wchar_t*> texts) {
+        int widest = 0;
+        for (const wchar_t* text : texts) {
+            widest = std::max(widest, log_->GetTextExtent(text).GetWidth());
+        }
+        return widest + 2 * log_->GetCharWidth();
+    };
+    log_->AppendColumn(L"Time", wxLIST_FORMAT_LEFT, widthOf({L"2000-12-31T23:59:59.999+00:00"}));
     log_->AppendColumn(L"Serial", wxLIST_FORMAT_LEFT, 15 * unit);
-    log_->AppendColumn(L"Operation", wxLIST_FORMAT_LEFT, 9 * unit);
-    log_->AppendColumn(L"Outcome", wxLIST_FORMAT_LEFT, 8 * unit);
-    log_->AppendColumn(L"Result", wxLIST_FORMAT_LEFT, 30 * unit);
+    log_->AppendColumn(L"Operation", wxLIST_FORMAT_LEFT, widthOf({L"Operation", L"program"}));
+    log_->AppendColumn(L"Outcome", wxLIST_FORMAT_LEFT,
+                       widthOf({L"Outcome", L"started", L"stopped", L"passed", L"failed"}));
+    log_->AppendColumn(L"Result", wxLIST_FORMAT_LEFT, 40 * unit);
     top->Add(log_, 1, wxEXPAND | wxALL, 7);
 
     SetSizer(top);
-    top->SetMinSize(90 * unit, -1);
+    top->SetMinSize(100 * unit, -1);
     top->SetSizeHints(this);
 }
 
