@@ -15,14 +15,21 @@ inline constexpr uint32_t WM_OP_FATAL = 1045;
 inline constexpr uint32_t WM_OP_SUCCEEDED = 1046;
 inline constexpr uint32_t WM_FILE_IMAGE_LOADED = 1050;
 inline constexpr uint32_t WM_DEVICE_IMAGE_CHANGED = 1051;
+// The production station's reports: how many controllers are attached (wParam), and that the
+// unit's programming has ended (its result is read from the worker).
+inline constexpr uint32_t WM_DEVICE_COUNT = 1052;
+inline constexpr uint32_t WM_UNIT_PROGRAMMED = 1053;
 // The production log could not take the record of the operation whose result follows.
-inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1052;
+inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1054;
 // Requests to the worker thread.
 inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
 inline constexpr uint32_t WM_THREAD_ERASE = 1074;
 inline constexpr uint32_t WM_THREAD_UPDATE = 1075;
 inline constexpr uint32_t WM_THREAD_READ = 1076;
 inline constexpr uint32_t WM_THREAD_LOAD_FILE = 1083;
+// The production station's requests: count the attached controllers; program the next unit.
+inline constexpr uint32_t WM_THREAD_COUNT_DEVICES = 1084;
+inline constexpr uint32_t WM_THREAD_PROGRAM_UNIT = 1085;
 // Messages to the detail dialog.
 inline constexpr uint32_t WM_DETAIL_SHOW = 1104;
 inline constexpr uint32_t WM_HEX_SCROLL_TO = 1115;
@@ -52,12 +59,16 @@ inline constexpr std::array kMessages{
     MessageName{WM_OP_SUCCEEDED, "WM_OP_SUCCEEDED"},
     MessageName{WM_FILE_IMAGE_LOADED, "WM_FILE_IMAGE_LOADED"},
     MessageName{WM_DEVICE_IMAGE_CHANGED, "WM_DEVICE_IMAGE_CHANGED"},
+    MessageName{WM_DEVICE_COUNT, "WM_DEVICE_COUNT"},
+    MessageName{WM_UNIT_PROGRAMMED, "WM_UNIT_PROGRAMMED"},
     MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
     MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},
     MessageName{WM_THREAD_READ, "WM_THREAD_READ"},
     MessageName{WM_THREAD_LOAD_FILE, "WM_THREAD_LOAD_FILE"},
+    MessageName{WM_THREAD_COUNT_DEVICES, "WM_THREAD_COUNT_DEVICES"},
+    MessageName{WM_THREAD_PROGRAM_UNIT, "WM_THREAD_PROGRAM_UNIT"},
     MessageName{WM_DETAIL_SHOW, "WM_DETAIL_SHOW"},
     MessageName{WM_HEX_SCROLL_TO, "WM_HEX_SCROLL_TO"},
     MessageName{WM_HEX_SCROLL_BELOW_BASE, "WM_HEX_SCROLL_BELOW_BASE"},

@@ -64,6 +64,25 @@ constexpr int CardBoxId(int lun, int column) {
 
 // The about entry of the window menu.
 inline constexpr int kAboutCommand = 16;
+// "Production Station..." in the context menu and the system menu (a multiple of 16, as the
+// system menu keeps the low four bits).
+inline constexpr int kStationCommand = 32;
+
+// The production station window.
+inline constexpr int kStationImagePath = 1601;
+inline constexpr int kStationBrowse = 1602;
+inline constexpr int kStationImageInfo = 1603;
+inline constexpr int kStationScheme = 1604;
+inline constexpr int kStationNextSerial = 1605;   // the serial the next unit gets
+inline constexpr int kStationCounterNext = 1606;  // the counter's "Next Serial", editable
+inline constexpr int kStationSaveNext = 1607;
+inline constexpr int kStationPanel = 1608;
+inline constexpr int kStationHeadline = 1609;
+inline constexpr int kStationDetail = 1610;
+inline constexpr int kStationCounts = 1611;
+inline constexpr int kStationLog = 1612;
+inline constexpr int kStationStart = 1613;
+inline constexpr int kStationStop = 1614;
 
 // About box (template 100).
 inline constexpr int kAboutTemplate = 100;

@@ -1,5 +1,6 @@
 #include "ui/KxThread.h"
 
+#include "core/BuildTarget.h"
 #include "core/Messages.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
@@ -88,6 +89,10 @@ void CKxThread::Dispatch(uint32_t message) {
             return OnUpdate();
         case WM_THREAD_DOWNLOAD:
             return OnDownload();
+        case WM_THREAD_COUNT_DEVICES:
+            return OnCountDevices();
+        case WM_THREAD_PROGRAM_UNIT:
+            return OnProgramUnit();
         default:
             return;  // not a request of this thread; the dialog never posts one
     }
@@ -189,4 +194,51 @@ void CKxThread::OnDownload() {
     FinishRecord(recorder);
     target_.ReleaseImage();
     Notify(WM_DEVICE_IMAGE_CHANGED, 0);
+}
+
+// ---- The production station -------------------------------------------------------------------
+
+void CKxThread::SetStationJob(trelvik::StationJob job) {
+    std::lock_guard lock(stationMutex_);
+    stationJob_ = std::move(job);
+}
+
+trelvik::UnitResult CKxThread::LastUnitResult() const {
+    std::lock_guard lock(stationMutex_);
+    return lastUnit_;
+}
+
+void CKxThread::OnCountDevices() {
+    // Counting opens and closes every controller: it stays on this thread with every other
+    // library call.
+    const uint8_t count = g_nBusType == 0 ? target_.CountUsbDevices() : target_.CountPcieDevices();
+    Notify(WM_DEVICE_COUNT, count);
+}
+
+void CKxThread::OnProgramUnit() {
+    trelvik::StationJob job;
+    {
+        std::lock_guard lock(stationMutex_);
+        job = stationJob_;
+    }
+    // The unit's stamped image replaces the main window's download file for the time of the
+    // unit; the main window's own file comes back afterwards, so its Download never writes a
+    // station serial a second time.
+    const std::wstring mainFilePath = target_.FilePath;
+    std::vector<uint8_t> mainFile = target_.FileData;
+    const trelvik::CProductionLog log(job.logPath);
+    trelvik::UnitResult unit =
+        trelvik::ProgramNextUnit(target_, job.imagePath, job.scheme, log, nullptr);
+    target_.FilePath = mainFilePath;
+    target_.ReplaceFileImage(std::move(mainFile));
+    if (!target_.FileData.empty()) {
+        target_.CheckImage(target_.FileData);  // locates the record of the main window's file
+    }
+    // Whatever the result, the controller no longer holds the device image.
+    target_.ReleaseImage();
+    {
+        std::lock_guard lock(stationMutex_);
+        lastUnit_ = std::move(unit);
+    }
+    Notify(WM_UNIT_PROGRAMMED, lastUnit_.passed ? 1 : 0);
 }

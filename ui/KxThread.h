@@ -13,8 +13,20 @@
 #include <thread>
 
 #include "core/ProductionLog.h"
+#include "core/SerialScheme.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/Production.h"
+
+namespace trelvik {
+
+// What the station hands the worker for its next unit.
+struct StationJob {
+    std::wstring imagePath;
+    SerialScheme scheme;
+    std::wstring logPath;
+};
+
+}  // namespace trelvik
 
 class CKxThread {
   public:
@@ -39,6 +51,12 @@ class CKxThread {
     // Why the last download file was refused. Like the images, it belongs to the worker until
     // the request's last report.
     ImageFileProblem LastFileProblem() const { return lastFileProblem_; }
+    // The job of the next WM_THREAD_PROGRAM_UNIT; set before the request is posted, as the
+    // request itself carries nothing.
+    void SetStationJob(trelvik::StationJob job);
+    // The last unit's result. Like LastFileProblem, it belongs to the worker until
+    // WM_UNIT_PROGRAMMED has been reported.
+    trelvik::UnitResult LastUnitResult() const;
     // The production log every operation is recorded in; set before Start.
     void SetProductionLog(trelvik::CProductionLog log) { productionLog_ = std::move(log); }
     // Why the last record could not be written (the path and the host's words); read after
@@ -56,6 +74,8 @@ class CKxThread {
     virtual void OnErase();
     virtual void OnUpdate();
     virtual void OnDownload();
+    virtual void OnCountDevices();
+    virtual void OnProgramUnit();
 
     CDevTypeInfo& target_;
 
@@ -79,6 +99,11 @@ class CKxThread {
     // as there is nothing to run it with.
     bool bound_ = false;
     ImageFileProblem lastFileProblem_ = ImageFileProblem::None;
+    // Guarded by their own mutex: the window writes the job and reads the result while the
+    // worker may be on another request.
+    mutable std::mutex stationMutex_;
+    trelvik::StationJob stationJob_;
+    trelvik::UnitResult lastUnit_;
     std::optional<trelvik::CProductionLog> productionLog_;
     std::wstring lastLogProblem_;
 };

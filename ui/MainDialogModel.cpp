@@ -123,8 +123,11 @@ void MainDialogModel::OnClose() {
         return;
     }
     closing_ = true;
-    if (requestInFlight_ != 0) {
+    if (requestInFlight_ != 0 || stationRequest_ != 0) {
         view_.ShowClosing();
+    }
+    if (station_ != nullptr) {
+        station_->OnHostClosing();
     }
     if (worker_) {
         SetStopFlag(1);
@@ -234,6 +237,9 @@ void MainDialogModel::ShowDeviceSource() {
 // ---- Messages -------------------------------------------------------------------------------
 
 void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
+    if (OnStationMessage(message, wParam)) {
+        return;
+    }
     // The request a report belongs to, before its last report ends it.
     const uint32_t request = requestInFlight_;
     if (IsWorkerReport(message)) {
@@ -418,7 +424,7 @@ void MainDialogModel::ReturnFocus() {
 // ---- States and fields ----------------------------------------------------------------------
 
 bool MainDialogModel::WorkerOwnsImages() const {
-    return requestInFlight_ != 0 || workerStarting_;
+    return requestInFlight_ != 0 || workerStarting_ || stationRequest_ != 0;
 }
 
 bool MainDialogModel::DeviceImageValid() {
@@ -432,8 +438,9 @@ bool MainDialogModel::DeviceImageValid() {
 void MainDialogModel::SetUiState(bool deviceBusy, bool fileBusy) {
     deviceBusy_ = deviceBusy;
     fileBusy_ = fileBusy;
-    view_.ApplyUiState(UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_,
-                                     &members_, workerReady_, fileImageValid_}));
+    view_.ApplyUiState(
+        UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_,
+                      workerReady_, fileImageValid_, stationRunning_ || stationRequest_ != 0}));
     if (g_pDetailDlg != nullptr) {
         // The detail dialog reads the device image to enable its pages: while the worker still
         // owns the image (a Read's result comes before its image report) it counts as busy.
@@ -496,6 +503,10 @@ void MainDialogModel::OnCommand(int id) {
     const bool cancel =
         (id == control::kUpdate && deviceBusy_) || (id == control::kDownload && fileBusy_);
     if (requestInFlight_ != 0 && !cancel && !closeCommand && id != control::kDetail) {
+        return;
+    }
+    // The station's loop owns the worker and the controller until it stops.
+    if ((stationRunning_ || stationRequest_ != 0) && !closeCommand) {
         return;
     }
     switch (id) {
@@ -737,6 +748,80 @@ bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const st
     // Tried on a copy: the image itself changes only through the field's change handler.
     std::vector<uint8_t> trial = image;
     return target_->SetDescriptorStrings(trial, texts.manufacturer, texts.product, texts.serial);
+}
+
+}  // namespace trelvik
+
+// ---- The production station -----------------------------------------------------------------
+
+namespace trelvik {
+
+bool MainDialogModel::StationCanRun() const {
+    return worker_ && workerReady_ && !workerStarting_ && requestInFlight_ == 0 && !closing_;
+}
+
+void MainDialogModel::SetStationRunning(bool running) {
+    stationRunning_ = running;
+    SetUiState(deviceBusy_, fileBusy_);
+}
+
+bool MainDialogModel::PostCountRequest() {
+    if (!worker_ || closing_) {
+        return false;
+    }
+    stationRequest_ = WM_THREAD_COUNT_DEVICES;
+    worker_->PostThreadMessage(WM_THREAD_COUNT_DEVICES);
+    return true;
+}
+
+bool MainDialogModel::PostProgramRequest(StationJob job) {
+    if (!worker_ || closing_) {
+        return false;
+    }
+    SetStopFlag(0);
+    worker_->SetStationJob(std::move(job));
+    stationRequest_ = WM_THREAD_PROGRAM_UNIT;
+    worker_->PostThreadMessage(WM_THREAD_PROGRAM_UNIT);
+    return true;
+}
+
+UnitResult MainDialogModel::LastUnitResult() const {
+    return worker_ ? worker_->LastUnitResult() : UnitResult{};
+}
+
+void MainDialogModel::RequestStop() {
+    SetStopFlag(1);
+}
+
+bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {
+    switch (message) {
+        case WM_DEVICE_COUNT:
+            stationRequest_ = 0;
+            if (station_ != nullptr) {
+                station_->OnDeviceCount(wParam);
+            }
+            return true;
+        case WM_UNIT_PROGRAMMED: {
+            stationRequest_ = 0;
+            if (station_ != nullptr) {
+                station_->OnUnitProgrammed();
+            } else if (const UnitResult unit = LastUnitResult();
+                       unit.nextSerialNumber && g_pIniFile) {
+                // The station window closed while its unit was programmed.
+                SaveNextSerial(*g_pIniFile, *unit.nextSerialNumber);
+            }
+            // The controller no longer holds the device image the window showed.
+            OnDeviceImageChanged(0, WM_THREAD_DOWNLOAD);
+            return true;
+        }
+        case WM_PROGRESS:
+        case WM_OP_FAILED:
+        case WM_OP_SUCCEEDED:
+            // The unit's own reports: the station window shows its result, not a box here.
+            return stationRequest_ == WM_THREAD_PROGRAM_UNIT;
+        default:
+            return false;
+    }
 }
 
 }  // namespace trelvik

@@ -14,6 +14,7 @@
 #include "targets/DevTypeInfo.h"
 #include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
+#include "ui/StationModel.h"
 #include "ui/ThreadFlag.h"
 #include "ui/UiState.h"
 #include "ui/WindowLayout.h"
@@ -89,7 +90,7 @@ IdentityTexts MainDialogDeviceTexts();
 
 namespace trelvik {
 
-class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
+class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public StationHost {
   public:
     MainDialogModel(MainDialogView& view, const BuildTargetInfo& target);
     ~MainDialogModel() override;
@@ -128,6 +129,18 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     const BuildTargetInfo& Target() const { return targetInfo_; }
     DeviceImageSource DeviceSource() const { return deviceSource_; }
 
+    // The production station window, while it is open: it gets the station's reports. Null
+    // when it closes; a unit still in flight is then accounted for here.
+    void AttachStation(StationModel* station) { station_ = station; }
+    bool StationRunning() const { return stationRunning_; }
+    // StationHost
+    bool StationCanRun() const override;
+    void SetStationRunning(bool running) override;
+    bool PostCountRequest() override;
+    bool PostProgramRequest(StationJob job) override;
+    UnitResult LastUnitResult() const override;
+    void RequestStop() override;
+
   private:
     void SetUiState(bool deviceBusy, bool fileBusy);
     void ShowMembers();
@@ -165,6 +178,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     void OnDownloadOrCancel();
     void OnDetailToggle();
     void OnClose();
+    // The station's reports and the unit's own reports while a station request runs; true when
+    // the message was the station's.
+    bool OnStationMessage(uint32_t message, uint32_t wParam);
 
     void PostRequest(uint32_t request);
     // Ends the request in flight when `message` is its last report.
@@ -212,6 +228,12 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag {
     bool stopRequested_ = false;
     // The operator closed the window; it ends when the worker has.
     bool closing_ = false;
+
+    StationModel* station_ = nullptr;
+    bool stationRunning_ = false;
+    // The station's request the worker runs, 0 when none: the worker owns the images until its
+    // report.
+    uint32_t stationRequest_ = 0;
     // Why the record of the operation whose result comes next could not be written.
     std::wstring pendingLogWarning_;
 };

@@ -7,7 +7,7 @@ namespace trelvik {
 std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
     const MainDialogMembers empty;
     const MainDialogMembers& members = in.members != nullptr ? *in.members : empty;
-    const bool idle = !in.deviceBusy && !in.fileBusy && in.workerReady;
+    const bool idle = !in.deviceBusy && !in.fileBusy && in.workerReady && !in.stationRunning;
     // While the detail dialog is shown it owns the file side.
     const bool fileSideFree = idle && !in.detailShown;
 

@@ -23,6 +23,8 @@ struct UiStateInputs {
     bool workerReady = true;
     // The download file was loaded and accepted: only then can "Download" write it.
     bool fileImageValid = true;
+    // The production station runs its loop: the window's own operations wait until it stops.
+    bool stationRunning = false;
 };
 
 // One row of the table: a control's enabled state, and where the row sets them, its caption

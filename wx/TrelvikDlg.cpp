@@ -20,6 +20,7 @@
 #include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
 #include "wx/SkinButton.h"
+#include "wx/StationDlg.h"
 #include "wx/WindowPictures.h"
 #ifdef __WXMSW__
 #include "wx/SystemMenu.h"
@@ -35,6 +36,7 @@ wxDEFINE_EVENT(EVT_DIALOG_MESSAGE, wxThreadEvent);
 
 // The template's texts, shown until the build target's layout replaces them.
 constexpr const wchar_t* kTemplateTitle = L"Trelvik";
+constexpr const wchar_t* kStationMenuEntry = L"Production Station...";
 constexpr const wchar_t* kTemplateDeviceGroup = L"EFUSE/FLASH/EEPROM From Vostrel Card Reader";
 constexpr const wchar_t* kTemplateFileGroup = L"EFUSE/FLASH/EEPROM From Binary File";
 constexpr std::array<const wchar_t*, 5> kFieldLabels = {L"Manufacturer : ", L"Product : ",
@@ -60,16 +62,26 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
     if (const std::wstring entry = LoadStringText(ids::kAboutMenu); !entry.empty()) {
         AppendToSystemMenu(*this, entry, control::kAboutCommand);
     }
+    AppendToSystemMenu(*this, kStationMenuEntry, control::kStationCommand);
 #endif
     Bind(wxEVT_CONTEXT_MENU, &CTrelvikDlg::OnContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, control::kAboutCommand);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowStation(); }, control::kStationCommand);
     // Escape and the close box both ask the model; the window never ends on its own.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { model_.OnInitDialog(); });
     Bind(EVT_DIALOG_MESSAGE, &CTrelvikDlg::OnQueuedMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &CTrelvikDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CTrelvikDlg::OnCharHook, this);
+    // Back from another window, the control that had the keyboard may have been disabled since.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive() && !ended_) {
+            CallAfter([this] { KeepKeyboard(); });
+        }
+    });
     for (int id : {control::kRead, control::kErase, control::kUpdate, control::kBrowse,
                    control::kDownload, control::kDetail}) {
         Bind(
@@ -95,6 +107,11 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
 }
 
 CTrelvikDlg::~CTrelvikDlg() {
+    // The station window reports to the model: it goes first, while the model still exists.
+    if (CStationDlg* station = stationDlg_.get()) {
+        RemoveChild(station);
+        delete station;
+    }
     // The controls still exist here: their texts are the members to save.
     model_.OnDestroy();
     model_.Detach();
@@ -232,6 +249,15 @@ void CTrelvikDlg::ApplyUiState(const std::vector<ControlSetting>& settings) {
 }
 
 void CTrelvikDlg::KeepKeyboard() {
+    // Giving the keyboard to a window that is not active brings that window forward (GTK
+    // presents it, Windows activates it): while the operator works in another window of the
+    // program, such as the station's, whose Start disables these controls, it stays there.
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        if (top != nullptr && top != this && top->IsShown() && top->IsActive()) {
+            return;
+        }
+    }
     // A control that loses the keyboard by being disabled would leave it nowhere, and then not
     // even Escape reaches the window: the window itself takes it.
     wxWindow* focus = FindFocus();
@@ -332,13 +358,24 @@ void CTrelvikDlg::DestroyDetailDialog() {
 // ---- The about box ------------------------------------------------------------------------
 
 void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
-    const std::wstring entry = LoadStringText(ids::kAboutMenu);
-    if (entry.empty()) {
+    wxMenu menu;
+    menu.Append(control::kStationCommand, kStationMenuEntry);
+    if (const std::wstring entry = LoadStringText(ids::kAboutMenu); !entry.empty()) {
+        menu.AppendSeparator();
+        menu.Append(control::kAboutCommand, entry);
+    }
+    PopupMenu(&menu);
+}
+
+void CTrelvikDlg::ShowStation() {
+    if (ended_) {
         return;
     }
-    wxMenu menu;
-    menu.Append(control::kAboutCommand, entry);
-    PopupMenu(&menu);
+    if (!stationDlg_) {
+        stationDlg_ = new CStationDlg(this, model_);
+    }
+    stationDlg_->Show();
+    stationDlg_->Raise();
 }
 
 void CTrelvikDlg::ShowAbout() {
@@ -406,6 +443,10 @@ void CTrelvikDlg::OnFieldPaste(wxClipboardTextEvent& event, ImageSide side, Iden
 WXLRESULT CTrelvikDlg::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
     if (SystemMenuCommand(message, wParam) == control::kAboutCommand) {
         ShowAbout();
+        return 0;
+    }
+    if (SystemMenuCommand(message, wParam) == control::kStationCommand) {
+        ShowStation();
         return 0;
     }
     return wxDialog::MSWWindowProc(message, wParam, lParam);

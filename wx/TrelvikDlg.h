@@ -5,12 +5,14 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include <array>
 
 #include "ui/MainDialogModel.h"
 
 class CDetailDlg;
+class CStationDlg;
 class CxSkinButton;
 class wxButton;
 class wxEventLoopBase;
@@ -35,6 +37,10 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void RunUntilEnded();
     // The about box, modal; the window's context menu offers it.
     void ShowAbout();
+    // Opens the production station window, or brings the open one forward.
+    void ShowStation();
+    // The station window while it is open; null otherwise.
+    CStationDlg* StationDialog() const { return stationDlg_; }
     // True once the closing protocol has ended the window (it is hidden then).
     bool Ended() const { return ended_; }
 
@@ -80,6 +86,8 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     wxWindow* keyboardSink_ = nullptr;
     CxSkinButton* detail_ = nullptr;
     CDetailDlg* detailDlg_ = nullptr;
+    // Cleared by the station window's destruction.
+    wxWeakRef<CStationDlg> stationDlg_;
     std::array<wxTextCtrl*, 5> deviceEdits_{};
     std::array<wxTextCtrl*, 5> fileEdits_{};
     bool ended_ = false;

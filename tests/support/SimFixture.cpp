@@ -122,6 +122,16 @@ void SimFixture::WriteScenario(std::string_view scenario) const {
         << scenario;
 }
 
+void SimFixture::SwapControllers(std::string_view scenario) const {
+    // The library takes the same lock around every call.
+    const std::unique_ptr<platform::LockedAppendFile> lock =
+        platform::OpenLockedAppendFile((stateFolder_ / sim::kLockFile).wstring());
+    if (!lock) {
+        throw std::runtime_error("the bench's lock cannot be taken");
+    }
+    WriteScenario(scenario);
+}
+
 std::filesystem::path SimFixture::BinFolder() {
     const char* folder = std::getenv("TRELVIK_BIN_DIR");
     if (folder == nullptr) {

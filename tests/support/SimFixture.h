@@ -56,6 +56,10 @@ class SimFixture {
     const std::filesystem::path& StateFolder() const { return stateFolder_; }
     // Replaces the scenario and forgets the runtime state and memories made from the old one.
     void WriteScenario(std::string_view scenario) const;
+    // The same on a bench that a program uses at this moment, under the bench's lock, so that no
+    // library call sees half of it: how a test unplugs every controller and plugs in others (an
+    // empty scenario is a bench with none).
+    void SwapControllers(std::string_view scenario) const;
 
     // $TRELVIK_BIN_DIR, where the build puts the library, the program and the driver tools, in
     // the host's form.

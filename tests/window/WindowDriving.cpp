@@ -47,7 +47,7 @@ bool RealMouseMove(wxPoint screen) {
     return PumpEventsUntil([&] { return wxGetMousePosition() == screen; }, std::chrono::seconds(2));
 }
 
-bool RealClick(wxWindow* control, std::optional<wxPoint> at) {
+bool RealClick(wxWindow* control, std::optional<wxPoint> at, int button) {
     const wxSize size = control->GetClientSize();
     const wxPoint point = control->ClientToScreen(at.value_or(wxPoint(size.x / 2, size.y / 2)));
     if (!RealMouseMove(point)) {
@@ -63,7 +63,7 @@ bool RealClick(wxWindow* control, std::optional<wxPoint> at) {
     }
     SettleInput();
     wxUIActionSimulator input;
-    input.MouseClick();
+    input.MouseClick(button);
     SettleInput();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <wx/gdicmn.h>
+#include <wx/mousestate.h>
 #include <wx/string.h>
 
 class wxImage;
@@ -26,8 +27,10 @@ void ClickButton(wxWindow* parent, int id);
 // Real input, through the display server as a person's (XTest on GTK, SendInput on Windows), so
 // that the toolkit's grabs, focus and default buttons all apply; posted events skip exactly those.
 // Moves the pointer onto `control` (its centre, or `at` in its client coordinates) and clicks
-// the left button there. False when the pointer never got there.
-bool RealClick(wxWindow* control, std::optional<wxPoint> at = std::nullopt);
+// a button (wxMOUSE_BTN_*, the left one unless told) there. False when the pointer never got
+// there.
+bool RealClick(wxWindow* control, std::optional<wxPoint> at = std::nullopt,
+               int button = wxMOUSE_BTN_LEFT);
 // Moves the pointer to a point of the screen; false when it never got there.
 bool RealMouseMove(wxPoint screen);
 // Types the text, key by key, into whatever has the keyboard.

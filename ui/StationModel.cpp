@@ -1,0 +1,352 @@
+#include "ui/StationModel.h"
+
+#include <charconv>
+
+#include "core/Configuration.h"
+#include "core/Crc32.h"
+#include "core/StringTable.h"
+#include "platform/Platform.h"
+#include "ui/OperatorPrompts.h"
+#include "ui/RememberedPath.h"
+
+namespace trelvik {
+
+namespace {
+
+inline constexpr char kImageFileEscapedKey[] = "Image File (escaped)";
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"/\\");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Digits only, blanks around them allowed, as the settings themselves are read.
+std::optional<uint64_t> ParseDecimal(std::wstring_view text) {
+    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) {
+        text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 20) {
+        return std::nullopt;
+    }
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return std::nullopt;
+        }
+        narrow += static_cast<char>(c);
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    if (error != std::errc() || end != narrow.data() + narrow.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::wstring DescribeSerialScheme(const SerialScheme& scheme) {
+    if (const auto* list = std::get_if<SerialList>(&scheme)) {
+        return L"List " + FileNameOf(list->path) + L" (" + std::to_wstring(list->serials.size()) +
+               L" serials)";
+    }
+    const auto& counter = std::get<SerialCounter>(scheme);
+    std::wstring text = L"Counter " + counter.prefix;
+    text += counter.digits > 0 ? L"{" + std::to_wstring(counter.digits) + L" digits}" : L"{number}";
+    text += L", step " + std::to_wstring(counter.step);
+    if (counter.last) {
+        const std::optional<std::wstring> last = FormatSerial(counter, *counter.last);
+        text += L", up to " + (last ? *last : std::to_wstring(*counter.last));
+    }
+    return text;
+}
+
+StationModel::StationModel(StationView& view, StationHost& host, StationFolders folders)
+    : view_(view), host_(host), folders_(std::move(folders)) {}
+
+StationModel::~StationModel() {
+    if (holdingHost_) {
+        host_.SetStationRunning(false);
+    }
+}
+
+std::wstring StationModel::LogPath() const {
+    return ProductionLogPath(g_pIniFile.get(), folders_.log);
+}
+
+void StationModel::OnOpen() {
+    if (g_pIniFile) {
+        const std::string section(kProductionSection);
+        screen_.imagePath =
+            DecodeRememberedPath(g_pIniFile->GetEntry(section, kStationImageFileKey, ""),
+                                 g_pIniFile->GetEntry(section, kImageFileEscapedKey, ""));
+    }
+    LoadSettings();
+    LoadImageInfo();
+    LoadLog();
+    SetPanel(PanelTone::Neutral, L"STOPPED", L"Press Start (Enter) to program units one by one.");
+    Refresh();
+}
+
+void StationModel::LoadSettings() {
+    scheme_.reset();
+    screen_.counterNext.clear();
+    screen_.nextSerial.clear();
+    if (!g_pIniFile) {
+        screen_.schemeValid = false;
+        screen_.schemeText = L"There is no configuration file.";
+        return;
+    }
+    std::variant<SerialScheme, std::wstring> read =
+        ReadSerialScheme(*g_pIniFile, folders_.configuration);
+    if (const auto* problem = std::get_if<std::wstring>(&read)) {
+        screen_.schemeValid = false;
+        screen_.schemeText = *problem;
+        return;
+    }
+    scheme_ = std::get<SerialScheme>(std::move(read));
+    screen_.schemeValid = true;
+    screen_.schemeText = DescribeSerialScheme(*scheme_);
+    if (const auto* counter = std::get_if<SerialCounter>(&*scheme_)) {
+        screen_.counterNext = std::to_wstring(counter->next);
+    }
+    const std::optional<std::wstring> next = PeekNextSerial(CProductionLog(LogPath()), *scheme_);
+    screen_.nextSerial = next ? *next : L"none left";
+}
+
+void StationModel::LoadImageInfo() {
+    if (screen_.imagePath.empty()) {
+        screen_.imageInfo = L"No image file chosen.";
+        return;
+    }
+    const std::optional<std::string> bytes = platform::ReadWholeFile(screen_.imagePath);
+    if (!bytes) {
+        screen_.imageInfo = L"The file cannot be read.";
+        return;
+    }
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                        bytes->size());
+    screen_.imageInfo = std::to_wstring(data.size()) + L" bytes, CRC-32 " + Crc32Text(Crc32(data));
+}
+
+void StationModel::LoadLog() {
+    screen_.log.clear();
+    for (const ProductionRecord& record : CProductionLog(LogPath()).NewestRecords(kLogLines)) {
+        // The newest first: that is the line the operator looks for.
+        screen_.log.insert(screen_.log.begin(),
+                           StationLogLine{record.time, record.serial, record.operation,
+                                          record.outcome, record.result});
+    }
+}
+
+void StationModel::SetPanel(PanelTone tone, std::wstring headline, std::wstring detail) {
+    screen_.panel = {tone, std::move(headline), std::move(detail)};
+}
+
+void StationModel::Refresh() {
+    const bool stopped = phase_ == StationPhase::Stopped;
+    const bool ready = scheme_.has_value() && !screen_.imagePath.empty() && !hostClosing_;
+    screen_.startEnabled = stopped && ready && !requestInFlight_ && host_.StationCanRun();
+    screen_.stopEnabled = !stopped && phase_ != StationPhase::Stopping;
+    screen_.browseEnabled = stopped && !hostClosing_;
+    screen_.counterEditable =
+        stopped && !hostClosing_ && scheme_ && std::holds_alternative<SerialCounter>(*scheme_);
+    view_.ShowScreen(screen_);
+}
+
+// ---- The loop -------------------------------------------------------------------------------
+
+void StationModel::OnStart() {
+    // The button may show an older state: the main window may have started something since.
+    if (phase_ != StationPhase::Stopped || !scheme_ || screen_.imagePath.empty() || hostClosing_ ||
+        requestInFlight_ || !host_.StationCanRun()) {
+        return;
+    }
+    holdingHost_ = true;
+    host_.SetStationRunning(true);
+    phase_ = StationPhase::WaitingForOne;
+    SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+    RequestCount();
+    Refresh();
+}
+
+void StationModel::OnStop() {
+    switch (phase_) {
+        case StationPhase::Stopped:
+        case StationPhase::Stopping:
+            return;
+        case StationPhase::Programming:
+            // The unit ends early and is recorded as stopped; the loop ends with its result.
+            phase_ = StationPhase::Stopping;
+            host_.RequestStop();
+            SetPanel(PanelTone::Busy, L"STOPPING", L"The unit's programming is being stopped.");
+            Refresh();
+            return;
+        case StationPhase::WaitingForOne:
+        case StationPhase::WaitingForRemoval:
+            EndLoop();
+            SetPanel(PanelTone::Neutral, L"STOPPED", L"Press Start (Enter) to go on.");
+            Refresh();
+            return;
+    }
+}
+
+void StationModel::EndLoop() {
+    phase_ = StationPhase::Stopped;
+    // A count still queued keeps the worker busy: the main window gets its buttons back when it
+    // has reported.
+    if (!requestInFlight_ && holdingHost_) {
+        holdingHost_ = false;
+        host_.SetStationRunning(false);
+    }
+}
+
+void StationModel::OnTimer() {
+    if ((phase_ == StationPhase::WaitingForOne || phase_ == StationPhase::WaitingForRemoval) &&
+        !requestInFlight_) {
+        RequestCount();
+    }
+}
+
+void StationModel::RequestCount() {
+    if (hostClosing_) {
+        return;
+    }
+    requestInFlight_ = host_.PostCountRequest();
+}
+
+void StationModel::OnDeviceCount(uint32_t count) {
+    requestInFlight_ = false;
+    switch (phase_) {
+        case StationPhase::Stopped:
+            EndLoop();  // gives the main window back, now that the worker is free
+            Refresh();
+            return;
+        case StationPhase::WaitingForOne:
+            if (count == 1) {
+                StationJob job{screen_.imagePath, *scheme_, LogPath()};
+                if (host_.PostProgramRequest(std::move(job))) {
+                    requestInFlight_ = true;
+                    phase_ = StationPhase::Programming;
+                    SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + screen_.nextSerial);
+                }
+            } else if (count >= 2) {
+                SetPanel(PanelTone::Neutral, L"WAITING", L"Remove all but one controller.");
+            } else {
+                SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+            }
+            break;
+        case StationPhase::WaitingForRemoval:
+            if (count == 0) {
+                phase_ = StationPhase::WaitingForOne;
+                SetPanel(PanelTone::Neutral, L"WAITING", L"Attach the next controller.");
+            }
+            break;
+        case StationPhase::Programming:
+        case StationPhase::Stopping:
+            break;  // not a report of this phase's request
+    }
+    Refresh();
+}
+
+void StationModel::OnUnitProgrammed() {
+    requestInFlight_ = false;
+    const UnitResult unit = host_.LastUnitResult();
+    // The log has the serial reserved already; config.ini follows so that it reads well too.
+    if (unit.nextSerialNumber && g_pIniFile) {
+        SaveNextSerial(*g_pIniFile, *unit.nextSerialNumber);
+    }
+    if (unit.passed) {
+        ++screen_.passed;
+        SetPanel(PanelTone::Pass, L"PASS", unit.serial);
+    } else {
+        ++screen_.failed;
+        std::wstring why = unit.resultId != 0 ? LoadStringText(unit.resultId) : L"No result.";
+        if (!unit.detail.empty()) {
+            why += L" (" + unit.detail + L")";
+        }
+        if (!unit.serial.empty()) {
+            why = L"Serial " + unit.serial + L": " + why;
+        }
+        SetPanel(PanelTone::Fail, L"FAIL", why);
+    }
+    if (!unit.logWritten) {
+        screen_.panel.detail += L"\nThe production log could not be written.";
+    }
+    LoadSettings();
+    LoadLog();
+    if (phase_ == StationPhase::Stopping || hostClosing_) {
+        EndLoop();
+    } else if (phase_ == StationPhase::Programming) {
+        phase_ = StationPhase::WaitingForRemoval;
+        screen_.panel.detail += L"\nRemove the controller.";
+        RequestCount();
+    }
+    Refresh();
+}
+
+// ---- Settings -------------------------------------------------------------------------------
+
+void StationModel::OnBrowse() {
+    if (phase_ != StationPhase::Stopped || hostClosing_) {
+        return;
+    }
+    std::optional<std::wstring> chosen = ChooseOpenFile(
+        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
+    if (!chosen) {
+        return;
+    }
+    screen_.imagePath = *chosen;
+    if (g_pIniFile) {
+        const std::string section(kProductionSection);
+        const RememberedPathSetting setting = EncodeRememberedPath(screen_.imagePath);
+        g_pIniFile->SetEntry(section, kStationImageFileKey, setting.ansi, true);
+        if (!setting.escaped.empty() ||
+            !g_pIniFile->GetEntry(section, kImageFileEscapedKey, "").empty()) {
+            g_pIniFile->SetEntry(section, kImageFileEscapedKey, setting.escaped, true);
+        }
+    }
+    LoadImageInfo();
+    Refresh();
+}
+
+bool StationModel::OnSaveNextSerial(const std::wstring& text) {
+    if (phase_ != StationPhase::Stopped || !g_pIniFile || !scheme_ ||
+        !std::holds_alternative<SerialCounter>(*scheme_)) {
+        return false;
+    }
+    const std::optional<uint64_t> next = ParseDecimal(text);
+    if (!next || !SaveNextSerial(*g_pIniFile, *next)) {
+        LoadSettings();
+        Refresh();
+        return false;
+    }
+    LoadSettings();
+    Refresh();
+    return true;
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void StationModel::OnHostClosing() {
+    hostClosing_ = true;
+    if (phase_ == StationPhase::WaitingForOne || phase_ == StationPhase::WaitingForRemoval) {
+        EndLoop();
+    }
+    Refresh();
+    view_.CloseStation();
+}
+
+void StationModel::OnClose() {
+    if (phase_ == StationPhase::Programming) {
+        host_.RequestStop();
+        phase_ = StationPhase::Stopping;
+    } else if (phase_ != StationPhase::Stopping) {
+        EndLoop();
+    }
+}
+
+}  // namespace trelvik

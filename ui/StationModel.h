@@ -1,0 +1,158 @@
+// The production station without the toolkit: the loop that waits for exactly one controller,
+// programs it with the next serial, shows PASS or FAIL, waits for its removal and goes on; the
+// counts, the texts of the window and what its buttons allow. The window (CStationDlg) shows
+// a StationScreen and turns clicks, keys and its timer into the handlers below.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/SerialScheme.h"
+#include "targets/Production.h"
+#include "ui/KxThread.h"
+
+namespace trelvik {
+
+inline constexpr std::string_view kStationImageFileKey = "Image File";
+
+// What the station asks of the main dialog, which owns the worker.
+class StationHost {
+  public:
+    virtual ~StationHost() = default;
+    // True when the worker is ready and runs no request of the main window.
+    virtual bool StationCanRun() const = 0;
+    // The main window's own buttons are disabled while the station runs.
+    virtual void SetStationRunning(bool running) = 0;
+    // Queues a count of the attached controllers; WM_DEVICE_COUNT answers. False when nothing
+    // could be queued (the window closes).
+    virtual bool PostCountRequest() = 0;
+    // Hands the job to the worker and queues the unit; WM_UNIT_PROGRAMMED answers.
+    virtual bool PostProgramRequest(StationJob job) = 0;
+    // The unit's result, read after WM_UNIT_PROGRAMMED.
+    virtual UnitResult LastUnitResult() const = 0;
+    // Asks the running unit to stop (the operator's stop flag).
+    virtual void RequestStop() = 0;
+};
+
+enum class StationPhase {
+    Stopped,
+    WaitingForOne,      // until exactly one controller is attached
+    Programming,        // the worker programs the unit
+    Stopping,           // Stop was pressed while a unit was programmed
+    WaitingForRemoval,  // the result is shown until the unit is removed
+};
+
+enum class PanelTone { Neutral, Busy, Pass, Fail };
+
+struct StationPanel {
+    PanelTone tone = PanelTone::Neutral;
+    std::wstring headline;  // WAITING, PROGRAMMING, PASS, FAIL, STOPPED
+    std::wstring detail;    // the serial, the failure, or what the operator does next
+    bool operator==(const StationPanel&) const = default;
+};
+
+// One line of the log list.
+struct StationLogLine {
+    std::wstring time;
+    std::wstring serial;
+    std::wstring operation;
+    std::wstring outcome;
+    std::wstring result;
+    bool operator==(const StationLogLine&) const = default;
+};
+
+// Everything the window shows.
+struct StationScreen {
+    std::wstring imagePath;
+    std::wstring imageInfo;   // size and CRC-32, or why the file cannot be read
+    std::wstring schemeText;  // the serial scheme, or why the settings are invalid
+    bool schemeValid = false;
+    std::wstring nextSerial;   // the serial the next unit gets, as the log and the scheme say
+    std::wstring counterNext;  // "Next Serial" of a counter; empty for a list
+    StationPanel panel;
+    int passed = 0;
+    int failed = 0;
+    std::vector<StationLogLine> log;
+    // What the controls allow.
+    bool startEnabled = false;
+    bool stopEnabled = false;
+    bool browseEnabled = false;
+    bool counterEditable = false;
+};
+
+class StationView {
+  public:
+    virtual ~StationView() = default;
+    virtual void ShowScreen(const StationScreen& screen) = 0;
+    // The loop ended because the main window is closing: the station window goes too.
+    virtual void CloseStation() = 0;
+};
+
+// Where the configuration and the log live this run.
+struct StationFolders {
+    std::wstring configuration;  // ends in a separator
+    std::wstring log;            // ends in a separator
+};
+
+class StationModel {
+  public:
+    static constexpr size_t kLogLines = 10;
+
+    StationModel(StationView& view, StationHost& host, StationFolders folders);
+    ~StationModel();
+    StationModel(const StationModel&) = delete;
+    StationModel& operator=(const StationModel&) = delete;
+
+    // Reads the settings, the image and the log, and shows them.
+    void OnOpen();
+    void OnStart();
+    void OnStop();
+    // The polling timer: asks for a count while the loop waits for a unit or its removal.
+    void OnTimer();
+    // "..." : chooses the image file and remembers it.
+    void OnBrowse();
+    // The operator's "Next Serial" of a counter; false (and nothing saved) when the text is not
+    // a number.
+    bool OnSaveNextSerial(const std::wstring& text);
+    // The worker's reports, forwarded by the main dialog.
+    void OnDeviceCount(uint32_t count);
+    void OnUnitProgrammed();
+    // The main window closes: no more requests; a unit in flight is still accounted for.
+    void OnHostClosing();
+    // The station window closes: the loop stops.
+    void OnClose();
+
+    StationPhase Phase() const { return phase_; }
+    const StationScreen& Screen() const { return screen_; }
+
+  private:
+    void LoadSettings();
+    void LoadImageInfo();
+    void LoadLog();
+    void Refresh();
+    void RequestCount();
+    void SetPanel(PanelTone tone, std::wstring headline, std::wstring detail);
+    void EndLoop();
+    std::wstring LogPath() const;
+
+    StationView& view_;
+    StationHost& host_;
+    StationFolders folders_;
+    StationScreen screen_;
+    StationPhase phase_ = StationPhase::Stopped;
+    std::optional<SerialScheme> scheme_;
+    // A request of the station is queued or running; the loop posts no second one.
+    bool requestInFlight_ = false;
+    bool hostClosing_ = false;
+    // True while the main window's buttons are held disabled for the station.
+    bool holdingHost_ = false;
+};
+
+// The text of a scheme for the window: "VR2024{digits 6} from 000017, step 1, up to 999999" or
+// "list.txt (120 serials)".
+std::wstring DescribeSerialScheme(const SerialScheme& scheme);
+
+}  // namespace trelvik

@@ -1,0 +1,289 @@
+#include "wx/StationDlg.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+
+#include "core/Configuration.h"
+#include "core/FileFolders.h"
+#include "ui/ControlIds.h"
+#include "wx/AccessibleName.h"
+
+namespace {
+
+using namespace trelvik;
+namespace control = trelvik::control;
+using namespace std::chrono_literals;
+
+// Often enough that a unit attached is programmed at once, rarely enough that counting (which
+// opens every controller) leaves the bus mostly alone.
+constexpr auto kPollInterval = 500ms;
+// The state panel is read from a step away on a production bench.
+constexpr int kHeadlinePoints = 36;
+constexpr int kDetailPoints = 13;
+
+StationFolders FoldersOfThisRun() {
+    std::wstring configuration;
+    if (g_pIniFile) {
+        const std::wstring& path = g_pIniFile->Path();
+        const size_t separator = path.find_last_of(L"/\\");
+        configuration = separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
+    }
+    return {configuration, ChooseFileFolders().log};
+}
+
+wxColour ToneColour(PanelTone tone) {
+    switch (tone) {
+        case PanelTone::Pass:
+            return {0x2E, 0x9E, 0x44};
+        case PanelTone::Fail:
+            return {0xD0, 0x2B, 0x2B};
+        case PanelTone::Busy:
+            return {0xF2, 0xC2, 0x3A};
+        case PanelTone::Neutral:
+            break;
+    }
+    return {0xE4, 0xE4, 0xE4};
+}
+
+}  // namespace
+
+CStationDlg::CStationDlg(wxWindow* parent, MainDialogModel& main)
+    : wxDialog(parent, wxID_ANY, L"Production Station", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      main_(main),
+      model_(*this, main, FoldersOfThisRun()),
+      poll_(this) {
+    CreateControls();
+    // Escape is Stop here, not the dialog's cancel: the window stays for the next Start.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, &CStationDlg::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CStationDlg::OnCloseWindow, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { model_.OnTimer(); });
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnStart(); }, control::kStationStart);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnStop(); }, control::kStationStop);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnBrowse(); }, control::kStationBrowse);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { SaveCounter(); }, control::kStationSaveNext);
+    // Enter in the counter saves it; it must not start the loop.
+    counterNext_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SaveCounter(); });
+    main_.AttachStation(&model_);
+    model_.OnOpen();
+    poll_.Start(static_cast<int>(kPollInterval.count()));
+}
+
+CStationDlg::~CStationDlg() {
+    poll_.Stop();
+    model_.OnClose();
+    main_.AttachStation(nullptr);
+}
+
+void CStationDlg::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* imageBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Image File");
+    wxStaticBox* imageGroup = imageBox->GetStaticBox();
+    auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
+    imagePath_ = new wxTextCtrl(imageGroup, control::kStationImagePath, wxEmptyString,
+                                wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    SetAccessibleName(*imagePath_, L"Image File");
+    pathRow->Add(imagePath_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    browse_ = new wxButton(imageGroup, control::kStationBrowse, L"...", wxDefaultPosition,
+                           wxDefaultSize, wxBU_EXACTFIT);
+    pathRow->Add(browse_, 0, wxALIGN_CENTER_VERTICAL);
+    imageBox->Add(pathRow, 0, wxEXPAND | wxALL, 5);
+    imageInfo_ = new wxStaticText(imageGroup, control::kStationImageInfo, wxEmptyString);
+    imageBox->Add(imageInfo_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    top->Add(imageBox, 0, wxEXPAND | wxALL, 7);
+
+    auto* serialBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Serial Numbers");
+    wxStaticBox* serialGroup = serialBox->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 5, 5);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(serialGroup, wxID_ANY, L"Scheme : "), 0, wxALIGN_CENTER_VERTICAL);
+    scheme_ = new wxStaticText(serialGroup, control::kStationScheme, wxEmptyString);
+    grid->Add(scheme_, 1, wxEXPAND);
+    grid->Add(new wxStaticText(serialGroup, wxID_ANY, L"Next unit : "), 0, wxALIGN_CENTER_VERTICAL);
+    nextSerial_ = new wxStaticText(serialGroup, control::kStationNextSerial, wxEmptyString);
+    grid->Add(nextSerial_, 1, wxEXPAND);
+    grid->Add(new wxStaticText(serialGroup, wxID_ANY, L"Next Serial : "), 0,
+              wxALIGN_CENTER_VERTICAL);
+    auto* counterRow = new wxBoxSizer(wxHORIZONTAL);
+    counterNext_ = new wxTextCtrl(serialGroup, control::kStationCounterNext, wxEmptyString,
+                                  wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    SetAccessibleName(*counterNext_, L"Next Serial");
+    counterRow->Add(counterNext_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    saveNext_ = new wxButton(serialGroup, control::kStationSaveNext, L"Save");
+    counterRow->Add(saveNext_, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(counterRow, 1, wxEXPAND);
+    serialBox->Add(grid, 0, wxEXPAND | wxALL, 5);
+    top->Add(serialBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 7);
+
+    panel_ = new wxPanel(this, control::kStationPanel);
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    headline_ = new wxStaticText(panel_, control::kStationHeadline, L"STOPPED", wxDefaultPosition,
+                                 wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    wxFont big = headline_->GetFont();
+    big.SetPointSize(kHeadlinePoints);
+    big.SetWeight(wxFONTWEIGHT_BOLD);
+    headline_->SetFont(big);
+    detail_ = new wxStaticText(panel_, control::kStationDetail, wxEmptyString, wxDefaultPosition,
+                               wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    wxFont medium = detail_->GetFont();
+    medium.SetPointSize(kDetailPoints);
+    detail_->SetFont(medium);
+    panelSizer->Add(headline_, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 12);
+    panelSizer->Add(detail_, 1, wxEXPAND | wxALL, 12);
+    panel_->SetSizer(panelSizer);
+    panel_->SetMinSize(wxSize(-1, headline_->GetCharHeight() * 2 + detail_->GetCharHeight() * 5));
+    top->Add(panel_, 1, wxEXPAND | wxALL, 7);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    counts_ = new wxStaticText(this, control::kStationCounts, wxEmptyString);
+    row->Add(counts_, 1, wxALIGN_CENTER_VERTICAL);
+    start_ = new wxButton(this, control::kStationStart, L"Start");
+    stop_ = new wxButton(this, control::kStationStop, L"Stop");
+    row->Add(start_, 0, wxRIGHT, 5);
+    row->Add(stop_, 0);
+    top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 7);
+
+    log_ = new wxListCtrl(this, control::kStationLog, wxDefaultPosition,
+                          wxSize(-1, 12 * GetCharHeight()), wxLC_REPORT | wxLC_SINGLE_SEL);
+    SetAccessibleName(*log_, L"Production Log");
+    const int unit = GetCharWidth();
+    // Wide enough for the widest text of each column (the log's times carry milliseconds and
+    // the zone), measured in the list's own font.
+    const auto widthOf = [this](std::initializer_list<const wchar_t*> texts) {
+        int widest = 0;
+        for (const wchar_t* text : texts) {
+            widest = std::max(widest, log_->GetTextExtent(text).GetWidth());
+        }
+        return widest + 2 * log_->GetCharWidth();
+    };
+    log_->AppendColumn(L"Time", wxLIST_FORMAT_LEFT, widthOf({L"2000-12-31T23:59:59.999+00:00"}));
+    log_->AppendColumn(L"Serial", wxLIST_FORMAT_LEFT, 15 * unit);
+    log_->AppendColumn(L"Operation", wxLIST_FORMAT_LEFT, widthOf({L"Operation", L"program"}));
+    log_->AppendColumn(L"Outcome", wxLIST_FORMAT_LEFT,
+                       widthOf({L"Outcome", L"started", L"stopped", L"passed", L"failed"}));
+    log_->AppendColumn(L"Result", wxLIST_FORMAT_LEFT, 40 * unit);
+    top->Add(log_, 1, wxEXPAND | wxALL, 7);
+
+    SetSizer(top);
+    top->SetMinSize(100 * unit, -1);
+    top->SetSizeHints(this);
+}
+
+void CStationDlg::ShowScreen(const StationScreen& screen) {
+    imagePath_->ChangeValue(screen.imagePath);
+    imageInfo_->SetLabel(screen.imageInfo);
+    scheme_->SetLabel(screen.schemeText);
+    scheme_->SetForegroundColour(screen.schemeValid ? wxNullColour : *wxRED);
+    nextSerial_->SetLabel(screen.nextSerial);
+    // The operator's typing is kept until the model's value changes.
+    if (screen.counterNext != shownCounterNext_) {
+        counterNext_->ChangeValue(screen.counterNext);
+        shownCounterNext_ = screen.counterNext;
+    }
+    counterNext_->Enable(screen.counterEditable);
+    saveNext_->Enable(screen.counterEditable);
+    browse_->Enable(screen.browseEnabled);
+    start_->Enable(screen.startEnabled);
+    stop_->Enable(screen.stopEnabled);
+
+    panel_->SetBackgroundColour(ToneColour(screen.panel.tone));
+    const wxColour ink =
+        screen.panel.tone == PanelTone::Pass || screen.panel.tone == PanelTone::Fail ? *wxWHITE
+                                                                                     : *wxBLACK;
+    headline_->SetForegroundColour(ink);
+    detail_->SetForegroundColour(ink);
+    headline_->SetLabel(screen.panel.headline);
+    detail_->SetLabel(screen.panel.detail);
+    detail_->Wrap(panel_->GetClientSize().GetWidth() - 24);
+    panel_->Layout();
+    panel_->Refresh();
+
+    counts_->SetLabel(L"Passed: " + std::to_wstring(screen.passed) + L"    Failed: " +
+                      std::to_wstring(screen.failed));
+
+    log_->DeleteAllItems();
+    for (const StationLogLine& line : screen.log) {
+        const long item = log_->InsertItem(log_->GetItemCount(), line.time);
+        log_->SetItem(item, 1, line.serial);
+        log_->SetItem(item, 2, line.operation);
+        log_->SetItem(item, 3, line.outcome);
+        log_->SetItem(item, 4, line.result);
+    }
+    Layout();
+    KeepKeyboard();
+}
+
+void CStationDlg::KeepKeyboard() {
+    // Start disables itself when pressed: a disabled control holds no keyboard, and with the
+    // keyboard nowhere neither Escape nor Enter would reach this window.
+    if (!IsActive()) {
+        return;
+    }
+    if (wxWindow* focus = FindFocus();
+        focus != nullptr && focus->IsEnabled() && wxGetTopLevelParent(focus) == this) {
+        return;
+    }
+    for (wxWindow* control : {static_cast<wxWindow*>(stop_), static_cast<wxWindow*>(start_),
+                              static_cast<wxWindow*>(log_)}) {
+        if (control->IsEnabled()) {
+            control->SetFocus();
+            return;
+        }
+    }
+}
+
+void CStationDlg::SaveCounter() {
+    if (!model_.OnSaveNextSerial(counterNext_->GetValue().ToStdWstring())) {
+        wxBell();
+        counterNext_->ChangeValue(model_.Screen().counterNext);
+    }
+}
+
+void CStationDlg::CloseStation() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    poll_.Stop();
+    Hide();
+    // Destroyed later, outside the handler that asked: the model may still be on the stack.
+    CallAfter([this] { Destroy(); });
+}
+
+void CStationDlg::OnCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            if (FindFocus() == counterNext_) {
+                event.Skip();  // the counter's own Enter saves it
+                return;
+            }
+            model_.OnStart();
+            return;
+        case WXK_ESCAPE:
+            model_.OnStop();
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CStationDlg::OnCloseWindow(wxCloseEvent&) {
+    model_.OnClose();
+    CloseStation();
+}
