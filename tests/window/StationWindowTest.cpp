@@ -170,8 +170,8 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
 TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
     PrepareStation();
     sim_->SwapControllers(std::string(kOneUnit) +
-                          "latency VSWriteFlash2 ms=20\n"
-                          "latency VSDmWriteFlashWithRetry ms=20\n");
+                          "latency VSWriteFlash2 ms=100\n"
+                          "latency VSDmWriteFlashWithRetry ms=100\n");
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
     CloseAndWait();
