@@ -63,7 +63,7 @@ CStationDlg::CStationDlg(wxWindow* parent, MainDialogModel& main)
       model_(*this, main, FoldersOfThisRun()),
       poll_(this) {
     CreateControls();
-    // Escape is Stop here, not the dialog's cancel: the window stays for the next Start.
+    // Escape is Stop here while the loop runs, and the window stays for the next Start.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_CHAR_HOOK, &CStationDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CStationDlg::OnCloseWindow, this);
@@ -276,6 +276,12 @@ void CStationDlg::OnCharHook(wxKeyEvent& event) {
             model_.OnStart();
             return;
         case WXK_ESCAPE:
+            // The first Escape stops the loop; once it is stopped, Escape closes the window, as
+            // in any dialog.
+            if (model_.Phase() == trelvik::StationPhase::Stopped) {
+                Close();
+                return;
+            }
             model_.OnStop();
             return;
         default:

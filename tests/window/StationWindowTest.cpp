@@ -165,6 +165,12 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove all but one controller"));
     RealKey(WXK_ESCAPE);
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    // Once stopped, Escape closes the station window, as in any dialog; the main window stays.
+    RealKey(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return dialog_->StationDialog() == nullptr; }))
+        << "the station window stays after Escape";
+    ASSERT_TRUE(dialog_);
+    EXPECT_TRUE(dialog_->IsShown());
 }
 
 TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
