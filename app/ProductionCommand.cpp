@@ -85,7 +85,8 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
     }
     if (!unit.logWritten && unit.resultId != ids::kProductionLogNotWritable) {
         platform::WriteErrorLine(L"trelvik: warning: " +
-                                 LoadStringText(ids::kProductionLogNotWritable) + L" " + log.Path());
+                                 LoadStringText(ids::kProductionLogNotWritable) + L" " +
+                                 log.Path());
     }
     if (unit.passed) {
         platform::WriteOutputLine(unit.serial);

@@ -36,8 +36,8 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
     folder.Write("config.ini",
                  "[Trelvik Production]\r\nSerial Prefix=B\r\nSerial Digits=9\r\nNext Serial=1\r\n");
     LoadConfiguration();
-    platform::SetExecutableFolderForTesting(
-        trelvik::testing::SimFixture::BinFolder().wstring() + L"/");
+    platform::SetExecutableFolderForTesting(trelvik::testing::SimFixture::BinFolder().wstring() +
+                                            L"/");
     CFlashInfo_USB target;
     if (!target.LoadKxLib() || !target.LoadKxFun() || target.Read() != 1) {
         state.SkipWithError("the simulated card reader cannot be bound or read");
@@ -58,7 +58,9 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
         total += std::chrono::steady_clock::now() - start;
         return result;
     };
-    auto runDownload = [&] { return timed([&] { return trelvik::RecordedDownload(target, path); }, download); };
+    auto runDownload = [&] {
+        return timed([&] { return trelvik::RecordedDownload(target, path); }, download);
+    };
     auto runProgram = [&] {
         return timed([&] { return trelvik::ProgramFromCommandLine(target, path); }, program);
     };

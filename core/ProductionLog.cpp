@@ -19,7 +19,11 @@ std::string Utf8Of(std::wstring_view text) {
     size_t at = 0;
     while (at < bytes.size()) {
         const auto lead = static_cast<uint8_t>(bytes[at]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        size_t length = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
         bool whole = length > 0 && at + length <= bytes.size();
         for (size_t i = 1; whole && i < length; ++i) {
             whole = (static_cast<uint8_t>(bytes[at + i]) & 0xC0) == 0x80;
@@ -145,7 +149,8 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
 }
 
 std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields) {
-    if (fields.size() != kProductionColumns.size() || fields.front() == kProductionColumns.front()) {
+    if (fields.size() != kProductionColumns.size() ||
+        fields.front() == kProductionColumns.front()) {
         return std::nullopt;
     }
     ProductionRecord record;

@@ -24,9 +24,9 @@ inline constexpr std::string_view kProductionLogKey = "Log File";
 inline constexpr std::wstring_view kDefaultProductionLogName = L"production.csv";
 
 inline constexpr std::array<std::string_view, 15> kProductionColumns{
-    "time",     "station", "program",   "target",    "operation",
-    "file",     "file_crc32", "image_crc32", "serial", "vid",
-    "pid",      "result_id", "result",  "outcome",   "duration_ms",
+    "time", "station",    "program",     "target",  "operation",
+    "file", "file_crc32", "image_crc32", "serial",  "vid",
+    "pid",  "result_id",  "result",      "outcome", "duration_ms",
 };
 
 // Operations and outcomes as the log spells them.
@@ -57,11 +57,11 @@ struct ProductionRecord {
 
 // The record's members in the order of the columns.
 inline constexpr std::array<std::wstring ProductionRecord::*, 15> kRecordFields{
-    &ProductionRecord::time,       &ProductionRecord::station,    &ProductionRecord::program,
-    &ProductionRecord::target,     &ProductionRecord::operation,  &ProductionRecord::file,
-    &ProductionRecord::fileCrc32,  &ProductionRecord::imageCrc32, &ProductionRecord::serial,
-    &ProductionRecord::vid,        &ProductionRecord::pid,        &ProductionRecord::resultId,
-    &ProductionRecord::result,     &ProductionRecord::outcome,    &ProductionRecord::durationMs,
+    &ProductionRecord::time,      &ProductionRecord::station,    &ProductionRecord::program,
+    &ProductionRecord::target,    &ProductionRecord::operation,  &ProductionRecord::file,
+    &ProductionRecord::fileCrc32, &ProductionRecord::imageCrc32, &ProductionRecord::serial,
+    &ProductionRecord::vid,       &ProductionRecord::pid,        &ProductionRecord::resultId,
+    &ProductionRecord::result,    &ProductionRecord::outcome,    &ProductionRecord::durationMs,
 };
 static_assert(kRecordFields.size() == kProductionColumns.size());
 

@@ -118,7 +118,8 @@ Candidate NextCandidate(CProductionLogSession& session, const SerialScheme& sche
     Candidate candidate;
     if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
         uint64_t number = counter->next;
-        std::optional<uint64_t> reserved = LastReservedNumber(session, *counter, candidate.readable);
+        std::optional<uint64_t> reserved =
+            LastReservedNumber(session, *counter, candidate.readable);
         if (!candidate.readable) {
             return candidate;
         }
@@ -224,7 +225,8 @@ std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstri
         return std::nullopt;
     }
     std::wstring_view digits = serial.substr(counter.prefix.size());
-    if (digits.empty() || (counter.digits > 0 && digits.size() != static_cast<size_t>(counter.digits))) {
+    if (digits.empty() ||
+        (counter.digits > 0 && digits.size() != static_cast<size_t>(counter.digits))) {
         return std::nullopt;
     }
     for (wchar_t c : digits) {

@@ -146,7 +146,8 @@ class LockedAppendFile {
     // The whole content as it is now.
     virtual std::optional<std::string> ReadAll() = 0;
     virtual uint64_t Size() = 0;
-    // `length` bytes from `offset` (fewer at the end of the file); nullopt when they cannot be read.
+    // `length` bytes from `offset` (fewer at the end of the file); nullopt when they cannot be
+    // read.
     virtual std::optional<std::string> ReadRange(uint64_t offset, size_t length) = 0;
     // One write at the end of the file, then on the disk before it answers.
     virtual bool Append(std::span<const uint8_t> bytes) = 0;

@@ -54,8 +54,7 @@ ProductionRecord BeginRecord(std::wstring_view operation) {
     return record;
 }
 
-void DescribeImage(ProductionRecord& record, CDevTypeInfo& target,
-                   std::span<const uint8_t> image) {
+void DescribeImage(ProductionRecord& record, CDevTypeInfo& target, std::span<const uint8_t> image) {
     if (image.empty()) {
         return;
     }
@@ -99,7 +98,7 @@ bool COperationRecorder::Write(std::wstring* reason) {
         record_.result = LoadStringText(id);
     }
     if (record_.outcome.empty()) {
-        record_.outcome = Passed()           ? outcome::kPassed
+        record_.outcome = Passed()          ? outcome::kPassed
                           : StopRequested() ? outcome::kStopped
                                             : outcome::kFailed;
     }

@@ -26,8 +26,7 @@ inline constexpr std::wstring_view kOperationProgram = L"program";
 ProductionRecord BeginRecord(std::wstring_view operation);
 // What a record says of an image: CRC-32, and the serial, VID and PID of its record where the
 // target finds one.
-void DescribeImage(ProductionRecord& record, CDevTypeInfo& target,
-                   std::span<const uint8_t> image);
+void DescribeImage(ProductionRecord& record, CDevTypeInfo& target, std::span<const uint8_t> image);
 void DescribeFile(ProductionRecord& record, const std::wstring& path,
                   std::span<const uint8_t> bytes);
 
@@ -60,10 +59,10 @@ class COperationRecorder {
 
 struct UnitResult {
     bool passed = false;
-    uint32_t resultId = 0;    // the failure's identifier, or the download's success
-    std::wstring serial;      // the serial reserved for the unit; empty when none was
-    std::wstring detail;      // why a refusal happened, for the operator
-    bool logWritten = true;   // false: the final record could not be written (warning)
+    uint32_t resultId = 0;   // the failure's identifier, or the download's success
+    std::wstring serial;     // the serial reserved for the unit; empty when none was
+    std::wstring detail;     // why a refusal happened, for the operator
+    bool logWritten = true;  // false: the final record could not be written (warning)
     std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
 };
 

@@ -6,8 +6,8 @@
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
-#include "core/ProductionLog.h"
 #include "core/Messages.h"
+#include "core/ProductionLog.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Platform.h"
@@ -123,6 +123,11 @@ void MainDialogModel::OnClose() {
         return;
     }
     closing_ = true;
+    // The running operation is told first: hiding a window can wait on the system (under wine
+    // it waited for the whole unit), and the controller must not be written on meanwhile.
+    if (worker_) {
+        SetStopFlag(1);
+    }
     if (requestInFlight_ != 0 || stationRequest_ != 0) {
         view_.ShowClosing();
     }
@@ -130,7 +135,6 @@ void MainDialogModel::OnClose() {
         station_->OnHostClosing();
     }
     if (worker_) {
-        SetStopFlag(1);
         worker_->PostQuitMessage();
     } else {
         view_.PostToSelf(WM_WORKER_EXITED, 0);

@@ -59,8 +59,7 @@ std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wst
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     if (outputFile != nullptr && !outputFile->empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                         WideToNative(*outputFile).c_str(),
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, WideToNative(*outputFile).c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     pid_t pid = 0;

@@ -70,7 +70,8 @@ std::wstring SystemText(DWORD error) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+    std::wstring message =
+        length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L' ' || message.back() == L'.')) {
@@ -105,8 +106,8 @@ class Win32LockedAppendFile final : public LockedAppendFile {
             place.Offset = static_cast<DWORD>(offset);
             place.OffsetHigh = static_cast<DWORD>(offset >> 32);
             DWORD read = 0;
-            const size_t want = length - content.size() < sizeof buffer ? length - content.size()
-                                                                        : sizeof buffer;
+            const size_t want =
+                length - content.size() < sizeof buffer ? length - content.size() : sizeof buffer;
             if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(want), &read, &place)) {
                 if (GetLastError() == ERROR_HANDLE_EOF) {
                     return content;
@@ -258,7 +259,7 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
         written = WriteAll(file.get(), bytes.data(), bytes.size()) && FlushFileBuffers(file.get());
     }
     if (!written || !MoveFileExW(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temporary.c_str());
         return false;
     }

@@ -316,8 +316,8 @@ LocalTime LocalTimeNow() {
     time.second = local.wSecond;
     time.millisecond = local.wMilliseconds;
     // 100-ns ticks; the milliseconds below the minute are the conversion's rounding.
-    time.offsetMinutes = static_cast<int>((difference + (difference >= 0 ? 300000000 : -300000000)) /
-                                          600000000);
+    time.offsetMinutes =
+        static_cast<int>((difference + (difference >= 0 ? 300000000 : -300000000)) / 600000000);
     return time;
 }
 

@@ -75,9 +75,9 @@ TEST(ProductionCsv, TimeIsIso8601WithOffsetAndMilliseconds) {
 
 TEST(ProductionCsv, Crc32IsTheOneEveryToolPrints) {
     const std::string check = "123456789";
-    EXPECT_EQ(Crc32Text(Crc32(std::span(reinterpret_cast<const uint8_t*>(check.data()),
-                                        check.size()))),
-              L"CBF43926");
+    EXPECT_EQ(
+        Crc32Text(Crc32(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size()))),
+        L"CBF43926");
     EXPECT_EQ(Crc32({}), 0u);
 }
 
@@ -148,10 +148,10 @@ TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
     const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
                                  SimFixture::ProgramFileName("production_log_appender");
     SimFixture sim;
-    const std::vector<ProgramResult> runs = sim.RunTogether(
-        {{appender, platform::WideToNative(logPath), "1000", "first"},
-         {appender, platform::WideToNative(logPath), "1000", "second"}},
-        std::chrono::minutes(5));
+    const std::vector<ProgramResult> runs =
+        sim.RunTogether({{appender, platform::WideToNative(logPath), "1000", "first"},
+                         {appender, platform::WideToNative(logPath), "1000", "second"}},
+                        std::chrono::minutes(5));
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].status, 0);
     EXPECT_EQ(runs[1].status, 0);
@@ -159,14 +159,14 @@ TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
     const std::string text = folder.Read("production.csv");
     const auto rows = ParseCsv(text);
     ASSERT_EQ(rows.size(), 2001u) << "one header and 2,000 records";
-    EXPECT_EQ(rows[0], std::vector<std::string>(kProductionColumns.begin(),
-                                                kProductionColumns.end()));
+    EXPECT_EQ(rows[0],
+              std::vector<std::string>(kProductionColumns.begin(), kProductionColumns.end()));
     std::set<std::string> serials;
     for (size_t i = 1; i < rows.size(); ++i) {
         std::optional<ProductionRecord> record = RecordFromFields(rows[i]);
         ASSERT_TRUE(record) << "line " << i << " is not a whole record";
-        EXPECT_EQ(record->file, L"image, \"" + record->station + L"\" " +
-                                    std::wstring(200, L'x') + L".bin");
+        EXPECT_EQ(record->file,
+                  L"image, \"" + record->station + L"\" " + std::wstring(200, L'x') + L".bin");
         serials.insert(platform::WideToNative(record->serial));
     }
     EXPECT_EQ(serials.size(), 2000u);
@@ -184,10 +184,10 @@ TEST(ProductionLogProcesses, TwoProcessesReservingAtOnceNeverShareASerial) {
     const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
                                  SimFixture::ProgramFileName("production_log_appender");
     SimFixture sim;
-    const std::vector<ProgramResult> runs = sim.RunTogether(
-        {{appender, platform::WideToNative(logPath), "300", "first", "reserve"},
-         {appender, platform::WideToNative(logPath), "300", "second", "reserve"}},
-        std::chrono::minutes(5));
+    const std::vector<ProgramResult> runs =
+        sim.RunTogether({{appender, platform::WideToNative(logPath), "300", "first", "reserve"},
+                         {appender, platform::WideToNative(logPath), "300", "second", "reserve"}},
+                        std::chrono::minutes(5));
     EXPECT_EQ(runs[0].status, 0);
     EXPECT_EQ(runs[1].status, 0);
     std::set<std::wstring> serials;

@@ -121,8 +121,8 @@ TEST_F(ReservationTest, TheLogWinsOverAStaleNextSerial) {
     // A larger "Next Serial" moves ahead; a gap is allowed, a repeat is not.
     EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 20, 2, std::nullopt}), L"VT0020");
     EXPECT_EQ(Reserve(scheme), L"VT0022");
-    EXPECT_EQ(Started(), (std::vector<std::wstring>{L"VT0005", L"VT0007", L"VT0009", L"VT0020",
-                                                    L"VT0022"}));
+    EXPECT_EQ(Started(),
+              (std::vector<std::wstring>{L"VT0005", L"VT0007", L"VT0009", L"VT0020", L"VT0022"}));
 }
 
 TEST_F(ReservationTest, ARangeIsUsedUpAtItsLastSerialOrItsDigits) {
@@ -148,9 +148,9 @@ TEST_F(ReservationTest, AListGivesItsFirstLineNotYetReserved) {
 
 TEST_F(ReservationTest, ASerialThatDoesNotFitIsNotReserved) {
     Reservation reservation;
-    const ReserveProblem problem =
-        ReserveNextSerial(log_, SerialCounter{L"VT", 4, 5, 1, std::nullopt}, ProductionRecord{},
-                          [](const std::wstring&) { return false; }, reservation);
+    const ReserveProblem problem = ReserveNextSerial(
+        log_, SerialCounter{L"VT", 4, 5, 1, std::nullopt}, ProductionRecord{},
+        [](const std::wstring&) { return false; }, reservation);
     EXPECT_EQ(problem, ReserveProblem::DoesNotFit);
     EXPECT_TRUE(Started().empty());
     EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 5, 1, std::nullopt}), L"VT0005")

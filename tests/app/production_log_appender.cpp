@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
             started.station = tag;
             trelvik::Reservation reservation;
             if (trelvik::ReserveNextSerial(
-                    log, scheme, started, [](const std::wstring&) { return true; },
-                    reservation) != trelvik::ReserveProblem::None) {
+                    log, scheme, started, [](const std::wstring&) { return true; }, reservation) !=
+                trelvik::ReserveProblem::None) {
                 return 1;
             }
         }

@@ -100,8 +100,8 @@ TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
     const std::vector<uint8_t> flash = sim_.Memory(0, "flash");
     EXPECT_EQ(passed.back().imageCrc32, Crc32Text(Crc32(flash))) << "the image as written";
     EXPECT_EQ(passed.back().fileCrc32,
-              Crc32Text(Crc32(std::span(reinterpret_cast<const uint8_t*>(image_.data()),
-                                        image_.size()))));
+              Crc32Text(Crc32(
+                  std::span(reinterpret_cast<const uint8_t*>(image_.data()), image_.size()))));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(started[i].serial, passed[i].serial);
         EXPECT_EQ(passed[i].resultId, L"41754");
@@ -177,8 +177,7 @@ TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne
     const auto failures = ProgramRecords(L"failed");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].serial, L"F001");
-    EXPECT_EQ(failures[0].resultId, platform::NativeToWide(
-                                        failed.standardError.substr(0, 5)));
+    EXPECT_EQ(failures[0].resultId, platform::NativeToWide(failed.standardError.substr(0, 5)));
 
     sim_.WriteScenario("controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n");
     const ProgramResult next = Run({"-P", Path("image.bin")});
@@ -191,11 +190,13 @@ TEST_F(ProductionCommandTest, KilledRunsNeverRepeatASerialAndEveryAttemptIsInThe
     const std::string config = folder_.Read("config.ini");
     // Slow library calls spread the run's steps over time; each run is killed at a later moment:
     // before the reservation, after it, during the erase, the write, the verify, the reset.
-    sim_.WriteScenario("controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n"
-                       "latency * ms=25\n");
+    sim_.WriteScenario(
+        "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n"
+        "latency * ms=25\n");
     int killed = 0;
     for (int limitMs : {20, 60, 120, 200, 300, 450, 600, 800, 1000, 1300, 1600, 2000}) {
-        const ProgramResult run = Run({"-P", Path("image.bin")}, std::chrono::milliseconds(limitMs));
+        const ProgramResult run =
+            Run({"-P", Path("image.bin")}, std::chrono::milliseconds(limitMs));
         if (run.status != 0) {
             ++killed;
         }

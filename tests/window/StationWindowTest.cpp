@@ -174,11 +174,6 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
 }
 
 TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
-#ifdef _WIN32
-    // Open defect: under wine the unit runs to its end after this close (its record says
-    // "passed" after the whole 1.8 s unit), though the close sets the stop flag at once.
-    GTEST_SKIP() << "the stop of a unit on close is not yet honoured in the Windows build";
-#endif
     PrepareStation();
     sim_->SwapControllers(std::string(kOneUnit) +
                           "latency VSWriteFlash2 ms=100\n"
