@@ -247,6 +247,16 @@ void CStationDlg::KeepKeyboard() {
     }
 }
 
+void CStationDlg::FocusLoopButton() {
+    for (wxWindow* control : {static_cast<wxWindow*>(start_), static_cast<wxWindow*>(stop_),
+                              static_cast<wxWindow*>(log_)}) {
+        if (control->IsEnabled()) {
+            control->SetFocus();
+            return;
+        }
+    }
+}
+
 void CStationDlg::SaveCounter() {
     if (!model_.OnSaveNextSerial(counterNext_->GetValue().ToStdWstring())) {
         wxBell();

@@ -27,6 +27,10 @@ class CStationDlg : public wxDialog, public trelvik::StationView {
     void ShowScreen(const trelvik::StationScreen& screen) override;
     void CloseStation() override;
 
+    // On show: the keyboard goes to Start (or Stop), so that Enter starts the loop and never
+    // presses "..." by surprise.
+    void FocusLoopButton();
+
   private:
     void CreateControls();
     void KeepKeyboard();

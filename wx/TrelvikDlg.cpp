@@ -376,6 +376,7 @@ void CTrelvikDlg::ShowStation() {
     }
     stationDlg_->Show();
     stationDlg_->Raise();
+    stationDlg_->FocusLoopButton();
 }
 
 void CTrelvikDlg::ShowAbout() {

@@ -225,6 +225,9 @@ TEST_F(StationWindowTest, TheMainWindowsContextMenuOpensTheStationWithTheImageAn
     EXPECT_EQ(Label(control::kStationScheme), L"Counter VT{6 digits}, step 1");
     EXPECT_EQ(Label(control::kStationNextSerial), L"VT000100");
     EXPECT_TRUE(PanelShows(L"STOPPED"));
+    // The keyboard is on Start: Enter starts the loop, it never presses "..." by surprise.
+    RealKey(WXK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
 }
 
 // Escape in the main window closes the program as it always did, also while the station waits
