@@ -243,7 +243,7 @@ bool SaveNextSerial(CIniFile& configuration, uint64_t next) {
 }
 
 ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& scheme,
-                                 ProductionRecord started,
+                                 const ProductionRecord& started,
                                  const std::function<bool(const std::wstring&)>& stamp,
                                  Reservation& reservation, std::wstring* reason) {
     std::unique_ptr<CProductionLogSession> session = log.Open(reason);
@@ -263,9 +263,10 @@ ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& 
     if (!stamp(*candidate.serial)) {
         return ReserveProblem::DoesNotFit;
     }
-    started.serial = *candidate.serial;
-    started.outcome = outcome::kStarted;
-    if (!session->Append(started)) {
+    ProductionRecord record = started;
+    record.serial = *candidate.serial;
+    record.outcome = outcome::kStarted;
+    if (!session->Append(record)) {
         if (reason != nullptr) {
             *reason = L"the record could not be written";
         }

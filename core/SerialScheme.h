@@ -70,10 +70,11 @@ struct Reservation {
 };
 
 // Under the log's lock: finds the next serial not yet reserved, lets `stamp` put it into the
-// image (false: it does not fit, nothing is reserved), and appends `started` with that serial and
-// the outcome "started", on the disk before it answers.
+// image (false: it does not fit, nothing is reserved), and appends `started` as it is after the
+// stamp (which may describe the stamped image in it) with that serial and the outcome "started",
+// on the disk before it answers.
 ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& scheme,
-                                 ProductionRecord started,
+                                 const ProductionRecord& started,
                                  const std::function<bool(const std::wstring&)>& stamp,
                                  Reservation& reservation, std::wstring* reason = nullptr);
 

@@ -104,6 +104,7 @@ TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
                   std::span(reinterpret_cast<const uint8_t*>(image_.data()), image_.size()))));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(started[i].serial, passed[i].serial);
+        EXPECT_EQ(started[i].imageCrc32, passed[i].imageCrc32) << "the reservation names the image";
         EXPECT_EQ(passed[i].resultId, L"41754");
         EXPECT_EQ(passed[i].vid, L"F7E1");
         EXPECT_EQ(passed[i].pid, L"0C31");
