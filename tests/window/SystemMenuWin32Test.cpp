@@ -35,18 +35,24 @@ class SystemMenuTest : public WindowBench {
     HWND Window() const { return static_cast<HWND>(dialog_->GetHWND()); }
 };
 
-TEST_F(SystemMenuTest, EndsWithASeparatorAndTheAboutEntry) {
+TEST_F(SystemMenuTest, EndsWithTheAboutEntryAndTheStationEachAfterASeparator) {
     StartBench("controller usb-stor\n", kTargetFlashUsb);
     OpenWindow(kFlashUsb);
     HMENU menu = GetSystemMenu(Window(), FALSE);
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 2);
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(control::kAboutCommand));
-    wchar_t text[64] = {};
-    ASSERT_GT(GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION), 0);
-    EXPECT_EQ(std::wstring(text), L"&About Trelvik...");
+    ASSERT_GE(count, 4);
+    auto textAt = [&](int position) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(control::kStationCommand));
+    EXPECT_EQ(textAt(count - 1), L"Production Station...");
     EXPECT_NE(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(control::kAboutCommand));
+    EXPECT_EQ(textAt(count - 3), L"&About Trelvik...");
+    EXPECT_NE(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR, 0u);
     // The system's own entries stay before it.
     EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
     CloseAndWait();
@@ -63,7 +69,7 @@ TEST_F(SystemMenuTest, AboutCommandOpensTheAboutBoxAndOthersKeepTheirDefault) {
         ASSERT_EQ(shown.ids, std::vector<int>{control::kAboutTemplate}) << command;
     }
     shown.ids.clear();
-    SendMessageW(Window(), WM_SYSCOMMAND, 32, 0);
+    SendMessageW(Window(), WM_SYSCOMMAND, 48, 0);
     EXPECT_TRUE(shown.ids.empty()) << "another command";
     // A system command of the system's own still reaches the default handling.
     SendMessageW(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
