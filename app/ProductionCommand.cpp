@@ -16,11 +16,6 @@ CProductionLog CommandLineLog() {
     return CProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t separator = path.find_last_of(L"/\\");
-    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
-}
-
 void FinishWithWarning(COperationRecorder& recorder, const CProductionLog& log) {
     std::wstring reason;
     if (!recorder.Finish(&reason)) {

@@ -30,6 +30,11 @@ std::wstring PrepareConfigurationFolder();
 // The folder Trelvik.log is written to; a user folder is made when missing.
 std::wstring PrepareLogFolder();
 
+// The folder part of a path, with its trailing separator ('/' or '\\'); empty for a bare name.
+std::wstring FolderOf(const std::wstring& path);
+// The name after the last separator.
+std::wstring FileNameOf(const std::wstring& path);
+
 // Traces where the files are (command-line category) when they are not beside the program; an
 // uninstalled copy's log stays exactly as it was.
 void TraceFileFolders();

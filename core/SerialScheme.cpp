@@ -20,7 +20,7 @@ std::wstring_view TrimBlanks(std::wstring_view text) {
 }
 
 // Digits only: a value is data, never a format or an expression.
-std::optional<uint64_t> ParseDecimal(std::wstring_view text) {
+std::optional<uint64_t> ParseDecimalDigits(std::wstring_view text) {
     text = TrimBlanks(text);
     if (text.empty() || text.size() > 20) {
         return std::nullopt;
@@ -176,7 +176,7 @@ std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& config
                KeyName(kNextSerialKey) + L" nor " + KeyName(kSerialListKey);
     }
     SerialCounter counter;
-    std::optional<uint64_t> number = ParseDecimal(*next);
+    std::optional<uint64_t> number = ParseDecimalDigits(*next);
     if (!number) {
         return KeyName(kNextSerialKey) + L" is not a decimal number: " + *next;
     }
@@ -186,21 +186,21 @@ std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& config
         return KeyName(kSerialPrefixKey) + L" holds a control character";
     }
     if (std::optional<std::wstring> digits = Entry(configuration, kSerialDigitsKey)) {
-        std::optional<uint64_t> value = ParseDecimal(*digits);
+        std::optional<uint64_t> value = ParseDecimalDigits(*digits);
         if (!value || *value < 1 || *value > kMaxSerialDigits) {
             return KeyName(kSerialDigitsKey) + L" must be a number from 1 to 20: " + *digits;
         }
         counter.digits = static_cast<int>(*value);
     }
     if (std::optional<std::wstring> step = Entry(configuration, kSerialStepKey)) {
-        std::optional<uint64_t> value = ParseDecimal(*step);
+        std::optional<uint64_t> value = ParseDecimalDigits(*step);
         if (!value || *value == 0) {
             return KeyName(kSerialStepKey) + L" must be a number of 1 or more: " + *step;
         }
         counter.step = *value;
     }
     if (std::optional<std::wstring> last = Entry(configuration, kLastSerialKey)) {
-        std::optional<uint64_t> value = ParseDecimal(*last);
+        std::optional<uint64_t> value = ParseDecimalDigits(*last);
         if (!value) {
             return KeyName(kLastSerialKey) + L" is not a decimal number: " + *last;
         }
@@ -234,7 +234,7 @@ std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstri
             return std::nullopt;
         }
     }
-    return ParseDecimal(digits);
+    return ParseDecimalDigits(digits);
 }
 
 bool SaveNextSerial(CIniFile& configuration, uint64_t next) {
@@ -283,6 +283,10 @@ std::optional<std::wstring> PeekNextSerial(const CProductionLog& log, const Seri
         return std::nullopt;
     }
     return NextCandidate(*session, scheme).serial;
+}
+
+std::optional<uint64_t> ParseSettingNumber(std::wstring_view text) {
+    return ParseDecimalDigits(text);
 }
 
 }  // namespace trelvik

@@ -47,6 +47,9 @@ using SerialScheme = std::variant<SerialCounter, SerialList>;
 std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,
                                                           const std::wstring& configurationFolder);
 
+// A number of the settings: digits only, blanks around them allowed, at most 64 bits.
+std::optional<uint64_t> ParseSettingNumber(std::wstring_view text);
+
 // The counter's serial of a number: prefix and the number, zero-padded to the digits; nullopt when
 // the number has more digits than the scheme allows.
 std::optional<std::wstring> FormatSerial(const SerialCounter& counter, uint64_t number);

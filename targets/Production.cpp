@@ -4,6 +4,7 @@
 
 #include "core/BuildTarget.h"
 #include "core/Crc32.h"
+#include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "targets/EepromInfo.h"
 #include "targets/FlashInfo.h"
@@ -19,10 +20,8 @@ uint64_t MonotonicMs() {
 }
 
 std::wstring ProgramName() {
-    std::wstring path = platform::ExecutablePath();
-    const size_t separator = path.find_last_of(L"/\\");
-    std::wstring name = separator == std::wstring::npos ? path : path.substr(separator + 1);
-    return name + L" " + platform::NativeToWide(TRELVIK_PROJECT_VERSION);
+    return FileNameOf(platform::ExecutablePath()) + L" " +
+           platform::NativeToWide(TRELVIK_PROJECT_VERSION);
 }
 
 std::wstring Hex4(uint16_t value) {

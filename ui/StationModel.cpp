@@ -1,9 +1,8 @@
 #include "ui/StationModel.h"
 
-#include <charconv>
-
 #include "core/Configuration.h"
 #include "core/Crc32.h"
+#include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "platform/Platform.h"
 #include "ui/OperatorPrompts.h"
@@ -14,37 +13,6 @@ namespace trelvik {
 namespace {
 
 inline constexpr char kImageFileEscapedKey[] = "Image File (escaped)";
-
-std::wstring FileNameOf(const std::wstring& path) {
-    const size_t separator = path.find_last_of(L"/\\");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
-}
-
-// Digits only, blanks around them allowed, as the settings themselves are read.
-std::optional<uint64_t> ParseDecimal(std::wstring_view text) {
-    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) {
-        text.remove_suffix(1);
-    }
-    if (text.empty() || text.size() > 20) {
-        return std::nullopt;
-    }
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') {
-            return std::nullopt;
-        }
-        narrow += static_cast<char>(c);
-    }
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -318,7 +286,7 @@ bool StationModel::OnSaveNextSerial(const std::wstring& text) {
         !std::holds_alternative<SerialCounter>(*scheme_)) {
         return false;
     }
-    const std::optional<uint64_t> next = ParseDecimal(text);
+    const std::optional<uint64_t> next = ParseSettingNumber(text);
     if (!next || !SaveNextSerial(*g_pIniFile, *next)) {
         LoadSettings();
         Refresh();

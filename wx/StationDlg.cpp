@@ -31,13 +31,7 @@ constexpr int kHeadlinePoints = 36;
 constexpr int kDetailPoints = 13;
 
 StationFolders FoldersOfThisRun() {
-    std::wstring configuration;
-    if (g_pIniFile) {
-        const std::wstring& path = g_pIniFile->Path();
-        const size_t separator = path.find_last_of(L"/\\");
-        configuration = separator == std::wstring::npos ? L"" : path.substr(0, separator + 1);
-    }
-    return {configuration, ChooseFileFolders().log};
+    return {g_pIniFile ? FolderOf(g_pIniFile->Path()) : std::wstring(), ChooseFileFolders().log};
 }
 
 wxColour ToneColour(PanelTone tone) {
@@ -238,18 +232,15 @@ void CStationDlg::KeepKeyboard() {
         focus != nullptr && focus->IsEnabled() && wxGetTopLevelParent(focus) == this) {
         return;
     }
-    for (wxWindow* control : {static_cast<wxWindow*>(stop_), static_cast<wxWindow*>(start_),
-                              static_cast<wxWindow*>(log_)}) {
-        if (control->IsEnabled()) {
-            control->SetFocus();
-            return;
-        }
-    }
+    FocusFirstEnabled({stop_, start_, log_});
 }
 
 void CStationDlg::FocusLoopButton() {
-    for (wxWindow* control : {static_cast<wxWindow*>(start_), static_cast<wxWindow*>(stop_),
-                              static_cast<wxWindow*>(log_)}) {
+    FocusFirstEnabled({start_, stop_, log_});
+}
+
+void CStationDlg::FocusFirstEnabled(std::initializer_list<wxWindow*> controls) {
+    for (wxWindow* control : controls) {
         if (control->IsEnabled()) {
             control->SetFocus();
             return;

@@ -3,6 +3,8 @@
 // goes when the main window closes.
 #pragma once
 
+#include <initializer_list>
+
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
@@ -34,6 +36,7 @@ class CStationDlg : public wxDialog, public trelvik::StationView {
   private:
     void CreateControls();
     void KeepKeyboard();
+    void FocusFirstEnabled(std::initializer_list<wxWindow*> controls);
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void SaveCounter();
