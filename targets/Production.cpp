@@ -96,6 +96,9 @@ bool COperationRecorder::Write(std::wstring* reason) {
         record_.resultId = std::to_wstring(id);
         record_.result = LoadStringText(id);
     }
+    if (!writeOutcome_.empty()) {
+        record_.result += L" (controller " + writeOutcome_ + L")";
+    }
     if (record_.outcome.empty()) {
         record_.outcome = Passed()          ? outcome::kPassed
                           : StopRequested() ? outcome::kStopped

@@ -48,12 +48,15 @@ class COperationRecorder {
     // the operator about the record before the result arrives.
     bool Write(std::wstring* reason = nullptr);
     void PostAhead(uint32_t message, uint32_t wParam) { capture_.PostAhead(message, wParam); }
+    // What a failed write left on the controller; the record's result text carries it.
+    void SetWriteOutcome(std::wstring words) { writeOutcome_ = std::move(words); }
     void Release() { capture_.Release(); }
 
   private:
     const CProductionLog* log_;
     ProductionRecord record_;
     uint64_t startMs_;
+    std::wstring writeOutcome_;
     CReportCapture capture_;
 };
 

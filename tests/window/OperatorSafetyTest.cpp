@@ -169,8 +169,11 @@ TEST_F(OperatorSafetyTest, CancelIsAStopAndSaysWhatTheControllerMayHold) {
     EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
     EXPECT_TRUE(LastBox().text.starts_with(L"Update stopped by the operator.\n\n"))
         << wxString(LastBox().text);
-    EXPECT_NE(LastBox().text.find(L"program the controller again before it is unplugged"),
-              std::wstring::npos);
+    // The controller is read back: the box says what it holds and which backup brings back what
+    // it held.
+    EXPECT_NE(LastBox().text.find(L"The controller is "), std::wstring::npos);
+    EXPECT_NE(LastBox().text.find(L"Restore the backup with Download: "), std::wstring::npos)
+        << wxString(LastBox().text);
     EXPECT_EQ(Text(kDeviceVid), L"NULL") << "the image is not the controller's any more";
     EXPECT_FALSE(Control(kUpdate)->IsEnabled());
     CloseAndWait();
