@@ -81,6 +81,9 @@ UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
                            const SerialScheme& scheme, const CProductionLog& log,
                            const ReservationHook& reserved);
 
+// The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).
+uint32_t LoadFailureIdOf(CDevTypeInfo& target);
+
 // True when the target's images carry the USB descriptor strings (FLASH and EEPROM on USB).
 bool HasSerialNumberString(CDevTypeInfo& target);
 

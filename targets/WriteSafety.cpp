@@ -65,6 +65,10 @@ BackupAttempt MakeBackup(CDevTypeInfo& target, const std::wstring& folder, uint3
     attempt.content = ReadControllerQuietly(target, /*ignoreStop=*/false, &failure);
     if (!attempt.content) {
         attempt.stopped = StopRequested();
+        attempt.failureId = failure != 0 ? failure
+                            : LoadFailureIdOf(target) == ids::kLoadEepromDataFail
+                                ? ids::kReadEepromFail
+                                : ids::kReadFlashFail;
         attempt.problem = L"the controller could not be read";
         if (failure != 0) {
             attempt.problem += L" (" + LoadStringText(failure) + L")";
@@ -81,6 +85,9 @@ BackupAttempt MakeBackup(CDevTypeInfo& target, const std::wstring& folder, uint3
     const BackupKind kind = BackupKindOf(target);
     attempt.path =
         SaveBackup(folder, kind.kind, kind.bus, serial, *attempt.content, keep, &attempt.problem);
+    if (!attempt.path) {
+        attempt.failureId = ids::kSaveImageFileFail;
+    }
     return attempt;
 }
 

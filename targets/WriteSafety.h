@@ -35,6 +35,7 @@ struct BackupAttempt {
     std::optional<std::vector<uint8_t>> content;  // what the controller held, when it was read
     std::optional<std::wstring> path;             // the saved backup
     std::wstring problem;                         // why there is no backup
+    uint32_t failureId = 0;                       // its identifier: the read's, or the save's
     bool stopped = false;                         // the operator stopped the read
 };
 
