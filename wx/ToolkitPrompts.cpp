@@ -80,6 +80,8 @@ std::optional<std::wstring> ToolkitSaveFile(const SaveFileRequest& request) {
     return path;
 }
 
+}  // namespace
+
 std::optional<size_t> ToolkitChooseFromList(const ListChoiceRequest& request) {
     wxDialog dialog(BoxParent(), wxID_ANY, request.title, wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
@@ -133,6 +135,8 @@ std::optional<size_t> ToolkitChooseFromList(const ListChoiceRequest& request) {
     }
     return static_cast<size_t>(list->GetFirstSelected());
 }
+
+namespace {
 
 void ToolkitPlatformBox(const std::wstring& text, const std::wstring& caption) {
     ToolkitMessageBox({text, caption, BoxIcon::None, BoxButtons::Ok});
