@@ -181,6 +181,10 @@ const FaultRow kFaultRows[] = {
      L"The controller is unchanged.", [](const Bytes& before, const Bytes&) { return before; }},
 };
 
+void PrintTo(const FaultRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class FailedWrite : public WriteSafetyTest, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(FailedWrite, TellsWhatTheControllerHolds) {
