@@ -78,11 +78,12 @@ std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
 }
 
 std::optional<ParsedCommand> ParseStandardGrammar(std::wstring_view workString) {
-    static constexpr std::array<Option, 4> kOptions{{
+    static constexpr std::array<Option, 5> kOptions{{
         {L"-W", 'W'},
         {L"-R", 'R'},
         {L"-I", 'I'},
         {L"-P", 'P'},
+        {L"-C", 'C'},
     }};
     return ParseFirstWord(workString, kOptions);
 }
@@ -131,7 +132,7 @@ int CParseArg::Excute_Arg() {
             g_dwErrorCode = ids::kNotSupport;
         }
     } else if (m_cmdLetter == 'W' || m_cmdLetter == 'R' || m_cmdLetter == 'I' ||
-               m_cmdLetter == 'P') {
+               m_cmdLetter == 'P' || m_cmdLetter == 'C') {
         RunCommand(m_cmdLetter, m_cmdArgument);
     }
     TraceWrite(scope, L"g_dwErrorCode return : ", static_cast<int>(g_dwErrorCode), L"\n");
@@ -165,6 +166,9 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
             break;
         case 'P':
             result = trelvik::ProgramFromCommandLine(target, argument);
+            break;
+        case 'C':
+            result = trelvik::RecordedCompare(target, argument);
             break;
         default:
             g_dwErrorCode = ids::kNotSupport;

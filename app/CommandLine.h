@@ -11,7 +11,7 @@ namespace trelvik {
 inline constexpr uint8_t kNoCommand = 0xFF;
 
 struct ParsedCommand {
-    uint8_t letter = kNoCommand;  // 'W', 'R', 'I', or 'L' in the LUN grammar
+    uint8_t letter = kNoCommand;  // 'W', 'R', 'I', 'P', 'C', or 'L' in the LUN grammar
     std::wstring argument;
 };
 
@@ -20,9 +20,9 @@ struct ParsedCommand {
 std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
                                          std::wstring_view executablePath);
 
-// The first word after the blanks that open the work string is the option: -W, -R or -I, in
-// either case, "/" accepted for "-". One blank after it, the argument runs to the end of the
-// line and is never searched for options. nullopt when the first word is no option or nothing
+// The first word after the blanks that open the work string is the option: -W, -R, -I, -P or
+// -C, in either case, "/" accepted for "-". One blank after it, the argument runs to the end of
+// the line and is never searched for options. nullopt when the first word is no option or nothing
 // follows it.
 std::optional<ParsedCommand> ParseStandardGrammar(std::wstring_view workString);
 // The same with the one option -LUN.

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "app/CompareCommand.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
@@ -78,6 +79,18 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     }
     FinishWithWarning(recorder, log);
     return result;
+}
+
+uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path) {
+    const CProductionLog log = CommandLineLog();
+    COperationRecorder recorder(&log, kOperationCompare);
+    const ControllerComparison outcome = CompareControllerWithFile(target, path);
+    DescribeFile(recorder.Record(), outcome.file.path, outcome.file.bytes);
+    if (outcome.comparison) {
+        DescribeImage(recorder.Record(), target, target.ImageData);
+    }
+    FinishWithWarning(recorder, log);
+    return outcome.result;
 }
 
 uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) {

@@ -13,6 +13,8 @@ namespace trelvik {
 // leaves the result as it is and adds a warning line on standard error.
 uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path);
 uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path);
+// -C, recorded as "compare": the file and what the controller answered, and whether they match.
+uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path);
 
 // -P: the serial goes to standard output on success; refusals come before the controller is
 // touched, with a line on standard error that says why.

@@ -42,7 +42,7 @@ struct ProductionRecord {
     std::wstring station;
     std::wstring program;
     std::wstring target;
-    std::wstring operation;  // read, erase, update, download, program
+    std::wstring operation;  // read, erase, update, download, program, compare
     std::wstring file;
     std::wstring fileCrc32;
     std::wstring imageCrc32;

@@ -73,6 +73,7 @@ constexpr std::array kStrings{
     StringEntry{ids::kSerialDoesNotFit, L"The serial number does not fit the image's record!"},
     StringEntry{ids::kProductionLogNotWritable, L"The production log cannot be written!"},
     StringEntry{ids::kNoSerialNumberString, L"This memory holds no serial number string!"},
+    StringEntry{ids::kControllerDiffers, L"The controller differs from the file!"},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),

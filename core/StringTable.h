@@ -57,6 +57,8 @@ inline constexpr uint32_t kSerialRangeUsedUp = 43001;
 inline constexpr uint32_t kSerialDoesNotFit = 43002;
 inline constexpr uint32_t kProductionLogNotWritable = 43003;
 inline constexpr uint32_t kNoSerialNumberString = 43004;
+// -C: the controller read back is not the file's image.
+inline constexpr uint32_t kControllerDiffers = 43020;
 }  // namespace ids
 
 namespace trelvik {

@@ -43,6 +43,19 @@ inline constexpr int kSaveImage = 1352;  // "Save ..."
 inline constexpr int kLoadImage = 1353;  // "Load ..."
 // The property sheet has no id of its own in the template; this one is free.
 inline constexpr int kDetailSheet = 1350;
+// Not in the template: opens the comparison view below.
+inline constexpr int kCompareWithFile = 1354;
+
+// The comparison view of the device image with a file ("Compare with file...").
+inline constexpr int kCompareView = 1700;
+inline constexpr int kCompareFilePath = 1701;
+inline constexpr int kCompareSummary = 1702;
+inline constexpr int kCompareDifferences = 1703;
+inline constexpr int kCompareUnlisted = 1704;
+inline constexpr int kCompareShowDevice = 1705;
+inline constexpr int kCompareShowFile = 1706;
+inline constexpr int kCompareListing = 1707;
+inline constexpr int kCompareClose = 1708;
 
 // LUN and inquiry-string page (template 104).
 inline constexpr int kLunPageTemplate = 104;

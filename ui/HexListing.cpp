@@ -14,15 +14,15 @@ void AppendHexByte(std::wstring& text, uint8_t byte) {
     text.push_back(kHexDigits[byte & 0x0F]);
 }
 
-// "%04X": upper-case hex, at least four digits.
-void AppendOffset(std::wstring& text, uint32_t offset) {
+// "%0*X": upper-case hex, at least `minimum` digits.
+void AppendOffset(std::wstring& text, uint32_t offset, int minimum) {
     wchar_t digits[8];
     int count = 0;
     do {
         digits[count++] = kHexDigits[offset & 0x0F];
         offset >>= 4;
     } while (offset != 0);
-    for (int i = count; i < 4; ++i) {
+    for (int i = count; i < minimum; ++i) {
         text.push_back(L'0');
     }
     while (count > 0) {
@@ -60,21 +60,26 @@ std::wstring HexListing(std::span<const uint8_t> image, std::optional<uint32_t> 
     for (uint32_t line = 0; line < window.lines; ++line) {
         const uint32_t offset = window.firstOffset + line * kHexBytesPerLine;
         const uint32_t count = std::min(kHexBytesPerLine, size - offset);
-        const std::span<const uint8_t> bytes = image.subspan(offset, count);
-        text.push_back(L'\n');
-        AppendOffset(text, offset);
-        text.append(L"h:  ");
-        for (uint8_t byte : bytes) {
-            AppendHexByte(text, byte);
-            text.push_back(L' ');
-        }
-        text.append((kHexBytesPerLine - count) * 3, L' ');
-        text.append(L"; ");
-        for (uint8_t byte : bytes) {
-            text.push_back(IsShownAsItself(byte) ? static_cast<wchar_t>(byte) : L'.');
-        }
+        AppendHexLine(text, offset, image.subspan(offset, count));
     }
     return text;
+}
+
+void AppendHexLine(std::wstring& text, uint32_t offset, std::span<const uint8_t> bytes,
+                   int offsetDigits) {
+    bytes = bytes.first(std::min<size_t>(bytes.size(), kHexBytesPerLine));
+    text.push_back(L'\n');
+    AppendOffset(text, offset, offsetDigits);
+    text.append(L"h:  ");
+    for (uint8_t byte : bytes) {
+        AppendHexByte(text, byte);
+        text.push_back(L' ');
+    }
+    text.append((kHexBytesPerLine - bytes.size()) * 3, L' ');
+    text.append(L"; ");
+    for (uint8_t byte : bytes) {
+        text.push_back(IsShownAsItself(byte) ? static_cast<wchar_t>(byte) : L'.');
+    }
 }
 
 }  // namespace trelvik

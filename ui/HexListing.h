@@ -29,6 +29,12 @@ struct HexWindow {
 // fewer than eight bytes.
 HexWindow HexListingWindow(uint32_t size, std::optional<uint32_t> record);
 
+// Appends one listing line: "\n%0*Xh:  " with the offset in at least `offsetDigits` digits, a
+// "%02X " for each of the (at most eight) bytes and three blanks for each missing one, "; " and
+// the bytes as characters (0x21 to 0x7E as themselves, every other byte as ".").
+void AppendHexLine(std::wstring& text, uint32_t offset, std::span<const uint8_t> bytes,
+                   int offsetDigits = 4);
+
 // The whole text: "---- :  BINARY DATA (%d BYTES)", then for each line "\n%04Xh:  ", eight
 // "%02X " (three blanks for each byte past the image's end), "; " and the bytes as characters
 // (0x21 to 0x7E as themselves, every other byte as ".", none past the image's end).

@@ -10,6 +10,7 @@
 #include "wx/AccessibleName.h"
 #include "wx/BinaryEditCtrl.h"
 #include "wx/ChoiceList.h"
+#include "wx/CompareDlg.h"
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
 
@@ -79,6 +80,8 @@ void CDetailDlg::MakeWindow() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnSave(); }, control::kSaveImage);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnLoad(); }, control::kLoadImage);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OpenComparison(); }, control::kCompareWithFile);
     model_.OnInitDialog();
 }
 
@@ -96,6 +99,7 @@ void CDetailDlg::CreateControls() {
     sheet_->AddPage(page2_, CDetailPage_2::kCaption);
     save_ = new wxButton(this, control::kSaveImage, L"Save ...");
     load_ = new wxButton(this, control::kLoadImage, L"Load ...");
+    compareButton_ = new wxButton(this, control::kCompareWithFile, L"Compare with file...");
     hex_ = new CBinaryEditCtrl(this, control::kHexView, wxDefaultPosition, wxDefaultSize);
     SetAccessibleName(*hex_, L"Binary Data");
 
@@ -133,6 +137,9 @@ void CDetailDlg::LayOut() {
     const int buttonTop = stripTop + kMargin;
     save_->SetSize(client.x - kMargin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     load_->SetSize(client.x - 2 * (kMargin + buttonWidth), buttonTop, buttonWidth, buttonHeight);
+    const int compareWidth = compareButton_->GetBestSize().x;
+    compareButton_->SetSize(load_->GetPosition().x - kMargin - compareWidth, buttonTop,
+                            compareWidth, buttonHeight);
     const int hexTop = buttonTop + buttonHeight + kMargin;
     hex_->SetSize(kMargin, hexTop, client.x - 2 * kMargin,
                   std::max(0, client.y - kMargin - hexTop));
@@ -178,8 +185,12 @@ void CDetailDlg::PostToSelf(uint32_t message, uint32_t wParam) {
 }
 
 void CDetailDlg::OnQueuedMessage(wxThreadEvent& event) {
-    model_.OnMessage(static_cast<uint32_t>(event.GetInt()),
-                     static_cast<uint32_t>(event.GetExtraLong()));
+    const auto message = static_cast<uint32_t>(event.GetInt());
+    model_.OnMessage(message, static_cast<uint32_t>(event.GetExtraLong()));
+    // A new image, or an edit of it: an open comparison shows what differs now.
+    if (compare_ && (message == WM_DEVICE_IMAGE_CHANGED || message == WM_HEX_REFRESH)) {
+        compare_->CompareAgain();
+    }
 }
 
 void CDetailDlg::ApplyTitle(const std::wstring& title) {
@@ -207,6 +218,8 @@ void CDetailDlg::PostHexLineDown() {
 void CDetailDlg::EnableButtons(bool load, bool save) {
     load_->Enable(load);
     save_->Enable(save);
+    // Like "Save ...", it needs a device image and an idle worker.
+    compareButton_->Enable(save);
 }
 
 void CDetailDlg::EnableDialog(bool enabled) {
@@ -216,6 +229,10 @@ void CDetailDlg::EnableDialog(bool enabled) {
 void CDetailDlg::ShowDialog(bool shown) {
     sheet_->Show(shown);
     Show(shown);
+    // The comparison belongs to the dialog: it goes when the dialog is hidden.
+    if (!shown && compare_) {
+        compare_->CloseView();
+    }
 }
 
 void CDetailDlg::FocusDialog() {
@@ -257,6 +274,20 @@ void CDetailDlg::EnablePage2Window(bool enabled) {
     if (page2_ != nullptr) {
         page2_->Enable(enabled);
     }
+}
+
+void CDetailDlg::OpenComparison() {
+    std::optional<CompareViewModel> comparison =
+        CompareDeviceImageWithChosenFile(static_cast<uint32_t>(target_.storageKind));
+    if (!comparison) {
+        return;
+    }
+    if (compare_ && !compare_->Closing()) {
+        compare_->ShowComparison(std::move(*comparison));
+    } else {
+        compare_ = new CCompareDlg(this, std::move(*comparison));
+    }
+    compare_->Present();
 }
 
 // ---- Closing --------------------------------------------------------------------------------

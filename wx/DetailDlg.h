@@ -7,11 +7,13 @@
 
 #include <wx/dialog.h>
 #include <wx/notebook.h>
+#include <wx/weakref.h>
 
 #include "ui/DetailDialogModel.h"
 #include "ui/MainDialogModel.h"
 
 class CBinaryEditCtrl;
+class CCompareDlg;
 class CDetailPage_1;
 class CDetailPage_2;
 class wxButton;
@@ -39,6 +41,8 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     CDetailSheet* Sheet() const { return sheet_; }
     CDetailPage_1* Page1() const { return page1_; }
     CDetailPage_2* Page2() const { return page2_; }
+    // The comparison view of "Compare with file...", while it is open.
+    CCompareDlg* CompareView() const { return compare_; }
     // Line steps the hex view has taken, and times it was rendered, since the dialog was made.
     int HexLineSteps() const { return hexLineSteps_; }
     int HexRenders() const { return hexRenders_; }
@@ -78,6 +82,8 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     void OnQueuedMessage(wxThreadEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // "Compare with file...": the device image against a file the operator chooses.
+    void OpenComparison();
 
     wxWindow* owner_;
     const trelvik::BuildTargetInfo target_;
@@ -87,6 +93,8 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     CDetailPage_2* page2_ = nullptr;
     wxButton* save_ = nullptr;
     wxButton* load_ = nullptr;
+    wxButton* compareButton_ = nullptr;
+    wxWeakRef<CCompareDlg> compare_;
     CBinaryEditCtrl* hex_ = nullptr;
     int sheetHeight_ = 0;
     int hexLineSteps_ = 0;

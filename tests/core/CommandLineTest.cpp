@@ -1,7 +1,10 @@
-// The command grammar and the exit status.
+// The command grammar, the exit status and the line -C prints for a difference.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/CommandLine.h"
+#include "app/CompareCommand.h"
 #include "app/TrelvikApp.h"
 
 namespace {
@@ -21,6 +24,8 @@ TEST(CommandGrammar, StandardGrammar) {
         {L" -W in.bin", 'W', L"in.bin"},
         {L" -I x", 'I', L"x"},
         {L" /r out.bin", 'R', L"out.bin"},
+        {L" -C golden.bin", 'C', L"golden.bin"},
+        {L" /c Golden.bin", 'C', L"Golden.bin"},
         {L" -w In.Bin", 'W', L"In.Bin"},
         {L"   -R out.bin", 'R', L"out.bin"},
         // Only the first word is the option; the argument runs to the end of the line and is
@@ -45,6 +50,7 @@ TEST(CommandGrammar, StandardGrammar) {
         {L"-R file", 0, nullptr},
         {L" --R file", 0, nullptr},
         {L" -RW file", 0, nullptr},
+        {L" -CR file", 0, nullptr},
         {L" -LUN 1", 0, nullptr},
         {L" a.bin -W b.bin", 0, nullptr},
         {L" \"-R\" a.bin", 0, nullptr},
@@ -104,6 +110,45 @@ TEST(ExitStatus, TheHostsFormOfTheIdentifierAndOneErrorLine) {
               L"41512 Reset Device Fail! Please Insert one Card if auto-delink function is "
               L"enable.");
     EXPECT_EQ(trelvik::ErrorLineFor(12345), L"12345 ");
+}
+
+// 0x03, 0x0A, 0x11, ...: no two neighbours alike.
+std::vector<uint8_t> Pattern(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> With(std::vector<uint8_t> bytes,
+                          std::initializer_list<std::pair<size_t, uint8_t>> changes) {
+    for (const auto& [address, value] : changes) {
+        bytes[address] = value;
+    }
+    return bytes;
+}
+
+TEST(CompareCommand, TheErrorLineNamesTheFirstDifference) {
+    const std::vector<uint8_t> image = Pattern(0x200);
+    struct Case {
+        std::vector<uint8_t> file;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {With(image, {{0x123, 0}}), L"first difference at 0x0123 (1 byte differs)"},
+        {With(image, {{0x10, 0}, {0x11, 0}, {0x1FF, 0}}),
+         L"first difference at 0x0010 (3 bytes differ)"},
+        {With(Pattern(0x210), {{4, 0}}),
+         L"first difference at 0x0004 (1 byte differs; the file is 16 bytes longer than the "
+         L"controller's 512)"},
+        {Pattern(0x1FF),
+         L"first difference at 0x01FF (the file is 1 byte shorter than the controller's 512; "
+         L"the bytes both hold are the same)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trelvik::DifferenceLine(trelvik::CompareImages(image, c.file)), c.line);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -38,6 +39,19 @@ TEST(StringTable, EveryIdentifierHasOneText) {
         EXPECT_TRUE(seen.count(id)) << id;
     }
     EXPECT_EQ(trelvik::LoadStringText(41600), L"") << "an identifier without text";
+}
+
+TEST(StringTable, EveryResultHasAnExitStatusOfItsOwnOnLinux) {
+    // A script on Linux sees only the identifier's low byte, so no two results may share one.
+    // The names (42000 to 42099) are never results.
+    std::map<uint32_t, uint32_t> byLowByte;
+    for (const trelvik::StringEntry& entry : trelvik::StringTable()) {
+        if (entry.id < ids::kNotSupport || (entry.id >= 42000 && entry.id < 42100)) {
+            continue;
+        }
+        const auto [it, added] = byLowByte.emplace(entry.id & 0xFF, entry.id);
+        EXPECT_TRUE(added) << entry.id << " exits like " << it->second;
+    }
 }
 
 TEST(StringTable, NamesOfTheBuildTarget) {
