@@ -21,6 +21,9 @@ inline constexpr uint32_t WM_DEVICE_COUNT = 1052;
 inline constexpr uint32_t WM_UNIT_PROGRAMMED = 1053;
 // The production log could not take the record of the operation whose result follows.
 inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1054;
+// The download file on disk is no longer the one loaded (wParam: trelvik::FileChange); the
+// Download request ended without touching the controller.
+inline constexpr uint32_t WM_DOWNLOAD_FILE_CHANGED = 1058;
 // Requests to the worker thread.
 inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
 inline constexpr uint32_t WM_THREAD_ERASE = 1074;
@@ -62,6 +65,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_DEVICE_COUNT, "WM_DEVICE_COUNT"},
     MessageName{WM_UNIT_PROGRAMMED, "WM_UNIT_PROGRAMMED"},
     MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
+    MessageName{WM_DOWNLOAD_FILE_CHANGED, "WM_DOWNLOAD_FILE_CHANGED"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
     MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},

@@ -57,6 +57,9 @@ inline constexpr uint32_t kSerialRangeUsedUp = 43001;
 inline constexpr uint32_t kSerialDoesNotFit = 43002;
 inline constexpr uint32_t kProductionLogNotWritable = 43003;
 inline constexpr uint32_t kNoSerialNumberString = 43004;
+// The window's Download: the file loaded is no longer on disk to compare with.
+inline constexpr uint32_t kDownloadFileGone = 43030;
+inline constexpr uint32_t kDownloadFileUnreadable = 43031;
 }  // namespace ids
 
 namespace trelvik {

@@ -12,6 +12,7 @@
 #include "wx/ChoiceList.h"
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
+#include "wx/FileDropTarget.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ void CDetailDlg::MakeWindow() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnSave(); }, control::kSaveImage);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnLoad(); }, control::kLoadImage);
+    // A .bin file dropped on the dialog is loaded as "Load ..." loads it.
+    AcceptDroppedFiles(
+        *this, [this](const std::vector<std::wstring>& paths) { model_.OnFilesDropped(paths); });
     model_.OnInitDialog();
 }
 
