@@ -11,7 +11,12 @@
 
 #include <cstdio>
 
+#include "tests/window/RealQuestions.h"
+
 namespace {
+
+// Set by a test that answers a box on the display with real input.
+bool g_modalDialogsAllowed = false;
 
 class TestApp final : public wxApp {
   public:
@@ -22,6 +27,9 @@ class TestApp final : public wxApp {
 class UnexpectedModalHook final : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
+        if (g_modalDialogsAllowed) {
+            return wxID_NONE;
+        }
         ADD_FAILURE() << "an unexpected modal dialog: " << dialog->GetTitle().ToStdString();
         return wxID_CANCEL;
     }
@@ -36,6 +44,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
 }
 
 }  // namespace
+
+void trelvik::testing::AllowModalDialogs(bool allow) {
+    g_modalDialogsAllowed = allow;
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
