@@ -68,7 +68,10 @@ void RecentFiles::Save(CIniFile& ini, const std::string& section) const {
     for (size_t i = 0; i < kRecentFileLimit; ++i) {
         const RememberedPathSetting setting =
             i < paths_.size() ? EncodeRememberedPath(paths_[i]) : RememberedPathSetting{};
-        ini.SetEntry(section, FileKey(i), setting.ansi, true);
+        // Past the list's end a key is only emptied, where an older list left one.
+        if (i < paths_.size() || ini.FindEntry(ini.FindSection(section), FileKey(i)) >= 0) {
+            ini.SetEntry(section, FileKey(i), setting.ansi, true);
+        }
         // The escaped twin only where it is needed, or where an older one must be emptied.
         if (!setting.escaped.empty() || !ini.GetEntry(section, EscapedKey(i), "").empty()) {
             ini.SetEntry(section, EscapedKey(i), setting.escaped, true);

@@ -31,7 +31,8 @@ class RecentFiles {
     // download path uses for names the ANSI code page cannot hold (ui/RememberedPath.h). Empty
     // values and repeats are skipped; the newest comes first.
     void Load(const CIniFile& ini, const std::string& section);
-    // Writes File1 to File8 (a key with no file left empty, so no older entry comes back).
+    // Writes one key per file, and empties the keys of an older, longer list, so that none of
+    // its entries comes back.
     void Save(CIniFile& ini, const std::string& section) const;
 
   private:

@@ -119,7 +119,7 @@ TEST(RecentFiles, KeptInTheProgramsSectionAndReadBack) {
     EXPECT_EQ(ini.GetEntry(section, "File2", "?"), "");
     EXPECT_EQ(ini.GetEntry(section, "File2 (escaped)", "?"), "/images/out%E9.bin");
     EXPECT_EQ(ini.GetEntry(section, "File3", "?"), "/images/caf\xE9.bin");
-    EXPECT_EQ(ini.GetEntry(section, "File4", "?"), "") << "every key is written";
+    EXPECT_EQ(ini.GetEntry(section, "File4", "?"), "?") << "one key per file";
 
     CIniFile reread(L"");
     ASSERT_TRUE(reread.LoadFromText(ini.SaveToText()));
@@ -134,6 +134,8 @@ TEST(RecentFiles, KeptInTheProgramsSectionAndReadBack) {
     loaded.Load(reread, section);
     EXPECT_EQ(loaded.Paths(), (Paths{L"/images/only.bin"}));
     EXPECT_EQ(reread.GetEntry(section, "File2 (escaped)", "?"), "");
+    EXPECT_EQ(reread.GetEntry(section, "File3", "?"), "");
+    EXPECT_EQ(reread.GetEntry(section, "File4", "?"), "?");
 }
 
 TEST(RecentFiles, HandEditedSectionIsTakenWithoutGapsRepeatsOrExtras) {
