@@ -53,10 +53,30 @@ void MainDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
 }
 
 void MainDialogModel::OnDownloadFileChanged(uint32_t change) {
-    if (closing_) {
+    if (closing_ || !worker_) {
         return;
     }
-    switch (static_cast<FileChange>(change)) {
+    FileCheck check = worker_->LastFileCheck();
+    check.change = static_cast<FileChange>(change);
+    HandleChangedDownloadFile(check);
+}
+
+bool MainDialogModel::FileChangedBeforeBurn() {
+    if (!worker_ || !worker_->LoadedFile() || target_ == nullptr) {
+        return false;
+    }
+    // An EFUSE image is a few bytes: read on this thread, while the worker is idle. The
+    // worker's own check right before the burn still decides.
+    const FileCheck check = CheckFileAgainst(target_->FilePath, *worker_->LoadedFile());
+    if (check.change == FileChange::Unchanged) {
+        return false;
+    }
+    HandleChangedDownloadFile(check);
+    return true;
+}
+
+void MainDialogModel::HandleChangedDownloadFile(const FileCheck& check) {
+    switch (check.change) {
         case FileChange::Gone:
             view_.PostToSelf(WM_OP_FAILED, ids::kDownloadFileGone);
             return;
@@ -67,7 +87,7 @@ void MainDialogModel::OnDownloadFileChanged(uint32_t change) {
         case FileChange::Unchanged:
             break;
     }
-    if (!ConfirmReloadChangedFile()) {
+    if (!ConfirmReloadChangedFile(check)) {
         SetUiState(false, false);
         ReturnFocus();
         return;
@@ -78,12 +98,11 @@ void MainDialogModel::OnDownloadFileChanged(uint32_t change) {
     PostRequest(WM_THREAD_LOAD_FILE);
 }
 
-bool MainDialogModel::ConfirmReloadChangedFile() {
+bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
     std::wstring loaded = L"(not known)";
     std::wstring now;
     if (worker_ && worker_->LoadedFile()) {
         const FileFingerprint& taken = *worker_->LoadedFile();
-        const FileCheck& check = worker_->LastFileCheck();
         loaded = DescribeFingerprint(taken);
         now = check.crc ? DescribeFingerprint({check.size, check.modified, *check.crc})
                         : GroupedNumber(check.size) + L" bytes";

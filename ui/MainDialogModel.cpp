@@ -656,10 +656,16 @@ void MainDialogModel::StartDownload() {
             return;
         }
     }
-    if (targetInfo_.storageKind == kEfuse && !ConfirmFuseBurn(target_->FileData)) {
-        startedBy_ = 0;
-        SetUiState(false, false);
-        return;
+    if (targetInfo_.storageKind == kEfuse) {
+        // The burn question is asked only about what the file on disk holds now.
+        if (FileChangedBeforeBurn()) {
+            return;
+        }
+        if (!ConfirmFuseBurn(target_->FileData)) {
+            startedBy_ = 0;
+            SetUiState(false, false);
+            return;
+        }
     }
     PostRequest(WM_THREAD_DOWNLOAD);
 }

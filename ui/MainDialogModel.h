@@ -193,7 +193,13 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void StartDownload();
     // The worker found the download file on disk changed, gone or unreadable.
     void OnDownloadFileChanged(uint32_t change);
-    bool ConfirmReloadChangedFile();
+    // Refuses the Download of a file that is gone or unreadable, or asks whether to load a
+    // changed one again and download that.
+    void HandleChangedDownloadFile(const FileCheck& check);
+    bool ConfirmReloadChangedFile(const FileCheck& check);
+    // EFUSE, before its burn question: the file on disk compared with what was loaded, so that
+    // the question lists the bits of what the file holds now.
+    bool FileChangedBeforeBurn();
     void OnDetailToggle();
     void OnClose();
     // The station's reports and the unit's own reports while a station request runs; true when

@@ -254,6 +254,45 @@ TEST_F(FileSideModelTest, CancelWhileTheChangedFileLoadsAgainDownloadsNothing) {
     CloseAndWait();
 }
 
+// Fuses burn for good: the burn question lists only the bits of what the file holds now, so a
+// changed file is asked about first.
+TEST_F(FileSideModelTest, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
+    StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
+    OpenDialog(kEfuseUsb);
+    Click(kRead);
+    ASSERT_TRUE(PumpUntilIdle());
+    const std::vector<uint8_t> burnt = sim_->Memory(0, "efuse");
+    ASSERT_EQ(burnt.size(), 16u);
+    std::string fuses(burnt.begin(), burnt.end());
+    const fs::path file = Write("fuses.bin", fuses);
+    Choose(file);
+    ASSERT_TRUE(model_->FileImageValid());
+    ASSERT_EQ(fuses[0], '\xE1');
+    fuses[0] = '\xE0';  // one more bit to burn
+    WriteBytes(file, fuses);
+    sim_->ClearJournal();
+
+    questionAnswer_ = BoxAnswer::No;
+    size_t boxes = boxes_.size();
+    Click(kDownload);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_EQ(boxes_.size(), boxes + 1) << "one question, and no burn question about old bytes";
+    EXPECT_TRUE(boxes_.back().text.starts_with(kQuestion)) << boxes_.back().text;
+    EXPECT_TRUE(sim_->Journal().empty());
+
+    questionAnswer_ = BoxAnswer::Yes;
+    boxes = boxes_.size();
+    Click(kDownload);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_EQ(boxes_.size(), boxes + 3) << "change, burn, result";
+    EXPECT_TRUE(boxes_[boxes].text.starts_with(kQuestion));
+    EXPECT_NE(boxes_[boxes + 1].text.find(L"byte 0: E1 -> E0"), std::wstring::npos)
+        << boxes_[boxes + 1].text;
+    EXPECT_EQ(boxes_[boxes + 2].text, L"Download EFUSE Code Succeed.");
+    EXPECT_EQ(sim_->Memory(0, "efuse"), std::vector<uint8_t>(fuses.begin(), fuses.end()));
+    CloseAndWait();
+}
+
 // ---- The file group's size and CRC-32 ------------------------------------------------------
 
 TEST_F(FileSideModelTest, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
