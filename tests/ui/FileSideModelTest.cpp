@@ -263,12 +263,16 @@ TEST_F(FileSideModelTest, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
     ASSERT_TRUE(PumpUntilIdle());
     const std::vector<uint8_t> burnt = sim_->Memory(0, "efuse");
     ASSERT_EQ(burnt.size(), 16u);
-    std::string fuses(burnt.begin(), burnt.end());
-    const fs::path file = Write("fuses.bin", fuses);
+    // Loaded: a bit of byte 1 to burn. On disk when Download is pressed: a bit of byte 0.
+    std::string loaded(burnt.begin(), burnt.end());
+    ASSERT_EQ(loaded[1], '\xF7');
+    loaded[1] = '\xF6';
+    const fs::path file = Write("fuses.bin", loaded);
     Choose(file);
     ASSERT_TRUE(model_->FileImageValid());
+    std::string fuses(burnt.begin(), burnt.end());
     ASSERT_EQ(fuses[0], '\xE1');
-    fuses[0] = '\xE0';  // one more bit to burn
+    fuses[0] = '\xE0';
     WriteBytes(file, fuses);
     sim_->ClearJournal();
 
@@ -288,6 +292,8 @@ TEST_F(FileSideModelTest, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
     EXPECT_TRUE(boxes_[boxes].text.starts_with(kQuestion));
     EXPECT_NE(boxes_[boxes + 1].text.find(L"byte 0: E1 -> E0"), std::wstring::npos)
         << boxes_[boxes + 1].text;
+    EXPECT_EQ(boxes_[boxes + 1].text.find(L"byte 1:"), std::wstring::npos)
+        << "the loaded bytes are not what burns";
     EXPECT_EQ(boxes_[boxes + 2].text, L"Download EFUSE Code Succeed.");
     EXPECT_EQ(sim_->Memory(0, "efuse"), std::vector<uint8_t>(fuses.begin(), fuses.end()));
     CloseAndWait();
