@@ -25,6 +25,9 @@ inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1054;
 inline constexpr uint32_t WM_BACKUP_MADE = 1055;
 // A failed or stopped write's read-back: what the controller now holds comes before the result.
 inline constexpr uint32_t WM_WRITE_OUTCOME = 1056;
+// The download file on disk is no longer the one loaded (wParam: trelvik::FileChange); the
+// Download request ended without touching the controller.
+inline constexpr uint32_t WM_DOWNLOAD_FILE_CHANGED = 1058;
 // Requests to the worker thread.
 inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
 inline constexpr uint32_t WM_THREAD_ERASE = 1074;
@@ -70,6 +73,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
     MessageName{WM_BACKUP_MADE, "WM_BACKUP_MADE"},
     MessageName{WM_WRITE_OUTCOME, "WM_WRITE_OUTCOME"},
+    MessageName{WM_DOWNLOAD_FILE_CHANGED, "WM_DOWNLOAD_FILE_CHANGED"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
     MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},

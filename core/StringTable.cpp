@@ -67,13 +67,14 @@ constexpr std::array kStrings{
     StringEntry{ids::kChipNameBase + 3, L"KX210 VC"},
     StringEntry{ids::kChipNameBase + 4, L"KX300"},
     StringEntry{ids::kChipNameBase + 5, L"KX400"},
-    StringEntry{ids::kProductionSettingsInvalid,
-                L"Production settings are missing or invalid!"},
+    StringEntry{ids::kProductionSettingsInvalid, L"Production settings are missing or invalid!"},
     StringEntry{ids::kSerialRangeUsedUp, L"No serial number is left in the range!"},
     StringEntry{ids::kSerialDoesNotFit, L"The serial number does not fit the image's record!"},
     StringEntry{ids::kProductionLogNotWritable, L"The production log cannot be written!"},
     StringEntry{ids::kNoSerialNumberString, L"This memory holds no serial number string!"},
     StringEntry{ids::kControllerDiffers, L"The controller differs from the file!"},
+    StringEntry{ids::kDownloadFileGone, L"The download file is gone!"},
+    StringEntry{ids::kDownloadFileUnreadable, L"The download file cannot be read!"},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),

@@ -59,6 +59,9 @@ inline constexpr uint32_t kProductionLogNotWritable = 43003;
 inline constexpr uint32_t kNoSerialNumberString = 43004;
 // -C: the controller read back is not the file's image.
 inline constexpr uint32_t kControllerDiffers = 43020;
+// The window's Download: the file loaded is no longer on disk to compare with.
+inline constexpr uint32_t kDownloadFileGone = 43030;
+inline constexpr uint32_t kDownloadFileUnreadable = 43031;
 }  // namespace ids
 
 namespace trelvik {

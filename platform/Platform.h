@@ -101,6 +101,12 @@ bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes);
 
 // Length of a regular file in bytes, 0 when it cannot be opened.
 uint64_t FileLength(const std::wstring& path);
+// When the file's content was last written, in nanoseconds since 1970-01-01 UTC, as finely as
+// the file system keeps it; nullopt when the file cannot be inspected.
+std::optional<int64_t> FileModificationTime(const std::wstring& path);
+// True when the two paths name one file by this host's rule for names: exactly the same text on
+// POSIX, the same text regardless of case on Windows (as its file systems compare names).
+bool SamePathName(const std::wstring& a, const std::wstring& b);
 // Reads exactly `buffer.size()` bytes from the start of the file; false when the file is shorter
 // or cannot be read.
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer);

@@ -14,6 +14,10 @@ inline constexpr int kUpdate = 1013;  // "Cancel" while a device operation runs
 inline constexpr int kBrowse = 1014;
 inline constexpr int kDownload = 1015;  // "Cancel" while the file is loaded or downloaded
 inline constexpr int kDownloadPath = 1016;
+// Beside "...": the download files loaded last. Below the path: the loaded file's size and
+// CRC-32. Not in the template; these ids are free there.
+inline constexpr int kRecentFiles = 1017;
+inline constexpr int kFileSummary = 1018;
 inline constexpr int kProgress = 1021;
 inline constexpr int kDetail = 1022;  // ">"
 inline constexpr int kDeviceGroup = 1101;

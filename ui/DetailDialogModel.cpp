@@ -11,6 +11,7 @@
 #include "targets/DevTypeInfo.h"
 #include "targets/ImageFiles.h"
 #include "ui/ControlIds.h"
+#include "ui/DroppedFiles.h"
 #include "ui/HexListing.h"
 #include "ui/HexScroll.h"
 #include "ui/KxThread.h"
@@ -77,6 +78,7 @@ void DetailDialogModel::LoadBinaryInfo() {
 
 void DetailDialogModel::SetUiState(uint32_t deviceBusy, uint32_t fileBusy) {
     const bool idle = deviceBusy == 0 && fileBusy == 0;
+    idle_ = idle;
     // While an operation runs the worker owns the image: it is not even looked at.
     view_.EnableButtons(idle, idle && g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty());
     view_.EnableDialog(idle);
@@ -158,10 +160,32 @@ void DetailDialogModel::OnSave() {
 void DetailDialogModel::OnLoad() {
     std::optional<std::wstring> chosen =
         ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
-    if (!chosen || !g_pDevTypeInfo) {
+    if (chosen) {
+        LoadImageFrom(*chosen);
+    }
+}
+
+void DetailDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
+    const DropChoice choice = ChooseDroppedFile(paths);
+    std::wstring refusal = choice.refusal;
+    if (choice.path && !idle_) {
+        refusal =
+            L"The device image cannot change while an operation runs. Drop the file "
+            L"again when it has ended.";
+    }
+    if (!refusal.empty()) {
+        ShowMessageBox(
+            {refusal, MessageCaption(target_.storageKind), BoxIcon::Warning, BoxButtons::Ok});
         return;
     }
-    g_pDevTypeInfo->ImagePath = *chosen;
+    LoadImageFrom(*choice.path);
+}
+
+void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
+    if (!g_pDevTypeInfo) {
+        return;
+    }
+    g_pDevTypeInfo->ImagePath = path;
     const bool hadImage = !g_pDevTypeInfo->ImageData.empty();
     const bool loaded = g_pDevTypeInfo->LoadImageFile();
     const ImageFileProblem problem = g_pDevTypeInfo->LastImageFileProblem();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/WindowLayout.h"
 
@@ -61,6 +62,10 @@ class DetailDialogModel {
     void SetUiState(uint32_t deviceBusy, uint32_t fileBusy);
     void OnSave();
     void OnLoad();
+    // Files dropped on the dialog: one .bin file is loaded into the device image exactly as
+    // "Load ..." loads it; anything else, or a drop while an operation runs, is refused with a
+    // box that says why.
+    void OnFilesDropped(const std::vector<std::wstring>& paths);
     // Enter, Escape and the close box: the main dialog hides the dialog, as ">" does.
     void OnOK();
     void OnCancel();
@@ -81,9 +86,13 @@ class DetailDialogModel {
     void ShowBinary();
     void Scroll(uint32_t message, uint32_t n);
     bool DeviceImageDecodes() const;
+    // "Load ..." once its file is chosen.
+    void LoadImageFrom(const std::wstring& path);
 
     DetailDialogView& view_;
     const BuildTargetInfo target_;
+    // The pair of the main dialog's last busy state: only an idle dialog may replace the image.
+    bool idle_ = true;
     bool hexHasData_ = false;
     uint32_t hexByteCount_ = 0;
     std::optional<uint32_t> hexRecord_;

@@ -39,6 +39,8 @@ struct IdentityTexts {
 // Everything the main dialog's data exchange moves between its members and its controls.
 struct MainDialogMembers {
     std::wstring downloadPath;
+    // The loaded download file's size and CRC-32; empty while none is loaded.
+    std::wstring fileSummary;
     IdentityTexts device;
     IdentityTexts file;
     bool operator==(const MainDialogMembers&) const = default;

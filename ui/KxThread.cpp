@@ -139,10 +139,13 @@ void CKxThread::OnLoadFile() {
         target_.ReleaseFileImage();
     }
     if (lastFileProblem_ != ImageFileProblem::None) {
+        loadedFile_.reset();
         ReportFailure(ids::kLoadFlashDataFail);
         Notify(WM_FILE_IMAGE_LOADED, 0);
         return;
     }
+    // Taken from the bytes as read, before the operator's file fields go into them.
+    loadedFile_ = trelvik::TakeFingerprint(target_.FilePath, target_.FileData);
     Notify(WM_FILE_IMAGE_LOADED, 1);
 }
 
@@ -210,6 +213,16 @@ void CKxThread::OnUpdate() {
 }
 
 void CKxThread::OnDownload() {
+    // Checked here, right before the erase: the file the operator sees named must still hold
+    // what was loaded. Otherwise nothing is written, and the window says why or asks whether
+    // to load it again.
+    if (loadedFile_) {
+        lastFileCheck_ = trelvik::CheckFileAgainst(target_.FilePath, *loadedFile_);
+        if (lastFileCheck_.change != trelvik::FileChange::Unchanged) {
+            Notify(WM_DOWNLOAD_FILE_CHANGED, static_cast<uint32_t>(lastFileCheck_.change));
+            return;
+        }
+    }
     trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationDownload);
     trelvik::DescribeFile(recorder.Record(), target_.FilePath, target_.FileData);
     trelvik::DescribeImage(recorder.Record(), target_, target_.FileData);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/FileFingerprint.h"
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
 #include "targets/DevTypeInfo.h"
@@ -52,6 +53,12 @@ class CKxThread {
     // Why the last download file was refused. Like the images, it belongs to the worker until
     // the request's last report.
     ImageFileProblem LastFileProblem() const { return lastFileProblem_; }
+    // What the download file held when it was loaded; nothing while no file is loaded. Like
+    // the images, it belongs to the worker until the request's last report.
+    const std::optional<trelvik::FileFingerprint>& LoadedFile() const { return loadedFile_; }
+    // What the last Download found on disk in place of the loaded file; read after
+    // WM_DOWNLOAD_FILE_CHANGED.
+    const trelvik::FileCheck& LastFileCheck() const { return lastFileCheck_; }
     // The job of the next WM_THREAD_PROGRAM_UNIT; set before the request is posted, as the
     // request itself carries nothing.
     void SetStationJob(trelvik::StationJob job);
@@ -117,6 +124,8 @@ class CKxThread {
     // as there is nothing to run it with.
     bool bound_ = false;
     ImageFileProblem lastFileProblem_ = ImageFileProblem::None;
+    std::optional<trelvik::FileFingerprint> loadedFile_;
+    trelvik::FileCheck lastFileCheck_;
     // Guarded by their own mutex: the window writes the job and reads the result while the
     // worker may be on another request.
     mutable std::mutex stationMutex_;

@@ -41,7 +41,7 @@ constexpr auto kWorkerSettleTime = 128ms;
 bool IsWorkerReport(uint32_t message) {
     return message == WM_OP_FAILED || message == WM_OP_SUCCEEDED ||
            message == WM_FILE_IMAGE_LOADED || message == WM_DEVICE_IMAGE_CHANGED ||
-           message == WM_BACKUP_MADE;
+           message == WM_BACKUP_MADE || message == WM_DOWNLOAD_FILE_CHANGED;
 }
 
 std::wstring FirstParagraph(const std::wstring& text) {
@@ -219,6 +219,7 @@ void MainDialogModel::LoadUserSetting() {
     if (!members_.downloadPath.empty()) {
         MakeAbsolutePath(members_.downloadPath);
     }
+    recentFiles_.Load(*g_pIniFile, RecentFilesSection(section));
 }
 
 void MainDialogModel::SaveUserSetting() {
@@ -235,6 +236,7 @@ void MainDialogModel::SaveUserSetting() {
         !g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, "").empty()) {
         g_pIniFile->SetEntry(section, kDownloadFileEscapedKey, setting.escaped, true);
     }
+    recentFiles_.Save(*g_pIniFile, RecentFilesSection(section));
 }
 
 void MainDialogModel::InitUI() {
@@ -299,6 +301,8 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
                 pendingOutcome_ = worker_->LastWriteOutcome();
             }
             return;
+        case WM_DOWNLOAD_FILE_CHANGED:
+            return OnDownloadFileChanged(wParam);
         case WM_DIALOG_COMMAND:
             // The detail dialog's close asks for what ">" does.
             return OnCommand(static_cast<int>(wParam));
@@ -330,6 +334,10 @@ void MainDialogModel::NoteReport(uint32_t message) {
         case WM_THREAD_UPDATE:
         case WM_THREAD_DOWNLOAD:
             // The worker still prepares, checks or lets go of the device image after the result.
+            // A Download that found its file changed ends before it touched anything.
+            if (message == WM_DOWNLOAD_FILE_CHANGED) {
+                break;
+            }
             if (message != WM_DEVICE_IMAGE_CHANGED) {
                 return;
             }
@@ -417,18 +425,34 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     if (message == WM_OP_FAILED && stopRequested_ && request != 0) {
         return StoppedText(request, targetInfo_.storageKind);
     }
+    if (stringId == ids::kDownloadFileGone || stringId == ids::kDownloadFileUnreadable) {
+        return text + L"\n\n" + (target_ != nullptr ? target_->FilePath : members_.downloadPath) +
+               L"\n\nNothing was written to the controller.";
+    }
     return text;
 }
 
 void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
     if (valid != 0) {
         ShowFileFields();
+        if (target_ != nullptr) {
+            recentFiles_.Add(target_->FilePath);
+        }
     } else {
         ClearFileFields();
     }
     ShowMembers();
     view_.PostToSelf(WM_PROGRESS, 0);
     SetUiState(false, false);
+    if (reloadForDownload_) {
+        reloadForDownload_ = false;
+        // Cancel pressed during the load, or a file now refused: nothing is downloaded.
+        if (valid != 0 && !stopRequested_ && !closing_) {
+            StartDownload();
+        } else {
+            startedBy_ = 0;
+        }
+    }
 }
 
 void MainDialogModel::OnDeviceImageChanged(uint32_t valid, uint32_t request) {
@@ -485,9 +509,9 @@ bool MainDialogModel::DeviceImageValid() {
 void MainDialogModel::SetUiState(bool deviceBusy, bool fileBusy) {
     deviceBusy_ = deviceBusy;
     fileBusy_ = fileBusy;
-    view_.ApplyUiState(
-        UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_,
-                      workerReady_, fileImageValid_, stationRunning_ || stationRequest_ != 0}));
+    view_.ApplyUiState(UiStateTable(
+        {deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_, workerReady_,
+         fileImageValid_, stationRunning_ || stationRequest_ != 0, !recentFiles_.Empty()}));
     if (g_pDetailDlg != nullptr) {
         // The detail dialog reads the device image to enable its pages: while the worker still
         // owns the image (a Read's result comes before its image report) it counts as busy.
@@ -526,11 +550,16 @@ void MainDialogModel::ShowDeviceFields() {
 void MainDialogModel::ShowFileFields() {
     fileImageValid_ = true;
     members_.file = target_ != nullptr ? FileIdentity(*target_) : MissingIdentity();
+    members_.fileSummary.clear();
+    if (worker_ && worker_->LoadedFile()) {
+        members_.fileSummary = DescribeFingerprint(*worker_->LoadedFile());
+    }
 }
 
 void MainDialogModel::ClearFileFields() {
     fileImageValid_ = false;
     members_.file = MissingIdentity();
+    members_.fileSummary.clear();
     view_.FocusDownload();
 }
 
@@ -572,6 +601,8 @@ void MainDialogModel::OnCommand(int id) {
             return OnUpdateOrCancel();
         case control::kBrowse:
             return OnBrowse();
+        case control::kRecentFiles:
+            return OnRecentFiles();
         case control::kDownload:
             return OnDownloadOrCancel();
         case control::kDetail:
@@ -670,13 +701,15 @@ void MainDialogModel::OnUpdateOrCancel() {
 void MainDialogModel::OnBrowse() {
     std::optional<std::wstring> chosen = ChooseOpenFile(
         {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
-    if (!chosen || target_ == nullptr) {
-        return;
+    if (chosen) {
+        LoadDownloadFileFrom(*chosen);
     }
-    LoadDownloadFileFrom(*chosen);
 }
 
 void MainDialogModel::LoadDownloadFileFrom(const std::wstring& path) {
+    if (target_ == nullptr) {
+        return;
+    }
     members_.downloadPath = path;
     ShowMembers();
     SetUiState(false, true);
@@ -727,6 +760,10 @@ void MainDialogModel::OnDownloadOrCancel() {
         SetStopFlag(1);
         return;
     }
+    StartDownload();
+}
+
+void MainDialogModel::StartDownload() {
     startedBy_ = control::kDownload;
     SetUiState(false, true);
     TakeMembers();
@@ -746,10 +783,16 @@ void MainDialogModel::OnDownloadOrCancel() {
             return;
         }
     }
-    if (targetInfo_.storageKind == kEfuse && !ConfirmFuseBurn(target_->FileData)) {
-        startedBy_ = 0;
-        SetUiState(false, false);
-        return;
+    if (targetInfo_.storageKind == kEfuse) {
+        // The burn question is asked only about what the file on disk holds now.
+        if (FileChangedBeforeBurn()) {
+            return;
+        }
+        if (!ConfirmFuseBurn(target_->FileData)) {
+            startedBy_ = 0;
+            SetUiState(false, false);
+            return;
+        }
     }
     PostWrite(WM_THREAD_DOWNLOAD);
 }

@@ -15,6 +15,7 @@
 #include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/RecentFiles.h"
 #include "ui/StationModel.h"
 #include "ui/ThreadFlag.h"
 #include "ui/UiState.h"
@@ -62,6 +63,10 @@ class MainDialogView {
     virtual CDetailDialogPort* NewDetailDialog() = 0;
     // Destroys the detail dialog that NewDetailDialog made.
     virtual void DestroyDetailDialog() = 0;
+    // Offers the menu of recent files under the "Recent" button and waits for the operator:
+    // the index of the entry chosen, or nothing when the menu was dismissed.
+    virtual std::optional<size_t> ShowRecentFilesMenu(
+        const std::vector<RecentMenuEntry>& entries) = 0;
 };
 
 }  // namespace trelvik
@@ -114,6 +119,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void OnRestoreBackup();
     // The operator changed a device field's text.
     void OnDeviceFieldChanged(IdentityField field);
+    // Files dropped on the window: one .bin file is loaded as the download file, as "..."
+    // loads it; anything else is refused with a box that says why.
+    void OnFilesDropped(const std::vector<std::wstring>& paths);
     // Whether a field may take `text` as the operator types or pastes it: identifiers only hex
     // digits, strings only while the three still fit the image of their side.
     bool FieldAccepts(ImageSide side, IdentityField field, const std::wstring& text);
@@ -132,6 +140,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     bool RequestInFlight() const { return requestInFlight_ != 0; }
     const BuildTargetInfo& Target() const { return targetInfo_; }
     DeviceImageSource DeviceSource() const { return deviceSource_; }
+    const RecentFiles& Recent() const { return recentFiles_; }
 
     // The production station window, while it is open: it gets the station's reports. Null
     // when it closes; a unit still in flight is then accounted for here.
@@ -179,9 +188,22 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void StartDeviceOperation(uint32_t request);
     void OnUpdateOrCancel();
     void OnBrowse();
-    // Loads the file as the download file, as a choice with "..." does.
+    void OnRecentFiles();
+    // The one way a download file is chosen: by "...", from the recent files or by a drop.
     void LoadDownloadFileFrom(const std::wstring& path);
+    // True when the file side takes a new file: idle, the worker ready, the detail dialog hidden.
+    bool FileSideFree() const;
     void OnDownloadOrCancel();
+    void StartDownload();
+    // The worker found the download file on disk changed, gone or unreadable.
+    void OnDownloadFileChanged(uint32_t change);
+    // Refuses the Download of a file that is gone or unreadable, or asks whether to load a
+    // changed one again and download that.
+    void HandleChangedDownloadFile(const FileCheck& check);
+    bool ConfirmReloadChangedFile(const FileCheck& check);
+    // EFUSE, before its burn question: the file on disk compared with what was loaded, so that
+    // the question lists the bits of what the file holds now.
+    bool FileChangedBeforeBurn();
     void OnDetailToggle();
     void OnClose();
     // The station's reports and the unit's own reports while a station request runs; true when
@@ -255,6 +277,12 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     uint32_t pendingWrite_ = 0;
     // What a failed or stopped write left on the controller, for its result box.
     std::wstring pendingOutcome_;
+
+    // The download files loaded last, newest first.
+    RecentFiles recentFiles_;
+    // The operator chose to load a changed download file again: Download goes on once it is
+    // loaded and accepted.
+    bool reloadForDownload_ = false;
 };
 
 }  // namespace trelvik

@@ -26,6 +26,8 @@ std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
     for (int id : {control::kBrowse, control::kDownloadPath}) {
         table.push_back({id, fileSideFree, std::nullopt, std::nullopt});
     }
+    table.push_back(
+        {control::kRecentFiles, fileSideFree && in.hasRecentFiles, std::nullopt, std::nullopt});
     // "Cancel" while the file side runs; "Download" only with an accepted file.
     table.push_back(
         {control::kDownload,

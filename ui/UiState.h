@@ -25,6 +25,8 @@ struct UiStateInputs {
     bool fileImageValid = true;
     // The production station runs its loop: the window's own operations wait until it stops.
     bool stationRunning = false;
+    // Files were loaded before: the "Recent" menu has something to offer.
+    bool hasRecentFiles = false;
 };
 
 // One row of the table: a control's enabled state, and where the row sets them, its caption

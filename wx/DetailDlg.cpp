@@ -13,6 +13,7 @@
 #include "wx/CompareDlg.h"
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
+#include "wx/FileDropTarget.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ void CDetailDlg::MakeWindow() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnLoad(); }, control::kLoadImage);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OpenComparison(); }, control::kCompareWithFile);
+    // A .bin file dropped on the dialog is loaded as "Load ..." loads it.
+    AcceptDroppedFiles(
+        *this, [this](const std::vector<std::wstring>& paths) { model_.OnFilesDropped(paths); });
     model_.OnInitDialog();
 }
 

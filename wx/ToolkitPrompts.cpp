@@ -35,7 +35,9 @@ long IconStyle(BoxIcon icon) {
     return wxICON_NONE;
 }
 
-BoxAnswer ToolkitMessageBox(const MessageBoxRequest& request) {
+}  // namespace
+
+BoxAnswer ShowToolkitMessageBox(const MessageBoxRequest& request) {
     // A burn asks with "No" as the default answer.
     const long buttons = request.buttons == BoxButtons::YesNo ? wxYES_NO | wxNO_DEFAULT : wxOK;
     wxMessageDialog box(BoxParent(), request.text, request.caption,
@@ -46,6 +48,8 @@ BoxAnswer ToolkitMessageBox(const MessageBoxRequest& request) {
     }
     return answer == wxID_YES ? BoxAnswer::Yes : BoxAnswer::No;
 }
+
+namespace {
 
 std::optional<std::wstring> ToolkitOpenFile(const OpenFileRequest& request) {
     long style = wxFD_OPEN;
@@ -139,7 +143,7 @@ std::optional<size_t> ToolkitChooseFromList(const ListChoiceRequest& request) {
 namespace {
 
 void ToolkitPlatformBox(const std::wstring& text, const std::wstring& caption) {
-    ToolkitMessageBox({text, caption, BoxIcon::None, BoxButtons::Ok});
+    ShowToolkitMessageBox({text, caption, BoxIcon::None, BoxButtons::Ok});
 }
 
 }  // namespace
@@ -170,7 +174,7 @@ std::wstring ToolkitFilter(const std::wstring& filter) {
 }
 
 void InstallToolkitPrompts() {
-    SetMessageBoxHandler(&ToolkitMessageBox);
+    SetMessageBoxHandler(&ShowToolkitMessageBox);
     SetOpenFileHandler(&ToolkitOpenFile);
     SetSaveFileHandler(&ToolkitSaveFile);
     SetListChoiceHandler(&ToolkitChooseFromList);

@@ -5,7 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "ui/OperatorPrompts.h"
+
 namespace trelvik {
+
+// The toolkit's own message box, modal, with the request's buttons ("No" the default of a
+// question): what ShowMessageBox shows once the prompts are installed.
+BoxAnswer ShowToolkitMessageBox(const MessageBoxRequest& request);
 
 // Installs them for the window's life; also the box that file operations show outside the
 // windows ("Create Directory ... Failed !").

@@ -19,6 +19,7 @@
 #include "wx/AboutDlg.h"
 #include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
+#include "wx/FileDropTarget.h"
 #include "wx/SkinButton.h"
 #include "wx/StationDlg.h"
 #include "wx/WindowPictures.h"
@@ -86,7 +87,7 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
         }
     });
     for (int id : {control::kRead, control::kErase, control::kUpdate, control::kBrowse,
-                   control::kDownload, control::kDetail}) {
+                   control::kRecentFiles, control::kDownload, control::kDetail}) {
         Bind(
             wxEVT_BUTTON, [this, id](wxCommandEvent&) { model_.OnCommand(id); }, id);
     }
@@ -107,6 +108,9 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
             edit->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
         }
     }
+    // A .bin file dropped anywhere on the window becomes the download file.
+    AcceptDroppedFiles(
+        *this, [this](const std::vector<std::wstring>& paths) { model_.OnFilesDropped(paths); });
 }
 
 CTrelvikDlg::~CTrelvikDlg() {
@@ -161,8 +165,16 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
         row->Add(path_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         row->Add(new wxButton(group, control::kBrowse, L"...", wxDefaultPosition, wxDefaultSize,
                               wxBU_EXACTFIT),
-                 0, wxALIGN_CENTER_VERTICAL);
-        box->Add(row, 0, wxEXPAND | wxALL, 5);
+                 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+        auto* recent = new wxButton(group, control::kRecentFiles, L"Recent", wxDefaultPosition,
+                                    wxDefaultSize, wxBU_EXACTFIT);
+        recent->SetToolTip(L"The download files loaded last");
+        row->Add(recent, 0, wxALIGN_CENTER_VERTICAL);
+        box->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+        // One line high even while empty, so that the group does not move when a file loads.
+        fileSummary_ = new wxStaticText(group, control::kFileSummary, wxEmptyString);
+        fileSummary_->SetMinSize(wxSize(-1, fileSummary_->GetCharHeight()));
+        box->Add(fileSummary_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     }
 
     auto* grid = new wxFlexGridSizer(2, 5, 5);
@@ -210,6 +222,7 @@ void CTrelvikDlg::OnQueuedMessage(wxThreadEvent& event) {
 void CTrelvikDlg::ShowMembers(const MainDialogMembers& members) {
     // ChangeValue raises no change notification: a refresh never reaches the image.
     path_->ChangeValue(members.downloadPath);
+    fileSummary_->SetLabel(members.fileSummary);
     for (IdentityField field : kIdentityFields) {
         const auto i = static_cast<size_t>(field);
         deviceEdits_[i]->SetMaxLength(static_cast<unsigned long>(FieldLimit(field)));
@@ -356,6 +369,28 @@ void CTrelvikDlg::DestroyDetailDialog() {
     RemoveChild(detailDlg_);
     delete detailDlg_;
     detailDlg_ = nullptr;
+}
+
+std::optional<size_t> CTrelvikDlg::ShowRecentFilesMenu(
+    const std::vector<RecentMenuEntry>& entries) {
+    wxMenu menu;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        // "Browse..." stands apart from the files.
+        if (i + 1 == entries.size() && i > 0) {
+            menu.AppendSeparator();
+        }
+        menu.Append(wxID_HIGHEST + 1 + static_cast<int>(i), entries[i].label)
+            ->Enable(entries[i].enabled);
+    }
+    // Under the button, as a drop-down list opens.
+    wxWindow* button = FindWindow(control::kRecentFiles);
+    const wxPoint below =
+        button != nullptr ? ScreenToClient(button->GetScreenRect().GetBottomLeft()) : wxPoint();
+    const int chosen = GetPopupMenuSelectionFromUser(menu, below);
+    if (chosen == wxID_NONE) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(chosen - wxID_HIGHEST - 1);
 }
 
 // ---- The about box ------------------------------------------------------------------------

@@ -20,6 +20,7 @@ class wxClipboardTextEvent;
 class wxContextMenuEvent;
 class wxGauge;
 class wxSizer;
+class wxStaticText;
 class wxTextCtrl;
 class wxThreadEvent;
 
@@ -59,6 +60,8 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void EndDialog() override;
     CDetailDialogPort* NewDetailDialog() override;
     void DestroyDetailDialog() override;
+    std::optional<size_t> ShowRecentFilesMenu(
+        const std::vector<trelvik::RecentMenuEntry>& entries) override;
 
     // The detail dialog, once the worker was ready; null in tool variant 1.
     CDetailDlg* DetailDialog() const { return detailDlg_; }
@@ -82,6 +85,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     trelvik::MainDialogModel model_;
     wxGauge* progress_ = nullptr;
     wxTextCtrl* path_ = nullptr;
+    wxStaticText* fileSummary_ = nullptr;
     wxButton* download_ = nullptr;
     wxWindow* keyboardSink_ = nullptr;
     CxSkinButton* detail_ = nullptr;

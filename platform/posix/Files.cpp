@@ -212,6 +212,19 @@ uint64_t FileLength(const std::wstring& path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
+std::optional<int64_t> FileModificationTime(const std::wstring& path) {
+    std::optional<std::string> name = NativeFileName(path);
+    struct stat st {};
+    if (!name || stat(name->c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+bool SamePathName(const std::wstring& a, const std::wstring& b) {
+    return a == b;
+}
+
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
     if (FileAccessRefused(path, FileAccess::Read)) {
         return false;

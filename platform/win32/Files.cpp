@@ -198,6 +198,25 @@ uint64_t FileLength(const std::wstring& path) {
     return SizeOf(file.get()).value_or(0);
 }
 
+std::optional<int64_t> FileModificationTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    // 100-nanosecond steps since 1601-01-01 UTC.
+    constexpr int64_t kStepsFrom1601To1970 = 116'444'736'000'000'000;
+    const int64_t steps =
+        static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             data.ftLastWriteTime.dwLowDateTime);
+    return (steps - kStepsFrom1601To1970) * 100;
+}
+
+bool SamePathName(const std::wstring& a, const std::wstring& b) {
+    // The ordinal comparison without case is the one NTFS and FAT make of names.
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
     if (FileAccessRefused(path, FileAccess::Read)) {
         return false;

@@ -298,6 +298,71 @@ TEST_F(DetailDialogModelTest, FlashTakesAFileOfAnySize) {
     EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_DEVICE_IMAGE_CHANGED, 1}}));
 }
 
+// ---- Files dropped on the dialog -------------------------------------------------------------
+// Model tests: the drop arrives as the dialog's drop target hands it over once the drag ended.
+
+TEST_P(RefusedLoadTest, DroppedFileIsRefusedExactlyAsLoadRefusesIt) {
+    const RefusedLoad& c = GetParam();
+    Open(c.targetCode, c.target, c.imageId);
+    const std::vector<uint8_t> before = Image();
+    const std::wstring wrong =
+        folder_.Write("wrong.bin", std::string(c.fileSize, '\x11')).wstring();
+    std::vector<std::vector<PostedMessage>> told;
+    for (bool drop : {false, true}) {
+        RecordingDialog main;
+        if (drop) {
+            model_->OnFilesDropped({wrong});
+        } else {
+            chosenFile_ = wrong;
+            model_->OnLoad();
+        }
+        EXPECT_EQ(Image(), before) << (drop ? "drop" : "Load ...");
+        told.push_back(main.Messages());
+    }
+    EXPECT_EQ(told[0], (std::vector<PostedMessage>{{WM_OP_FAILED, c.failure}}));
+    EXPECT_EQ(told[1], told[0]);
+    EXPECT_EQ(openRequests_.size(), 1u) << "a drop opens no file dialog";
+}
+
+TEST_F(DetailDialogModelTest, DroppedBinFileIsLoadedAndAnythingElseIsRefused) {
+    OpenEeprom();
+    RecordingDialog main;
+    const std::wstring other = folder_.Write("other.bin", std::string(128, '\x5A')).wstring();
+    model_->OnFilesDropped({other});
+    EXPECT_EQ(Image(), std::vector<uint8_t>(128, 0x5A));
+    EXPECT_EQ(g_pDevTypeInfo->ImagePath, other);
+    EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_DEVICE_IMAGE_CHANGED, 1}}));
+    EXPECT_TRUE(boxes_.empty());
+
+    const std::wstring next = folder_.Write("next.bin", std::string(128, '\x33')).wstring();
+    const struct {
+        const char* name;
+        std::vector<std::wstring> dropped;
+        std::pair<uint32_t, uint32_t> busy;
+        const wchar_t* says;
+    } refusals[] = {
+        {"two files", {next, other}, {0, 0}, L"2 files were dropped"},
+        {"not a .bin file", {folder_.Write("a.hex", "x").wstring()}, {0, 0}, L"not a .bin file"},
+        {"during a Read", {next}, {1, 0}, L"while an operation runs"},
+        {"during a Download", {next}, {0, 1}, L"while an operation runs"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        model_->SetUiState(r.busy.first, r.busy.second);
+        const size_t boxes = boxes_.size();
+        model_->OnFilesDropped(r.dropped);
+        ASSERT_EQ(boxes_.size(), boxes + 1);
+        EXPECT_NE(boxes_.back().text.find(r.says), std::wstring::npos) << boxes_.back().text;
+        EXPECT_EQ(boxes_.back().icon, BoxIcon::Warning);
+        EXPECT_EQ(Image(), std::vector<uint8_t>(128, 0x5A)) << "the image stays";
+        EXPECT_EQ(main.Messages().size(), 1u) << "the main dialog was told nothing more";
+    }
+    // Idle again, the same drop is taken.
+    model_->SetUiState(0, 0);
+    model_->OnFilesDropped({next});
+    EXPECT_EQ(Image(), std::vector<uint8_t>(128, 0x33));
+}
+
 // ---- Closing --------------------------------------------------------------------------------
 
 TEST_F(DetailDialogModelTest, EnterEscapeAndTheCloseBoxAskTheMainDialogToHideIt) {

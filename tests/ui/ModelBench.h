@@ -43,6 +43,12 @@ class QueueView final : public MainDialogView {
     void EndDialog() override { ++ended_; }
     CDetailDialogPort* NewDetailDialog() override { return detailToMake_; }
     void DestroyDetailDialog() override { ++detailDestroyed_; }
+    // Records the menu and answers with `recentChoice_` (nothing: dismissed).
+    std::optional<size_t> ShowRecentFilesMenu(
+        const std::vector<RecentMenuEntry>& entries) override {
+        recentMenus_.push_back(entries);
+        return recentChoice_;
+    }
 
     // Takes the next queued message, waiting at most until the deadline.
     std::optional<PostedMessage> Take(std::chrono::steady_clock::time_point deadline);
@@ -64,6 +70,8 @@ class QueueView final : public MainDialogView {
     // What NewDetailDialog hands the model; none unless a test sets it.
     CDetailDialogPort* detailToMake_ = nullptr;
     int detailDestroyed_ = 0;
+    std::vector<std::vector<RecentMenuEntry>> recentMenus_;
+    std::optional<size_t> recentChoice_;
 
   private:
     std::mutex mutex_;

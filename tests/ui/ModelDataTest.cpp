@@ -135,6 +135,7 @@ TEST(UiStateTable, SetsTheControlsInTheirOrder) {
                                     kDeviceSerial,
                                     kBrowse,
                                     kDownloadPath,
+                                    kRecentFiles,
                                     kDownload,
                                     kFileVid,
                                     kFilePid,

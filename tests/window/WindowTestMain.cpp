@@ -11,9 +11,13 @@
 
 #include <cstdio>
 
+#include "tests/window/RealQuestions.h"
 #include "tests/window/WindowDriving.h"
 
 namespace {
+
+// Set by a test that answers a box on the display with real input.
+bool g_modalDialogsAllowed = false;
 
 class TestApp final : public wxApp {
   public:
@@ -24,7 +28,7 @@ class TestApp final : public wxApp {
 class UnexpectedModalHook final : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
-        if (trelvik::testing::IsExpectedModalDialog(dialog->GetTitle())) {
+        if (g_modalDialogsAllowed || trelvik::testing::IsExpectedModalDialog(dialog->GetTitle())) {
             return wxID_NONE;  // a test drives it
         }
         ADD_FAILURE() << "an unexpected modal dialog: " << dialog->GetTitle().ToStdString();
@@ -41,6 +45,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
 }
 
 }  // namespace
+
+void trelvik::testing::AllowModalDialogs(bool allow) {
+    g_modalDialogsAllowed = allow;
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
