@@ -61,7 +61,7 @@ inline constexpr uint32_t kNoSerialNumberString = 43004;
 inline constexpr uint32_t kControllerDiffers = 43020;
 // The window's Download: the file loaded is no longer on disk to compare with.
 inline constexpr uint32_t kDownloadFileGone = 43030;
-inline constexpr uint32_t kDownloadFileUnreadable = 43031;
+inline constexpr uint32_t kDownloadFileUnreadable = 43035;  // low byte of its own
 }  // namespace ids
 
 namespace trelvik {

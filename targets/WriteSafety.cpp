@@ -147,7 +147,7 @@ std::wstring OutcomeWords(const WriteOutcomeReport& report) {
         case WriteOutcome::Written:
             return L"written and verified";
         case WriteOutcome::Erased:
-            return L"erased (all 0xFF)";
+            return L"erased, all 0xFF";
         case WriteOutcome::PartlyWritten:
             return L"partly written, " + Range(report) + L" from the image";
         case WriteOutcome::Unreadable:

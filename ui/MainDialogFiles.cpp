@@ -61,12 +61,12 @@ void MainDialogModel::OnDownloadFileChanged(uint32_t change) {
     HandleChangedDownloadFile(check);
 }
 
-bool MainDialogModel::FileChangedBeforeBurn() {
+bool MainDialogModel::FileChangedBeforeWrite() {
     if (!worker_ || !worker_->LoadedFile() || target_ == nullptr) {
         return false;
     }
-    // An EFUSE image is a few bytes: read on this thread, while the worker is idle. The
-    // worker's own check right before the burn still decides.
+    // An image is at most 1 MiB: read on this thread, while the worker is idle. The worker's
+    // own check right before the erase or burn still decides.
     const FileCheck check = CheckFileAgainst(target_->FilePath, *worker_->LoadedFile());
     if (check.change == FileChange::Unchanged) {
         return false;

@@ -783,11 +783,13 @@ void MainDialogModel::StartDownload() {
             return;
         }
     }
+    // The burn question is asked only about what the file on disk holds now, and the backup
+    // reads no controller for a file that changed. The worker's own check right before the
+    // erase still decides.
+    if ((targetInfo_.storageKind == kEfuse || backupsOn_) && FileChangedBeforeWrite()) {
+        return;
+    }
     if (targetInfo_.storageKind == kEfuse) {
-        // The burn question is asked only about what the file on disk holds now.
-        if (FileChangedBeforeBurn()) {
-            return;
-        }
         if (!ConfirmFuseBurn(target_->FileData)) {
             startedBy_ = 0;
             SetUiState(false, false);

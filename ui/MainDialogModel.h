@@ -201,9 +201,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     // changed one again and download that.
     void HandleChangedDownloadFile(const FileCheck& check);
     bool ConfirmReloadChangedFile(const FileCheck& check);
-    // EFUSE, before its burn question: the file on disk compared with what was loaded, so that
-    // the question lists the bits of what the file holds now.
-    bool FileChangedBeforeBurn();
+    // Before a Download reaches the controller (EFUSE's burn question, the backup's read): the
+    // file on disk compared with what was loaded; true when it changed and the operator was told.
+    bool FileChangedBeforeWrite();
     void OnDetailToggle();
     void OnClose();
     // The station's reports and the unit's own reports while a station request runs; true when

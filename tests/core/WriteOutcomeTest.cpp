@@ -46,8 +46,8 @@ TEST(WriteOutcome, IsClassifiedAgainstBeforeAndTheImage) {
         // An image shorter than the memory is written when its bytes are there.
         {"short image written", old, Bytes(image.begin(), image.begin() + 16), image,
          WriteOutcome::Written, 0, 0, L"written and verified"},
-        {"erased", old, image, blank, WriteOutcome::Erased, 0, 0, L"erased (all 0xFF)"},
-        {"erase that ended", old, {}, blank, WriteOutcome::Erased, 0, 0, L"erased (all 0xFF)"},
+        {"erased", old, image, blank, WriteOutcome::Erased, 0, 0, L"erased, all 0xFF"},
+        {"erase that ended", old, {}, blank, WriteOutcome::Erased, 0, 0, L"erased, all 0xFF"},
         {"half written", old, image, With(blank, 0, 31, 0x22), WriteOutcome::PartlyWritten, 32, 63,
          L"partly written, 0x0020 to 0x003F differ from the image"},
         {"one damaged byte", old, image, With(image, 40, 40, 0x20), WriteOutcome::PartlyWritten, 40,

@@ -1,6 +1,7 @@
 // Faults seen from the production line: the program run from the command line against a library
 // that is missing, lacks an entry point, or fails a call. Each run ends with the identifier's
-// exit status and exactly one line on standard error, and writes nothing it should not.
+// exit status and its one line on standard error, after one line on what the controller holds
+// when a write had begun, and writes nothing it should not.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct ProgramCase {
     const char* option;  // -R reads into out.bin, -W writes in.bin
     uint32_t id;         // the identifier the exit status carries in the host's form
     const char* line;
+    const char* outcome = nullptr;  // what a write that had begun left, read back
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* out) {
@@ -66,7 +68,9 @@ TEST_P(ProgramFaultTest, OneIdentifierOneLine) {
     ProgramResult run = sim.Run({program.string(), option, file.string()});
 
     EXPECT_EQ(run.status, platform::ExitStatusFor(c.id));
-    EXPECT_EQ(run.standardError, std::string(c.line) + "\n");
+    const std::string before =
+        c.outcome != nullptr ? "trelvik: the controller is " + std::string(c.outcome) + "\n" : "";
+    EXPECT_EQ(run.standardError, before + c.line + "\n");
     if (option == "-R") {
         EXPECT_FALSE(fs::exists(file)) << "a failed read saves nothing";
     }
@@ -96,14 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "41704 Read Flash Fail!"},
         ProgramCase{"EraseFailing", Library::Simulated,
                     "controller usb-stor\nfault VSEraseFlash2 call=1\n", "-W", 41705,
-                    "41705 Erase Flash Fail!"},
+                    "41705 Erase Flash Fail!",
+                    "not the image, 0x0000 to 0xFFFF differ from it (its content before is not "
+                    "known)"},
         ProgramCase{"WriteStoringADamagedByte", Library::Simulated,
                     "controller usb-stor\nfault VSWriteFlash2 call=2 corrupt\n", "-W", 41706,
-                    "41706 Update Flash Data Fail!"},
+                    "41706 Update Flash Data Fail!",
+                    "not the image, 0x1000 to 0xFFFF differ from it (its content before is not "
+                    "known)"},
         ProgramCase{"ResetFailingEveryAttempt", Library::Simulated,
                     "controller usb-stor\nfault VSRst2FlashCode from=1\n", "-W", 41512,
                     "41512 Reset Device Fail! Please Insert one Card if auto-delink function is "
-                    "enable."}),
+                    "enable.",
+                    "written and verified"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

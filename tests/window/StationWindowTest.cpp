@@ -143,9 +143,16 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
     EXPECT_EQ(records[0].serial, L"VT000102");
     EXPECT_EQ(records[0].outcome, L"failed");
     ASSERT_FALSE(records[0].resultId.empty());
-    EXPECT_EQ(records[0].result, LoadStringText(std::stoul(records[0].resultId)));
-    EXPECT_NE(Label(control::kStationDetail).find(records[0].result), std::wstring::npos)
+    // The failure's text, then what the unit was read back to hold, in the log and on the panel.
+    const std::wstring failure = LoadStringText(std::stoul(records[0].resultId));
+    EXPECT_TRUE(records[0].result.starts_with(failure + L" (controller ")) << records[0].result;
+    const std::wstring holds = records[0].result.substr(
+        failure.size() + 12, records[0].result.size() - failure.size() - 13);
+    EXPECT_NE(Label(control::kStationDetail).find(failure), std::wstring::npos)
         << "the panel says what the log says";
+    EXPECT_NE(Label(control::kStationDetail).find(L"the controller is " + holds),
+              std::wstring::npos)
+        << wxString(Label(control::kStationDetail));
 
     sim_->SwapControllers(kNoController);
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING"));
