@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "platform/Platform.h"
 #include "targets/Production.h"
+#include "targets/WriteSafety.h"
 
 namespace trelvik {
 
@@ -43,10 +44,39 @@ uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
 uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     const CProductionLog log = CommandLineLog();
     COperationRecorder recorder(&log, kOperationDownload);
+    BackupAttempt backup;
+    if (ReadBackupSettings(g_pIniFile.get()).commandLine && KeepsBackups(target)) {
+        // Only for a file that loads: a missing file touches no controller, not even to read.
+        target.FilePath = path;
+        if (target.LoadDownloadFile()) {
+            backup = MakeBackup(target, BackupFolder(PrepareLogFolder()),
+                                ReadBackupSettings(g_pIniFile.get()).keep);
+            if (!backup.path) {
+                // The script asked for a backup before every write: no backup, no write.
+                platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +
+                                         L"); nothing was written");
+                ReportFailure(backup.failureId);
+                FinishWithWarning(recorder, log);
+                return 0;
+            }
+        }
+    }
     const uint32_t result = target.DownloadFile(path);
     DescribeFile(recorder.Record(), target.FilePath.empty() ? path : target.FilePath,
                  target.FileData);
     DescribeImage(recorder.Record(), target, target.FileData);
+    // A write that began and failed is read back: one more line says what the controller holds.
+    if (!recorder.Passed() && !target.FileData.empty() && KeepsBackups(target) &&
+        recorder.ResultId() != LoadFailureIdOf(target)) {
+        const WriteOutcomeReport outcome = ReadBackOutcome(target, backup.content, target.FileData);
+        recorder.SetWriteOutcome(OutcomeWords(outcome));
+        std::wstring line = L"trelvik: the controller is " + OutcomeWords(outcome);
+        if (backup.path && outcome.outcome != WriteOutcome::Unchanged &&
+            outcome.outcome != WriteOutcome::Written) {
+            line += L"; restore it with -W " + *backup.path;
+        }
+        platform::WriteErrorLine(line);
+    }
     FinishWithWarning(recorder, log);
     return result;
 }

@@ -21,6 +21,10 @@ inline constexpr uint32_t WM_DEVICE_COUNT = 1052;
 inline constexpr uint32_t WM_UNIT_PROGRAMMED = 1053;
 // The production log could not take the record of the operation whose result follows.
 inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1054;
+// The backup before a write has ended (wParam 1: saved); what it gave is read from the worker.
+inline constexpr uint32_t WM_BACKUP_MADE = 1055;
+// A failed or stopped write's read-back: what the controller now holds comes before the result.
+inline constexpr uint32_t WM_WRITE_OUTCOME = 1056;
 // Requests to the worker thread.
 inline constexpr uint32_t WM_THREAD_DOWNLOAD = 1073;
 inline constexpr uint32_t WM_THREAD_ERASE = 1074;
@@ -30,6 +34,8 @@ inline constexpr uint32_t WM_THREAD_LOAD_FILE = 1083;
 // The production station's requests: count the attached controllers; program the next unit.
 inline constexpr uint32_t WM_THREAD_COUNT_DEVICES = 1084;
 inline constexpr uint32_t WM_THREAD_PROGRAM_UNIT = 1085;
+// Read the controller and keep its content as a backup before the next write.
+inline constexpr uint32_t WM_THREAD_BACKUP = 1086;
 // Messages to the detail dialog.
 inline constexpr uint32_t WM_DETAIL_SHOW = 1104;
 inline constexpr uint32_t WM_HEX_SCROLL_TO = 1115;
@@ -62,6 +68,8 @@ inline constexpr std::array kMessages{
     MessageName{WM_DEVICE_COUNT, "WM_DEVICE_COUNT"},
     MessageName{WM_UNIT_PROGRAMMED, "WM_UNIT_PROGRAMMED"},
     MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
+    MessageName{WM_BACKUP_MADE, "WM_BACKUP_MADE"},
+    MessageName{WM_WRITE_OUTCOME, "WM_WRITE_OUTCOME"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
     MessageName{WM_THREAD_UPDATE, "WM_THREAD_UPDATE"},
@@ -69,6 +77,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_THREAD_LOAD_FILE, "WM_THREAD_LOAD_FILE"},
     MessageName{WM_THREAD_COUNT_DEVICES, "WM_THREAD_COUNT_DEVICES"},
     MessageName{WM_THREAD_PROGRAM_UNIT, "WM_THREAD_PROGRAM_UNIT"},
+    MessageName{WM_THREAD_BACKUP, "WM_THREAD_BACKUP"},
     MessageName{WM_DETAIL_SHOW, "WM_DETAIL_SHOW"},
     MessageName{WM_HEX_SCROLL_TO, "WM_HEX_SCROLL_TO"},
     MessageName{WM_HEX_SCROLL_BELOW_BASE, "WM_HEX_SCROLL_BELOW_BASE"},

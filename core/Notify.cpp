@@ -6,6 +6,7 @@ uint32_t g_dwErrorCode = 0;
 namespace {
 
 thread_local CReportCapture* t_capture = nullptr;
+thread_local CQuietReports* t_quiet = nullptr;
 
 bool IsResult(uint32_t message) {
     return message == WM_OP_FAILED || message == WM_OP_FATAL || message == WM_OP_SUCCEEDED;
@@ -63,6 +64,10 @@ void CReportCapture::PostAhead(uint32_t message, uint32_t wParam) {
 }
 
 void Notify(uint32_t message, uint32_t wParam) {
+    if (t_quiet != nullptr) {
+        t_quiet->Take(message, wParam);
+        return;
+    }
     if (t_capture != nullptr && t_capture->Take(message, wParam)) {
         return;
     }
@@ -75,5 +80,22 @@ void ReportSuccess(uint32_t stringId) {
 }
 
 bool StopRequested() {
+    if (t_quiet != nullptr && t_quiet->IgnoresStop()) {
+        return false;
+    }
     return g_pMainDlg != nullptr && g_pMainDlg->ReadStopFlag();
+}
+
+CQuietReports::CQuietReports(bool ignoreStop) : previous_(t_quiet), ignoreStop_(ignoreStop) {
+    t_quiet = this;
+}
+
+CQuietReports::~CQuietReports() {
+    t_quiet = previous_;
+}
+
+void CQuietReports::Take(uint32_t message, uint32_t wParam) {
+    if (message == WM_OP_FAILED || message == WM_OP_FATAL) {
+        lastFailure_ = wParam;
+    }
 }

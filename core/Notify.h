@@ -76,3 +76,25 @@ class CReportCapture {
     bool released_ = false;
     std::vector<Held> held_;
 };
+
+// While it lives, every report of the calling thread is dropped (a read made only for a backup or
+// to learn what a failed write left must not reach the operator's result, nor the command line's
+// exit status). With ignoreStop, the operator's stop does not cut it short either: after a stopped
+// write the controller is still read back to tell what it holds.
+class CQuietReports {
+  public:
+    explicit CQuietReports(bool ignoreStop);
+    ~CQuietReports();
+    CQuietReports(const CQuietReports&) = delete;
+    CQuietReports& operator=(const CQuietReports&) = delete;
+
+    // The identifier of the last failure report dropped; 0 when none came.
+    uint32_t LastFailureId() const { return lastFailure_; }
+    bool IgnoresStop() const { return ignoreStop_; }
+    void Take(uint32_t message, uint32_t wParam);
+
+  private:
+    CQuietReports* previous_;
+    bool ignoreStop_;
+    uint32_t lastFailure_ = 0;
+};

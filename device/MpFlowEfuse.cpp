@@ -174,10 +174,13 @@ uint32_t CMpFlow_Efuse::EfuseRegProgram(std::span<const uint8_t> data) {
     return 1;
 }
 
-bool CMpFlow_Efuse::UsesRegisterPath() {
-    // Only the status record; a failed read leaves zeros, which choose the library's calls.
+std::optional<bool> CMpFlow_Efuse::UsesRegisterPath() {
+    // Only the status record. Its zeros after a failed read would choose the library's calls for
+    // a controller that may take its fuses only through the registers: no path is guessed.
     std::array<uint8_t, 16> status{};
-    entry_.VSReadStatus(m_hDevice, status.data(), static_cast<uint32_t>(status.size()));
+    if (entry_.VSReadStatus(m_hDevice, status.data(), static_cast<uint32_t>(status.size())) == 0) {
+        return std::nullopt;
+    }
     return status[7] == kEfuseRegisterPathCode;
 }
 
@@ -187,7 +190,11 @@ uint32_t CMpFlow_Efuse::ReadFuses(std::span<uint8_t> image, bool registerPath, b
 
 uint32_t CMpFlow_Efuse::EFP_ReadAuto(std::vector<uint8_t>& image) {
     image.assign(EfuseSize(), 0xFF);
-    return ReadFuses(image, UsesRegisterPath(), true);
+    const std::optional<bool> registerPath = UsesRegisterPath();
+    if (!registerPath) {
+        return 0;  // the target reports the failed read
+    }
+    return ReadFuses(image, *registerPath, true);
 }
 
 uint32_t CMpFlow_Efuse::EFP_ReadEx(std::vector<uint8_t>& image) {
@@ -222,11 +229,20 @@ uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> burn, bool registe
 }
 
 uint32_t CMpFlow_Efuse::EFP_DownloadAuto(std::span<const uint8_t> file) {
-    return ProgramFuses(file, UsesRegisterPath());
+    return ProgramFusesOnKnownPath(file);
 }
 
 uint32_t CMpFlow_Efuse::EFP_UpdateAuto(std::span<const uint8_t> image) {
-    return ProgramFuses(image, UsesRegisterPath());
+    return ProgramFusesOnKnownPath(image);
+}
+
+uint32_t CMpFlow_Efuse::ProgramFusesOnKnownPath(std::span<const uint8_t> burn) {
+    const std::optional<bool> registerPath = UsesRegisterPath();
+    if (!registerPath) {
+        ReportFailure(ids::kUpdateEfuseDataFail);
+        return 0;
+    }
+    return ProgramFuses(burn, *registerPath);
 }
 
 uint32_t CMpFlow_Efuse::EFP_DownloadEx(std::span<const uint8_t> file) {

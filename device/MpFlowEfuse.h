@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -64,5 +65,7 @@ class CMpFlow_Efuse : public CMpFlow2 {
     uint32_t WriteRegister(uint16_t reg, uint8_t value);
     uint32_t ReadFuses(std::span<uint8_t> image, bool registerPath, bool progress);
     uint32_t ProgramFuses(std::span<const uint8_t> burn, bool registerPath);
-    bool UsesRegisterPath();
+    // Whether status byte 7 names the register path; nullopt when the status cannot be read.
+    std::optional<bool> UsesRegisterPath();
+    uint32_t ProgramFusesOnKnownPath(std::span<const uint8_t> burn);
 };

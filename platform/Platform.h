@@ -111,6 +111,8 @@ std::vector<std::wstring> GlobMatches(const std::wstring& pattern);
 
 // Creates one folder; true when it was made.
 bool CreateFolder(const std::wstring& path);
+// Deletes one file; true when it is gone.
+bool RemoveFile(const std::wstring& path);
 
 // Tests make chosen file accesses fail the way missing rights would, whatever rights the tests
 // run with (root reads and writes every file). Reads are ReadWholeFile and ReadFilePrefix,
@@ -133,9 +135,10 @@ std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& pat
 
 // Replaces the file with the bytes so that a crash, a kill or a full disk never leaves it short:
 // the bytes go to a new file in the same folder, reach the disk, and that file is renamed over the
-// old one. False (and the old file untouched) when any step fails. POSIX keeps the old file's
-// permission bits.
-bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes);
+// old one. False (and the old file untouched) when any step fails, with the host's words in
+// `reason` when given. POSIX keeps the old file's permission bits.
+bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes,
+                           std::wstring* reason = nullptr);
 
 // A file that several processes append records to, held under an exclusive lock for the life of
 // the object, so that a reader-then-writer (reserve the next serial) is one step for every

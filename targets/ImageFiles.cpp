@@ -16,7 +16,8 @@ bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data) {
     if (path.empty() || data.empty()) {
         return false;
     }
-    return platform::WriteWholeFile(path, data);
+    // Never truncated in place: a full disk or a kill half-way leaves the old file whole.
+    return platform::ReplaceFileAtomically(path, data);
 }
 
 uint32_t GetImageFileLength(const std::wstring& path) {

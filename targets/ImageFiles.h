@@ -8,7 +8,9 @@
 
 namespace trelvik {
 
-// True when the file was written with exactly these bytes; false for an empty path or image.
+// True when the file was written with exactly these bytes; false for an empty path or image. The
+// bytes replace an existing file only once they are all on the disk: a failed save leaves it as
+// it was.
 bool SaveImageFile(const std::wstring& path, std::span<const uint8_t> data);
 // No image of any kind comes near this size (FLASH code is at most 64 KiB, EEPROM images are
 // sized in 16 bits, EFUSE images in 8): a larger file is not an image, and is refused before it

@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "targets/EepromInfo.h"
 #include "targets/FlashInfo.h"
+#include "targets/WriteSafety.h"
 
 namespace trelvik {
 
@@ -34,14 +35,14 @@ std::wstring Hex4(uint16_t value) {
     return text;
 }
 
+}  // namespace
+
 uint32_t LoadFailureIdOf(CDevTypeInfo& target) {
-    if (dynamic_cast<CEepromInfo_USB*>(&target) != nullptr) {
+    if (dynamic_cast<CEepromInfo*>(&target) != nullptr) {
         return ids::kLoadEepromDataFail;
     }
     return ids::kLoadFlashDataFail;
 }
-
-}  // namespace
 
 ProductionRecord BeginRecord(std::wstring_view operation) {
     ProductionRecord record;
@@ -95,6 +96,9 @@ bool COperationRecorder::Write(std::wstring* reason) {
     if (id != 0) {
         record_.resultId = std::to_wstring(id);
         record_.result = LoadStringText(id);
+    }
+    if (!writeOutcome_.empty()) {
+        record_.result += L" (controller " + writeOutcome_ + L")";
     }
     if (record_.outcome.empty()) {
         record_.outcome = Passed()          ? outcome::kPassed
@@ -180,6 +184,13 @@ UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
     DescribeImage(record, target, target.FileData);
     record.serial = reservation.serial;
     target.Download();
+    if (!recorder.Passed() && KeepsBackups(target)) {
+        // A unit that failed is read back, so the line knows whether to rework or scrap it;
+        // a unit that passed costs no read.
+        const WriteOutcomeReport outcome = ReadBackOutcome(target, std::nullopt, target.FileData);
+        recorder.SetWriteOutcome(OutcomeWords(outcome));
+        unit.detail = L"the controller is " + OutcomeWords(outcome);
+    }
     unit.passed = recorder.Passed();
     unit.resultId = recorder.ResultId();
     unit.logWritten = recorder.Finish();

@@ -48,12 +48,15 @@ class COperationRecorder {
     // the operator about the record before the result arrives.
     bool Write(std::wstring* reason = nullptr);
     void PostAhead(uint32_t message, uint32_t wParam) { capture_.PostAhead(message, wParam); }
+    // What a failed write left on the controller; the record's result text carries it.
+    void SetWriteOutcome(std::wstring words) { writeOutcome_ = std::move(words); }
     void Release() { capture_.Release(); }
 
   private:
     const CProductionLog* log_;
     ProductionRecord record_;
     uint64_t startMs_;
+    std::wstring writeOutcome_;
     CReportCapture capture_;
 };
 
@@ -77,6 +80,9 @@ using ReservationHook = std::function<void(const Reservation&)>;
 UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
                            const SerialScheme& scheme, const CProductionLog& log,
                            const ReservationHook& reserved);
+
+// The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).
+uint32_t LoadFailureIdOf(CDevTypeInfo& target);
 
 // True when the target's images carry the USB descriptor strings (FLASH and EEPROM on USB).
 bool HasSerialNumberString(CDevTypeInfo& target);

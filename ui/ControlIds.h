@@ -80,6 +80,8 @@ inline constexpr int kAboutCommand = 16;
 // "Production Station..." in the context menu and the system menu (a multiple of 16, as the
 // system menu keeps the low four bits).
 inline constexpr int kStationCommand = 32;
+// "Restore Backup..." in the context menu.
+inline constexpr int kRestoreBackupCommand = 64;
 
 // The production station window.
 inline constexpr int kStationImagePath = 1601;

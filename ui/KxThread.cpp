@@ -1,5 +1,7 @@
 #include "ui/KxThread.h"
 
+#include <utility>
+
 #include "core/BuildTarget.h"
 #include "core/Messages.h"
 #include "core/Notify.h"
@@ -93,6 +95,8 @@ void CKxThread::Dispatch(uint32_t message) {
             return OnCountDevices();
         case WM_THREAD_PROGRAM_UNIT:
             return OnProgramUnit();
+        case WM_THREAD_BACKUP:
+            return OnBackup();
         default:
             return;  // not a request of this thread; the dialog never posts one
     }
@@ -164,9 +168,28 @@ void CKxThread::OnRead() {
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
+void CKxThread::OnBackup() {
+    backup_ = trelvik::MakeBackup(target_, backupFolder_, backupsKept_);
+    Notify(WM_BACKUP_MADE, backup_.path ? 1 : 0);
+}
+
+void CKxThread::TellWriteOutcome(trelvik::COperationRecorder& recorder,
+                                 std::span<const uint8_t> intended) {
+    trelvik::BackupAttempt backup = std::exchange(backup_, {});
+    if (recorder.Passed() || !trelvik::KeepsBackups(target_)) {
+        return;
+    }
+    const trelvik::WriteOutcomeReport report =
+        trelvik::ReadBackOutcome(target_, backup.content, intended);
+    recorder.SetWriteOutcome(trelvik::OutcomeWords(report));
+    lastWriteOutcome_ = trelvik::OutcomeAdvice(report, backup.path.value_or(L""));
+    recorder.PostAhead(WM_WRITE_OUTCOME, static_cast<uint32_t>(report.outcome));
+}
+
 void CKxThread::OnErase() {
     trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationErase);
     target_.Erase();
+    TellWriteOutcome(recorder, {});
     FinishRecord(recorder);
     PrepareDefaultImage(target_);
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
@@ -178,6 +201,7 @@ void CKxThread::OnUpdate() {
     // After a failed or stopped write the controller holds neither its old content nor the
     // image for certain: the image is let go, so that no Update writes it as if it were.
     const uint32_t result = target_.Update();
+    TellWriteOutcome(recorder, target_.ImageData);
     FinishRecord(recorder);
     if (result == 0) {
         target_.ReleaseImage();
@@ -191,6 +215,7 @@ void CKxThread::OnDownload() {
     trelvik::DescribeImage(recorder.Record(), target_, target_.FileData);
     // Whatever the result, the controller no longer holds the device image.
     target_.Download();
+    TellWriteOutcome(recorder, target_.FileData);
     FinishRecord(recorder);
     target_.ReleaseImage();
     Notify(WM_DEVICE_IMAGE_CHANGED, 0);

@@ -16,6 +16,7 @@
 #include "core/SerialScheme.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/Production.h"
+#include "targets/WriteSafety.h"
 
 namespace trelvik {
 
@@ -57,6 +58,19 @@ class CKxThread {
     // The last unit's result. Like LastFileProblem, it belongs to the worker until
     // WM_UNIT_PROGRAMMED has been reported.
     trelvik::UnitResult LastUnitResult() const;
+    // Where the backups before the window's writes go and how many stay; set before Start.
+    void SetBackups(std::wstring folder, uint32_t keep) {
+        backupFolder_ = std::move(folder);
+        backupsKept_ = keep;
+    }
+    // The last backup's path, or why there is none. Like LastFileProblem, it belongs to the
+    // worker until WM_BACKUP_MADE has been reported.
+    const std::optional<std::wstring>& LastBackupPath() const { return backup_.path; }
+    const std::wstring& LastBackupProblem() const { return backup_.problem; }
+    bool LastBackupStopped() const { return backup_.stopped; }
+    // What the last failed or stopped write left on the controller, and what to do next; read
+    // after WM_WRITE_OUTCOME, which comes before the write's result.
+    const std::wstring& LastWriteOutcome() const { return lastWriteOutcome_; }
     // The production log every operation is recorded in; set before Start.
     void SetProductionLog(trelvik::CProductionLog log) { productionLog_ = std::move(log); }
     // Why the last record could not be written (the path and the host's words); read after
@@ -76,6 +90,7 @@ class CKxThread {
     virtual void OnDownload();
     virtual void OnCountDevices();
     virtual void OnProgramUnit();
+    virtual void OnBackup();
 
     CDevTypeInfo& target_;
 
@@ -89,6 +104,9 @@ class CKxThread {
     }
     // Writes the operation's record, says so when it could not, then lets its result go.
     void FinishRecord(trelvik::COperationRecorder& recorder);
+    // After a write that failed or was stopped: reads the controller back, tells the operator
+    // and the record what it holds. The backup made for this write is used up either way.
+    void TellWriteOutcome(trelvik::COperationRecorder& recorder, std::span<const uint8_t> intended);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -106,6 +124,11 @@ class CKxThread {
     trelvik::UnitResult lastUnit_;
     std::optional<trelvik::CProductionLog> productionLog_;
     std::wstring lastLogProblem_;
+    std::wstring backupFolder_;
+    uint32_t backupsKept_ = trelvik::kDefaultBackupsKept;
+    // The backup made for the next write: its content tells that write's outcome.
+    trelvik::BackupAttempt backup_;
+    std::wstring lastWriteOutcome_;
 };
 
 // The one worker, owned by the main dialog; null while there is none.

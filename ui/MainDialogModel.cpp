@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
+#include "core/Backups.h"
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
@@ -12,6 +14,7 @@
 #include "core/TraceLog.h"
 #include "platform/Platform.h"
 #include "targets/ImageFiles.h"
+#include "targets/WriteSafety.h"
 #include "ui/ControlIds.h"
 #include "ui/FuseBurnPlan.h"
 #include "ui/OperatorPrompts.h"
@@ -37,7 +40,23 @@ constexpr auto kWorkerSettleTime = 128ms;
 
 bool IsWorkerReport(uint32_t message) {
     return message == WM_OP_FAILED || message == WM_OP_SUCCEEDED ||
-           message == WM_FILE_IMAGE_LOADED || message == WM_DEVICE_IMAGE_CHANGED;
+           message == WM_FILE_IMAGE_LOADED || message == WM_DEVICE_IMAGE_CHANGED ||
+           message == WM_BACKUP_MADE;
+}
+
+std::wstring FirstParagraph(const std::wstring& text) {
+    return text.substr(0, text.find(L"\n\n"));
+}
+
+std::wstring OperationName(uint32_t request) {
+    switch (request) {
+        case WM_THREAD_ERASE:
+            return L"Erase";
+        case WM_THREAD_UPDATE:
+            return L"Update";
+        default:
+            return L"Download";
+    }
 }
 
 }  // namespace
@@ -88,6 +107,10 @@ void MainDialogModel::OnInitDialog() {
             worker_->SetProductionLog(
                 CProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder())));
         }
+        // What the controller held goes to a backup before every write of the window.
+        const BackupSettings backups = ReadBackupSettings(g_pIniFile.get());
+        backupsOn_ = backups.enabled && KeepsBackups(*target_);
+        worker_->SetBackups(BackupFolder(PrepareLogFolder()), backups.keep);
         g_pKxThread = worker_.get();
         workerStarting_ = true;
         // Nothing can be asked of a worker that has not bound the library yet.
@@ -269,6 +292,13 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
             return OnDeviceImageChanged(wParam, request);
         case WM_PRODUCTION_LOG_FAILED:
             return OnProductionLogFailed();
+        case WM_BACKUP_MADE:
+            return OnBackupMade(wParam);
+        case WM_WRITE_OUTCOME:
+            if (!closing_ && worker_) {
+                pendingOutcome_ = worker_->LastWriteOutcome();
+            }
+            return;
         case WM_DIALOG_COMMAND:
             // The detail dialog's close asks for what ">" does.
             return OnCommand(static_cast<int>(wParam));
@@ -318,6 +348,11 @@ void MainDialogModel::NoteReport(uint32_t message) {
                 return;
             }
             break;
+        case WM_THREAD_BACKUP:
+            if (message != WM_BACKUP_MADE) {
+                return;
+            }
+            break;
         default:
             break;
     }
@@ -334,6 +369,13 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
     // While the window closes, no box: it would outlive the window.
     if (!closing_) {
         std::wstring text = ResultText(message, stringId, request);
+        if (!pendingOutcome_.empty()) {
+            // What the controller now holds replaces the guess of a stopped write.
+            if (stopped) {
+                text = FirstParagraph(text);
+            }
+            text += L"\n\n" + pendingOutcome_;
+        }
         if (!pendingLogWarning_.empty()) {
             text += L"\n\nWarning: " + LoadStringText(ids::kProductionLogNotWritable) + L"\n" +
                     pendingLogWarning_;
@@ -345,6 +387,7 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
                         BoxButtons::Ok});
     }
     pendingLogWarning_.clear();
+    pendingOutcome_.clear();
     view_.PostToSelf(WM_PROGRESS, 0);
     if (message == WM_OP_FATAL) {
         SetUiState(true, true);
@@ -520,7 +563,11 @@ void MainDialogModel::OnCommand(int id) {
             if (!ConfirmErase()) {
                 return;
             }
-            return StartDeviceOperation(WM_THREAD_ERASE);
+            startedBy_ = control::kErase;
+            SetUiState(true, false);
+            TakeMembers();
+            SetStopFlag(0);
+            return PostWrite(WM_THREAD_ERASE);
         case control::kUpdate:
             return OnUpdateOrCancel();
         case control::kBrowse:
@@ -544,6 +591,50 @@ void MainDialogModel::PostRequest(uint32_t request) {
     if (worker_) {
         worker_->PostThreadMessage(request);
     }
+}
+
+void MainDialogModel::PostWrite(uint32_t request) {
+    pendingOutcome_.clear();
+    if (!backupsOn_) {
+        return PostRequest(request);
+    }
+    PostRequest(WM_THREAD_BACKUP);
+    pendingWrite_ = request;
+}
+
+void MainDialogModel::OnBackupMade(uint32_t saved) {
+    const uint32_t write = std::exchange(pendingWrite_, 0);
+    if (write == 0 || closing_ || !worker_) {
+        return;
+    }
+    if (stopRequested_ || worker_->LastBackupStopped()) {
+        return EndWriteBeforeStart(FirstParagraph(StoppedText(write, targetInfo_.storageKind)) +
+                                       L"\n\nNothing on the controller was changed.",
+                                   BoxIcon::Warning);
+    }
+    if (saved != 0) {
+        return PostRequest(write);
+    }
+    const BoxAnswer answer = ShowMessageBox(
+        {L"No backup of the controller could be made before the " + OperationName(write) + L":\n" +
+             worker_->LastBackupProblem() +
+             L"\n\nGo on without a backup? What the controller holds now cannot be brought back "
+             L"then.",
+         Caption(), BoxIcon::Warning, BoxButtons::YesNo});
+    if (answer != BoxAnswer::Yes || closing_) {
+        return EndWriteBeforeStart(L"", BoxIcon::None);
+    }
+    PostRequest(write);
+}
+
+void MainDialogModel::EndWriteBeforeStart(const std::wstring& text, BoxIcon icon) {
+    if (!text.empty() && !closing_) {
+        ShowMessageBox({text, Caption(), icon, BoxButtons::Ok});
+    }
+    stopRequested_ = false;
+    view_.PostToSelf(WM_PROGRESS, 0);
+    SetUiState(false, false);
+    ReturnFocus();
 }
 
 void MainDialogModel::StartDeviceOperation(uint32_t request) {
@@ -573,7 +664,7 @@ void MainDialogModel::OnUpdateOrCancel() {
         SetUiState(false, false);
         return;
     }
-    PostRequest(WM_THREAD_UPDATE);
+    PostWrite(WM_THREAD_UPDATE);
 }
 
 void MainDialogModel::OnBrowse() {
@@ -582,11 +673,52 @@ void MainDialogModel::OnBrowse() {
     if (!chosen || target_ == nullptr) {
         return;
     }
-    members_.downloadPath = *chosen;
+    LoadDownloadFileFrom(*chosen);
+}
+
+void MainDialogModel::LoadDownloadFileFrom(const std::wstring& path) {
+    members_.downloadPath = path;
     ShowMembers();
     SetUiState(false, true);
     target_->FilePath = members_.downloadPath;
     PostRequest(WM_THREAD_LOAD_FILE);
+}
+
+void MainDialogModel::OnRestoreBackup() {
+    if (!workerReady_ || requestInFlight_ != 0 || stationRunning_ || stationRequest_ != 0 ||
+        closing_ || target_ == nullptr) {
+        return;  // the worker is busy; the menu comes back when it is not
+    }
+    if (!KeepsBackups(*target_)) {
+        ShowMessageBox({L"The " + KindName(targetInfo_.storageKind) +
+                            L" is not backed up: fuses are burnt for good.",
+                        Caption(), BoxIcon::None, BoxButtons::Ok});
+        return;
+    }
+    const std::wstring folder = BackupFolder(PrepareLogFolder());
+    const std::vector<BackupEntry> backups = ListBackups(folder, BackupKindOf(*target_).Joined());
+    if (backups.empty()) {
+        ShowMessageBox({L"There is no backup of the " + KindName(targetInfo_.storageKind) +
+                            L" in " + folder +
+                            L" yet.\n\nOne is made before every Erase, Update and Download.",
+                        Caption(), BoxIcon::None, BoxButtons::Ok});
+        return;
+    }
+    ListChoiceRequest request{L"Restore Backup",
+                              L"Choose a backup. It becomes the download file; Download writes "
+                              L"it to the controller.",
+                              L"Load",
+                              {L"Time", L"Serial", L"Size", L"File"},
+                              {}};
+    for (const BackupEntry& backup : backups) {
+        request.rows.push_back({backup.time, backup.serial.empty() ? L"-" : backup.serial,
+                                std::to_wstring(backup.size) + L" bytes", FileNameOf(backup.path)});
+    }
+    const std::optional<size_t> chosen = ChooseFromList(request);
+    if (!chosen || *chosen >= backups.size() || closing_) {
+        return;
+    }
+    LoadDownloadFileFrom(backups[*chosen].path);
 }
 
 void MainDialogModel::OnDownloadOrCancel() {
@@ -619,7 +751,7 @@ void MainDialogModel::OnDownloadOrCancel() {
         SetUiState(false, false);
         return;
     }
-    PostRequest(WM_THREAD_DOWNLOAD);
+    PostWrite(WM_THREAD_DOWNLOAD);
 }
 
 void MainDialogModel::OnDetailToggle() {

@@ -14,6 +14,7 @@
 #include "targets/DevTypeInfo.h"
 #include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
+#include "ui/OperatorPrompts.h"
 #include "ui/StationModel.h"
 #include "ui/ThreadFlag.h"
 #include "ui/UiState.h"
@@ -108,6 +109,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void OnMessage(uint32_t message, uint32_t wParam);
     // The buttons 1011 to 1015 and 1022, and the close commands 1 and 2.
     void OnCommand(int id);
+    // "Restore Backup...": the operator picks one of this kind's backups, which is then loaded
+    // as the download file; the usual Download writes it, with its checks.
+    void OnRestoreBackup();
     // The operator changed a device field's text.
     void OnDeviceFieldChanged(IdentityField field);
     // Whether a field may take `text` as the operator types or pastes it: identifiers only hex
@@ -175,6 +179,8 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void StartDeviceOperation(uint32_t request);
     void OnUpdateOrCancel();
     void OnBrowse();
+    // Loads the file as the download file, as a choice with "..." does.
+    void LoadDownloadFileFrom(const std::wstring& path);
     void OnDownloadOrCancel();
     void OnDetailToggle();
     void OnClose();
@@ -183,6 +189,13 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     bool OnStationMessage(uint32_t message, uint32_t wParam);
 
     void PostRequest(uint32_t request);
+    // Erase, Update and Download: a backup of the controller first where the kind keeps them,
+    // then the write itself.
+    void PostWrite(uint32_t request);
+    // The backup has ended: the write goes on, or the operator says whether it may without one.
+    void OnBackupMade(uint32_t saved);
+    // Ends a write that never reached the worker; the box says why.
+    void EndWriteBeforeStart(const std::wstring& text, BoxIcon icon);
     // Ends the request in flight when `message` is its last report.
     void NoteReport(uint32_t message);
     // True while the worker prepares or works on the images: from its start to its first
@@ -236,6 +249,12 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     uint32_t stationRequest_ = 0;
     // Why the record of the operation whose result comes next could not be written.
     std::wstring pendingLogWarning_;
+    // Backups before writes (setting "Enabled" of "Trelvik Backup").
+    bool backupsOn_ = false;
+    // The write that waits for its backup, 0 when none.
+    uint32_t pendingWrite_ = 0;
+    // What a failed or stopped write left on the controller, for its result box.
+    std::wstring pendingOutcome_;
 };
 
 }  // namespace trelvik

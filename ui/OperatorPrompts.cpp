@@ -10,6 +10,7 @@ namespace {
 MessageBoxHandler g_messageBox;
 OpenFileHandler g_openFile;
 SaveFileHandler g_saveFile;
+ListChoiceHandler g_listChoice;
 
 }  // namespace
 
@@ -45,6 +46,17 @@ std::optional<std::wstring> ChooseSaveFile(const SaveFileRequest& request) {
 
 void SetSaveFileHandler(SaveFileHandler handler) {
     g_saveFile = std::move(handler);
+}
+
+std::optional<size_t> ChooseFromList(const ListChoiceRequest& request) {
+    if (g_listChoice) {
+        return g_listChoice(request);
+    }
+    return std::nullopt;
+}
+
+void SetListChoiceHandler(ListChoiceHandler handler) {
+    g_listChoice = std::move(handler);
 }
 
 }  // namespace trelvik

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trelvik {
 
@@ -56,5 +57,21 @@ std::optional<std::wstring> ChooseSaveFile(const SaveFileRequest& request);
 // Installs the function behind ChooseSaveFile; an empty one restores the fallback, which
 // cancels.
 void SetSaveFileHandler(SaveFileHandler handler);
+
+// A choice of one row from a table (the backups to restore).
+struct ListChoiceRequest {
+    std::wstring title;
+    std::wstring prompt;
+    std::wstring chooseButton;  // the caption of the button that takes the row
+    std::vector<std::wstring> columns;
+    std::vector<std::vector<std::wstring>> rows;
+};
+using ListChoiceHandler = std::function<std::optional<size_t>(const ListChoiceRequest&)>;
+
+// The index of the chosen row, or nothing when the operator cancelled.
+std::optional<size_t> ChooseFromList(const ListChoiceRequest& request);
+// Installs the function behind ChooseFromList; an empty one restores the fallback, which
+// cancels.
+void SetListChoiceHandler(ListChoiceHandler handler);
 
 }  // namespace trelvik

@@ -1,13 +1,19 @@
 #include "wx/ToolkitPrompts.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 
 #include "platform/Platform.h"
 #include "ui/OperatorPrompts.h"
+#include "wx/AccessibleName.h"
 
 namespace trelvik {
 
@@ -74,6 +80,64 @@ std::optional<std::wstring> ToolkitSaveFile(const SaveFileRequest& request) {
     return path;
 }
 
+}  // namespace
+
+std::optional<size_t> ToolkitChooseFromList(const ListChoiceRequest& request) {
+    wxDialog dialog(BoxParent(), wxID_ANY, request.title, wxDefaultPosition, wxDefaultSize,
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, request.prompt), 0, wxALL, 10);
+    auto* list = new wxListView(&dialog, wxID_ANY, wxDefaultPosition, wxSize(640, 260),
+                                wxLC_REPORT | wxLC_SINGLE_SEL);
+    SetAccessibleName(*list, request.title);
+    for (size_t column = 0; column < request.columns.size(); ++column) {
+        list->AppendColumn(request.columns[column]);
+    }
+    for (size_t row = 0; row < request.rows.size(); ++row) {
+        const long item = list->InsertItem(static_cast<long>(row), request.rows[row].at(0));
+        for (size_t column = 1; column < request.rows[row].size(); ++column) {
+            list->SetItem(item, static_cast<int>(column), request.rows[row][column]);
+        }
+    }
+    for (size_t column = 0; column < request.columns.size(); ++column) {
+        list->SetColumnWidth(static_cast<int>(column), wxLIST_AUTOSIZE_USEHEADER);
+    }
+    sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    auto* buttons = new wxStdDialogButtonSizer();
+    auto* choose = new wxButton(&dialog, wxID_OK, request.chooseButton);
+    buttons->AddButton(choose);
+    buttons->AddButton(new wxButton(&dialog, wxID_CANCEL, L"Cancel"));
+    buttons->Realize();
+    sizer->Add(buttons, 0, wxEXPAND | wxALL, 10);
+    dialog.SetSizerAndFit(sizer);
+    dialog.SetMinSize(dialog.GetSize());
+    choose->SetDefault();
+    // Enter or a double click on a row takes it, as the button does.
+    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [&dialog](wxListEvent&) { dialog.EndModal(wxID_OK); });
+    auto updateChoose = [list, choose] { choose->Enable(list->GetFirstSelected() >= 0); };
+    list->Bind(wxEVT_LIST_ITEM_SELECTED, [updateChoose](wxListEvent& event) {
+        event.Skip();
+        updateChoose();
+    });
+    list->Bind(wxEVT_LIST_ITEM_DESELECTED, [updateChoose](wxListEvent& event) {
+        event.Skip();
+        updateChoose();
+    });
+    if (!request.rows.empty()) {
+        list->Select(0);
+        list->Focus(0);
+    }
+    updateChoose();
+    list->SetFocus();
+    dialog.CentreOnParent();
+    if (dialog.ShowModal() != wxID_OK || list->GetFirstSelected() < 0) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(list->GetFirstSelected());
+}
+
+namespace {
+
 void ToolkitPlatformBox(const std::wstring& text, const std::wstring& caption) {
     ToolkitMessageBox({text, caption, BoxIcon::None, BoxButtons::Ok});
 }
@@ -109,6 +173,7 @@ void InstallToolkitPrompts() {
     SetMessageBoxHandler(&ToolkitMessageBox);
     SetOpenFileHandler(&ToolkitOpenFile);
     SetSaveFileHandler(&ToolkitSaveFile);
+    SetListChoiceHandler(&ToolkitChooseFromList);
     platform::SetMessageBoxFunction(&ToolkitPlatformBox);
 }
 
@@ -116,6 +181,7 @@ void RemoveToolkitPrompts() {
     SetMessageBoxHandler(nullptr);
     SetOpenFileHandler(nullptr);
     SetSaveFileHandler(nullptr);
+    SetListChoiceHandler(nullptr);
     platform::SetMessageBoxFunction(nullptr);
 }
 

@@ -69,6 +69,9 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, control::kAboutCommand);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowStation(); }, control::kStationCommand);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { model_.OnRestoreBackup(); },
+        control::kRestoreBackupCommand);
     // Escape and the close box both ask the model; the window never ends on its own.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { model_.OnInitDialog(); });
@@ -360,6 +363,7 @@ void CTrelvikDlg::DestroyDetailDialog() {
 void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
     menu.Append(control::kStationCommand, kStationMenuEntry);
+    menu.Append(control::kRestoreBackupCommand, L"Restore Backup...");
     if (const std::wstring entry = LoadStringText(ids::kAboutMenu); !entry.empty()) {
         menu.AppendSeparator();
         menu.Append(control::kAboutCommand, entry);

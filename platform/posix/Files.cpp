@@ -246,13 +246,20 @@ bool CreateFolder(const std::wstring& path) {
     return name && mkdir(name->c_str(), 0777) == 0;
 }
 
-bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes) {
-    if (FileAccessRefused(path, FileAccess::Write)) {
+bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes,
+                           std::wstring* reason) {
+    auto fail = [reason](int error) {
+        if (reason != nullptr) {
+            *reason = ErrnoText(error);
+        }
         return false;
+    };
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        return fail(EACCES);
     }
     std::optional<std::string> name = NativeFileName(path);
     if (!name) {
-        return false;
+        return fail(EINVAL);
     }
     // The new file keeps the old one's permission bits; a new file gets the usual 0666 & umask.
     struct stat old {};
@@ -260,10 +267,11 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
     std::string temporary = *name + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        return false;
+        return fail(errno);
     }
     Descriptor file(fd);
     bool written = WriteAll(fd, bytes.data(), bytes.size());
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
     if (written) {
         if (hadFile) {
             fchmod(fd, old.st_mode & 07777);
@@ -273,10 +281,15 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
             fchmod(fd, 0666 & ~mask);
         }
         written = fsync(fd) == 0;
+        error = written ? 0 : errno;
     }
-    if (!written || rename(temporary.c_str(), name->c_str()) != 0) {
+    if (written && rename(temporary.c_str(), name->c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
         unlink(temporary.c_str());
-        return false;
+        return fail(error);
     }
     // The rename itself reaches the disk with the folder.
     const size_t slash = name->rfind('/');
@@ -286,6 +299,11 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
         fsync(folderFd.get());
     }
     return true;
+}
+
+bool RemoveFile(const std::wstring& path) {
+    std::optional<std::string> name = NativeFileName(path);
+    return name && unlink(name->c_str()) == 0;
 }
 
 std::unique_ptr<LockedAppendFile> OpenLockedAppendFile(const std::wstring& path,

@@ -242,28 +242,44 @@ bool CreateFolder(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
 }
 
-bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes) {
-    if (FileAccessRefused(path, FileAccess::Write)) {
+bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes,
+                           std::wstring* reason) {
+    auto fail = [reason](DWORD error) {
+        if (reason != nullptr) {
+            *reason = SystemText(error);
+        }
         return false;
+    };
+    if (FileAccessRefused(path, FileAccess::Write)) {
+        return fail(ERROR_ACCESS_DENIED);
     }
     static LONG counter = 0;
     const std::wstring temporary = path + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                    std::to_wstring(InterlockedIncrement(&counter));
-    bool written = false;
+    DWORD error = 0;
     {
         Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
-            return false;
+            return fail(GetLastError());
         }
-        written = WriteAll(file.get(), bytes.data(), bytes.size()) && FlushFileBuffers(file.get());
+        if (!WriteAll(file.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(file.get())) {
+            error = GetLastError();
+        }
     }
-    if (!written || !MoveFileExW(temporary.c_str(), path.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == 0 && !MoveFileExW(temporary.c_str(), path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+    }
+    if (error != 0) {
         DeleteFileW(temporary.c_str());
-        return false;
+        return fail(error);
     }
     return true;
+}
+
+bool RemoveFile(const std::wstring& path) {
+    return DeleteFileW(path.c_str()) != 0;
 }
 
 std::unique_ptr<LockedAppendFile> OpenLockedAppendFile(const std::wstring& path,

@@ -178,7 +178,14 @@ TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne
     const auto failures = ProgramRecords(L"failed");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].serial, L"F001");
-    EXPECT_EQ(failures[0].resultId, platform::NativeToWide(failed.standardError.substr(0, 5)));
+    // The failure's own line ends standard error; the line before says what the unit holds.
+    const size_t lastLine = failed.standardError.rfind('\n', failed.standardError.size() - 2);
+    ASSERT_NE(lastLine, std::string::npos) << failed.standardError;
+    EXPECT_EQ(failures[0].resultId,
+              platform::NativeToWide(failed.standardError.substr(lastLine + 1, 5)));
+    EXPECT_TRUE(failed.standardError.starts_with("trelvik: the controller is not the image, "))
+        << failed.standardError;
+    EXPECT_NE(failures[0].result.find(L"(controller not the image"), std::wstring::npos);
 
     sim_.WriteScenario("controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n");
     const ProgramResult next = Run({"-P", Path("image.bin")});

@@ -2,8 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+#include "core/IniFile.h"
 #include "platform/Platform.h"
 #include "targets/ImageFiles.h"
 #include "targets/Targets.h"
@@ -53,6 +61,71 @@ TEST_F(ImageFiles, SaveThenLoadRoundTripsEverySize) {
         EXPECT_FALSE(target.FileRecord);
     }
 }
+
+#ifndef _WIN32
+// A file-size limit stops a write half-way, as a full disk does.
+class WriteLimit {
+  public:
+    explicit WriteLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~WriteLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    WriteLimit(const WriteLimit&) = delete;
+    WriteLimit& operator=(const WriteLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(ImageFiles, SavesCutShortLeaveTheOldFilesWhole) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::wstring& path)> save;
+    };
+    const std::string big(0x10000, 'n');
+    const Case cases[] = {
+        {"image.bin",
+         [&](const std::wstring& path) {
+             return trelvik::SaveImageFile(
+                 path, std::span(reinterpret_cast<const uint8_t*>(big.data()), big.size()));
+         }},
+        {"config.ini",
+         [&](const std::wstring& path) {
+             CIniFile ini(path);
+             for (int i = 0; i < 600; ++i) {
+                 ini.SetEntry("Section" + std::to_string(i), "Key", big.substr(0, 100), true);
+             }
+             return ini.Save();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string old = "[old]\r\nkept=1\r\n";
+        folder_.Write(c.name, old);
+        bool saved = true;
+        {
+            const WriteLimit limit(4096);
+            saved = c.save(Path(c.name));
+        }
+        EXPECT_FALSE(saved) << "the failure is reported";
+        EXPECT_EQ(folder_.Read(c.name), old) << "the old file is whole";
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_.path())) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+        fs::remove(folder_.path() / c.name);
+    }
+}
+#endif
 
 TEST_F(ImageFiles, SaveRefusesAnEmptyPathOrImage) {
     const std::vector<uint8_t> one{1};

@@ -59,10 +59,13 @@ Step Open() {
     return step;
 }
 
-// USB reads status byte 7 to choose the path; a failed read gives zeros and the library's calls,
-// which this controller also serves.
-Step PathChoice() {
-    return Absorbed("path choice", {"VSReadStatus"});
+// USB reads status byte 7 to choose the path. Without it no path is guessed: the operation fails
+// before a fuse is read or burnt.
+Step PathChoice(Operation operation) {
+    Step step = Absorbed("path choice", {"VSReadStatus"});
+    step.once =
+        Fails(operation == Operation::Read ? ids::kReadEfuseFail : ids::kUpdateEfuseDataFail);
+    return step;
 }
 
 Step LibraryRead(const char* name, uint32_t failure) {
@@ -146,7 +149,7 @@ OperationRow Row(const EfuseCase& c) {
         0,
         {Count(), Open()}};
     if (!kPcie) {
-        row.steps.push_back(PathChoice());
+        row.steps.push_back(PathChoice(c.operation));
     }
     if (c.operation == Operation::Read) {
         row.successId = ids::kReadEfuseSucceed;

@@ -207,7 +207,9 @@ TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
     Type(IdentityField::Vid, L"12g4");
     Type(IdentityField::Product, L"Bench Reader");
     const Messages update = RunDevice(kUpdate);
-    EXPECT_EQ(Results(update), (Messages{{WM_OP_SUCCEEDED, ids::kUpdateFlashSucceed},
+    // Every write of the window first keeps what the controller held.
+    EXPECT_EQ(Results(update), (Messages{{WM_BACKUP_MADE, 1},
+                                         {WM_OP_SUCCEEDED, ids::kUpdateFlashSucceed},
                                          {WM_DEVICE_IMAGE_CHANGED, 1}}));
     EXPECT_EQ(LastBox().text, L"Update Flash Code Succeed.");
     EXPECT_EQ(view_.controls_.device.vid, L"1204") << "the image written is still shown";
@@ -228,7 +230,9 @@ TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
     EXPECT_TRUE(sim_->Journal().empty()) << "\"No\" leaves the controller untouched";
     questionAnswer_ = BoxAnswer::Yes;
     EXPECT_EQ(Results(RunDevice(kErase)),
-              (Messages{{WM_OP_SUCCEEDED, ids::kEraseFlashSucceed}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
+              (Messages{{WM_BACKUP_MADE, 1},
+                        {WM_OP_SUCCEEDED, ids::kEraseFlashSucceed},
+                        {WM_DEVICE_IMAGE_CHANGED, 0}}));
     EXPECT_EQ(LastBox().text, L"Erase Flash Code Succeed.");
     EXPECT_EQ(view_.controls_.device, MissingIdentity());
     const std::vector<uint8_t> erased = sim_->Memory(0, "flash");
@@ -253,7 +257,9 @@ TEST_F(MainDialogModelTest, DownloadWritesTheFileWithItsEditedFields) {
     view_.controls_.file.serial = L"SN-7";
     // The worker lets the device image go right after the result.
     EXPECT_EQ(Results(RunDevice(kDownload)),
-              (Messages{{WM_OP_SUCCEEDED, ids::kDownloadFlashSucceed}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
+              (Messages{{WM_BACKUP_MADE, 1},
+                        {WM_OP_SUCCEEDED, ids::kDownloadFlashSucceed},
+                        {WM_DEVICE_IMAGE_CHANGED, 0}}));
     EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
     EXPECT_EQ(g_pDevTypeInfo->GetPid(flash), 0x0105);

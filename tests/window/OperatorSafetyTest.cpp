@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/gauge.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +22,7 @@
 #include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "wx/DetailDlg.h"
+#include "wx/ToolkitPrompts.h"
 
 namespace trelvik::testing {
 namespace {
@@ -169,8 +174,11 @@ TEST_F(OperatorSafetyTest, CancelIsAStopAndSaysWhatTheControllerMayHold) {
     EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
     EXPECT_TRUE(LastBox().text.starts_with(L"Update stopped by the operator.\n\n"))
         << wxString(LastBox().text);
-    EXPECT_NE(LastBox().text.find(L"program the controller again before it is unplugged"),
-              std::wstring::npos);
+    // The controller is read back: the box says what it holds and which backup brings back what
+    // it held.
+    EXPECT_NE(LastBox().text.find(L"The controller is "), std::wstring::npos);
+    EXPECT_NE(LastBox().text.find(L"Restore the backup with Download: "), std::wstring::npos)
+        << wxString(LastBox().text);
     EXPECT_EQ(Text(kDeviceVid), L"NULL") << "the image is not the controller's any more";
     EXPECT_FALSE(Control(kUpdate)->IsEnabled());
     CloseAndWait();
@@ -245,6 +253,86 @@ TEST_F(OperatorSafetyTest, ImageNotReadIsLabelledAndItsUpdateAsksFirst) {
     RunToEnd(kRead);
     EXPECT_EQ(Control(kDeviceGroup)->GetLabel().Find(L"not read"), wxNOT_FOUND)
         << "read now: the group shows the controller's image";
+    CloseAndWait();
+}
+
+// The whole way of a bench engineer whose Update is cut off half-way: the box says what the flash
+// now holds and names the backup, and the context menu's Restore Backup... with a Download brings
+// the flash back as it was.
+TEST_F(OperatorSafetyTest, AnUpdateCutOffHalfWayIsNamedAndItsBackupRestoresTheFlash) {
+    Open("controller usb-stor\nfault VSWriteFlash2 address=0x8000\n");
+    RunToEnd(kRead);
+    const std::vector<uint8_t> before = sim_->Memory(0, "flash");
+    TypeInto(Edit(kDeviceProduct), "Half Written");
+    RunToEnd(kUpdate);
+    const std::wstring text = LastBox().text;
+    EXPECT_TRUE(
+        text.starts_with(L"Update Flash Data Fail!\n\nThe controller is partly written, "
+                         L"0x8000 to 0xFFFF differ from the image.\n"))
+        << wxString(text);
+    const std::filesystem::path backups = programFolder_.path() / "backups";
+    ASSERT_TRUE(std::filesystem::is_directory(backups));
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const std::optional<std::string> backup = platform::ReadWholeFile(saved[0].wstring());
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(std::vector<uint8_t>(backup->begin(), backup->end()), before);
+    EXPECT_NE(text.find(L"Restore the backup with Download: " + saved[0].wstring()),
+              std::wstring::npos)
+        << wxString(text);
+
+    // The controller works again; the operator restores with the mouse and the keyboard.
+    sim_->WriteScenario(kOneController);
+    std::optional<ListChoiceRequest> offered;
+    wxTimer chooseRow;
+    chooseRow.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog == nullptr || dialog->GetTitle() != L"Restore Backup") {
+                continue;
+            }
+            for (wxWindow* child : dialog->GetChildren()) {
+                if (auto* list = dynamic_cast<wxListView*>(child)) {
+                    wxRect row;
+                    list->GetItemRect(0, row);
+                    RealClick(list, row.GetPosition() + wxPoint(20, row.GetHeight() / 2));
+                    RealKey(WXK_RETURN);
+                }
+            }
+        }
+    });
+    SetListChoiceHandler([&](const ListChoiceRequest& request) {
+        offered = request;
+        chooseRow.StartOnce(300);
+        return ToolkitChooseFromList(request);
+    });
+    wxTimer chooseEntry;
+    chooseEntry.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator input;
+        input.Char(WXK_DOWN);  // Production Station...
+        input.Char(WXK_DOWN);  // Restore Backup...
+        input.Char(WXK_RETURN);
+    });
+    dialog_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        chooseEntry.StartOnce(300);
+    });
+    const ExpectedModalDialog listOfBackups(L"Restore Backup");
+    ASSERT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
+    ASSERT_TRUE(PumpUntil([&] {
+        return offered.has_value() && !dialog_->Model().RequestInFlight() &&
+               Text(kDownloadPath) == saved[0].wstring();
+    })) << "the backup became the download file";
+    SetListChoiceHandler(nullptr);
+    ASSERT_EQ(offered->rows.size(), 1u);
+    EXPECT_EQ(offered->rows[0][1], L"VR2024000001");
+    ASSERT_TRUE(Control(kDownload)->IsEnabled());
+    RunToEnd(kDownload);
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    EXPECT_EQ(sim_->Memory(0, "flash"), before);
     CloseAndWait();
 }
 

@@ -12,7 +12,9 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "ui/OperatorPrompts.h"
 #include "wx/TrelvikDlg.h"
@@ -78,6 +80,26 @@ void RealKey(int keyCode, int modifiers) {
     wxUIActionSimulator input;
     input.Char(keyCode, modifiers);
     SettleInput();
+}
+
+namespace {
+std::vector<wxString>& ExpectedTitles() {
+    static std::vector<wxString> titles;
+    return titles;
+}
+}  // namespace
+
+ExpectedModalDialog::ExpectedModalDialog(wxString title) {
+    ExpectedTitles().push_back(std::move(title));
+}
+
+ExpectedModalDialog::~ExpectedModalDialog() {
+    ExpectedTitles().pop_back();
+}
+
+bool IsExpectedModalDialog(const wxString& title) {
+    const std::vector<wxString>& titles = ExpectedTitles();
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
 void SettleInput() {

@@ -39,6 +39,18 @@ void RealType(const wxString& text);
 void RealKey(int keyCode, int modifiers = 0);
 // Takes events for a moment, so that input already given has reached its window.
 void SettleInput();
+// A modal dialog of this title may open while the object lives (others are refused at once):
+// a test that drives one with real input says so first.
+class ExpectedModalDialog {
+  public:
+    explicit ExpectedModalDialog(wxString title);
+    ~ExpectedModalDialog();
+    ExpectedModalDialog(const ExpectedModalDialog&) = delete;
+    ExpectedModalDialog& operator=(const ExpectedModalDialog&) = delete;
+};
+// True when a dialog of this title is expected.
+bool IsExpectedModalDialog(const wxString& title);
+
 // What the display shows of the window's client area, its child windows included.
 wxImage PictureOf(wxWindow* window);
 

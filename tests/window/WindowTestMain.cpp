@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include "tests/window/WindowDriving.h"
+
 namespace {
 
 class TestApp final : public wxApp {
@@ -22,6 +24,9 @@ class TestApp final : public wxApp {
 class UnexpectedModalHook final : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
+        if (trelvik::testing::IsExpectedModalDialog(dialog->GetTitle())) {
+            return wxID_NONE;  // a test drives it
+        }
         ADD_FAILURE() << "an unexpected modal dialog: " << dialog->GetTitle().ToStdString();
         return wxID_CANCEL;
     }

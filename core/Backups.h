@@ -1,0 +1,65 @@
+// Copies of a controller's content taken before it is written, so that one wrong Erase, Update
+// or Download can be undone with a Download of the copy. They live in "backups/" beside
+// Trelvik.log, one .bin file each, named after the kind, the time and the image's serial number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+class CIniFile;
+
+namespace trelvik {
+
+inline constexpr std::string_view kBackupSection = "Trelvik Backup";
+inline constexpr uint32_t kDefaultBackupsKept = 100;
+
+struct BackupSettings {
+    bool enabled = true;
+    uint32_t keep = kDefaultBackupsKept;  // the newest this many stay; 0 keeps every one
+    bool commandLine = false;             // production scripts do not pay a read per unit
+};
+
+// "Enabled" (default 1), "Keep" (default 100) and "Command Line" (default 0); a value that is
+// not a number keeps its default. Without a configuration the defaults.
+BackupSettings ReadBackupSettings(const CIniFile* configuration);
+
+// "backups" inside the folder of Trelvik.log, with its trailing separator.
+std::wstring BackupFolder(const std::wstring& logFolder);
+
+// "<kind>-<bus>-YYYYMMDD-HHMMSS-mmm[-<serial>].bin". Characters of the serial that a file name
+// cannot carry become '_'.
+std::wstring BackupFileName(std::wstring_view kind, std::wstring_view bus,
+                            const platform::LocalTime& time, std::wstring_view serial);
+
+struct BackupEntry {
+    std::wstring path;
+    std::wstring kind;  // "<kind>-<bus>" as in the name
+    std::wstring time;  // "YYYY-MM-DD HH:MM:SS"
+    std::wstring serial;
+    uint64_t size = 0;
+};
+
+// What a backup's file name says; nullopt for a name that is not one of ours.
+std::optional<BackupEntry> ParseBackupFileName(std::wstring_view name);
+
+// The backups in the folder, newest first; with a kind, only those of that "<kind>-<bus>".
+std::vector<BackupEntry> ListBackups(const std::wstring& folder, std::wstring_view kind = {});
+
+// Deletes all but the newest `keep` backups of the folder (every kind counted together).
+void PruneBackups(const std::wstring& folder, uint32_t keep);
+
+// Writes the backup (a new file, never a partly written one: temporary file, flush, rename),
+// making the folder when it is missing, then prunes. The path, or nullopt with the host's
+// reason.
+std::optional<std::wstring> SaveBackup(const std::wstring& folder, std::wstring_view kind,
+                                       std::wstring_view bus, std::wstring_view serial,
+                                       std::span<const uint8_t> content, uint32_t keep,
+                                       std::wstring* reason);
+
+}  // namespace trelvik

@@ -1,0 +1,181 @@
+#include "targets/WriteSafety.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "core/BuildTarget.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "targets/EepromInfo.h"
+#include "targets/FlashInfo.h"
+#include "targets/Production.h"
+
+namespace trelvik {
+
+namespace {
+
+std::wstring Address(uint32_t address) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"0x%04X", static_cast<unsigned>(address));
+    return text;
+}
+
+std::wstring Range(const WriteOutcomeReport& report) {
+    return report.first == report.last
+               ? Address(report.first) + L" differs"
+               : Address(report.first) + L" to " + Address(report.last) + L" differ";
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadControllerQuietly(CDevTypeInfo& target, bool ignoreStop,
+                                                          uint32_t* failureId) {
+    CQuietReports quiet(ignoreStop);
+    // The read replaces the device image; the operator's image (perhaps edited, perhaps about to
+    // be written) comes back afterwards.
+    std::vector<uint8_t> kept = std::move(target.ImageData);
+    const std::optional<uint32_t> keptRecord = target.ImageRecord;
+    target.ImageData.clear();
+    const uint32_t result = target.Read();
+    std::vector<uint8_t> content = std::move(target.ImageData);
+    target.ImageData = std::move(kept);
+    target.ImageRecord = keptRecord;
+    if (failureId != nullptr) {
+        *failureId = quiet.LastFailureId();
+    }
+    if (result == 0 || quiet.LastFailureId() != 0 || content.empty()) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+bool KeepsBackups(CDevTypeInfo& target) {
+    return dynamic_cast<CFlashInfo*>(&target) != nullptr ||
+           dynamic_cast<CEepromInfo*>(&target) != nullptr;
+}
+
+BackupKind BackupKindOf(CDevTypeInfo& target) {
+    const int32_t kind = dynamic_cast<CEepromInfo*>(&target) != nullptr ? kEeprom : kFlash;
+    return {KindName(kind), BusName(target.Bus())};
+}
+
+BackupAttempt MakeBackup(CDevTypeInfo& target, const std::wstring& folder, uint32_t keep) {
+    BackupAttempt attempt;
+    uint32_t failure = 0;
+    attempt.content = ReadControllerQuietly(target, /*ignoreStop=*/false, &failure);
+    if (!attempt.content) {
+        attempt.stopped = StopRequested();
+        attempt.failureId = failure != 0 ? failure
+                            : LoadFailureIdOf(target) == ids::kLoadEepromDataFail
+                                ? ids::kReadEepromFail
+                                : ids::kReadFlashFail;
+        attempt.problem = L"the controller could not be read";
+        if (failure != 0) {
+            attempt.problem += L" (" + LoadStringText(failure) + L")";
+        }
+        return attempt;
+    }
+    std::wstring serial;
+    if (HasSerialNumberString(target)) {
+        serial = target.GetSerialNumber(*attempt.content);
+        if (serial == L"NULL") {
+            serial.clear();
+        }
+    }
+    const BackupKind kind = BackupKindOf(target);
+    attempt.path =
+        SaveBackup(folder, kind.kind, kind.bus, serial, *attempt.content, keep, &attempt.problem);
+    if (!attempt.path) {
+        attempt.failureId = ids::kSaveImageFileFail;
+    }
+    return attempt;
+}
+
+WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>>& before,
+                                        std::span<const uint8_t> intended,
+                                        const std::optional<std::vector<uint8_t>>& after) {
+    WriteOutcomeReport report;
+    if (!after) {
+        report.outcome = WriteOutcome::Unreadable;
+        return report;
+    }
+    const std::vector<uint8_t>& now = *after;
+    if (!intended.empty() && now.size() >= intended.size() &&
+        std::equal(intended.begin(), intended.end(), now.begin())) {
+        report.outcome = WriteOutcome::Written;
+        return report;
+    }
+    if (before && *before == now) {
+        report.outcome = WriteOutcome::Unchanged;
+        return report;
+    }
+    const bool erased = std::all_of(now.begin(), now.end(), [](uint8_t b) { return b == 0xFF; });
+    if (erased && !now.empty()) {
+        report.outcome = WriteOutcome::Erased;
+        return report;
+    }
+    // The range still to be written: where the controller differs from the image (an erase's
+    // image is all 0xFF), over the longer of the two.
+    const size_t length = intended.empty() ? now.size() : std::max(now.size(), intended.size());
+    std::optional<size_t> first;
+    size_t last = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const int want = intended.empty() ? 0xFF : i < intended.size() ? intended[i] : -1;
+        const int have = i < now.size() ? now[i] : -1;
+        if (want != have) {
+            first = first ? first : i;
+            last = i;
+        }
+    }
+    report.outcome = before ? WriteOutcome::PartlyWritten : WriteOutcome::NotTheImage;
+    report.first = static_cast<uint32_t>(first.value_or(0));
+    report.last = static_cast<uint32_t>(last);
+    return report;
+}
+
+WriteOutcomeReport ReadBackOutcome(CDevTypeInfo& target,
+                                   const std::optional<std::vector<uint8_t>>& before,
+                                   std::span<const uint8_t> intended) {
+    return ClassifyWriteOutcome(before, intended,
+                                ReadControllerQuietly(target, /*ignoreStop=*/true));
+}
+
+std::wstring OutcomeWords(const WriteOutcomeReport& report) {
+    switch (report.outcome) {
+        case WriteOutcome::Unchanged:
+            return L"unchanged";
+        case WriteOutcome::Written:
+            return L"written and verified";
+        case WriteOutcome::Erased:
+            return L"erased (all 0xFF)";
+        case WriteOutcome::PartlyWritten:
+            return L"partly written, " + Range(report) + L" from the image";
+        case WriteOutcome::Unreadable:
+            return L"cannot be read";
+        case WriteOutcome::NotTheImage:
+            return L"not the image, " + Range(report) +
+                   L" from it (its content before is not known)";
+    }
+    return {};
+}
+
+std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath) {
+    const std::wstring restore = backupPath.empty()
+                                     ? std::wstring(L"No backup was made: Download a known image.")
+                                     : L"Restore the backup with Download: " + backupPath;
+    std::wstring text = report.outcome == WriteOutcome::Unreadable
+                            ? std::wstring(L"The controller cannot be read back.\n")
+                            : L"The controller is " + OutcomeWords(report) + L".\n";
+    switch (report.outcome) {
+        case WriteOutcome::Unchanged:
+            return text + L"Nothing was written; the operation can be tried again.";
+        case WriteOutcome::Written:
+            return text + L"Read it to see it in the window.";
+        case WriteOutcome::Unreadable:
+            return text + L"Check the connection and read it. " + restore;
+        default:
+            return text + restore;
+    }
+}
+
+}  // namespace trelvik

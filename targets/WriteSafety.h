@@ -1,0 +1,76 @@
+// What keeps a bench engineer's controller safe around a write: a backup of its content before,
+// and after a write that failed or was stopped, a read-back that tells what it now holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/Backups.h"
+#include "targets/DevTypeInfo.h"
+
+namespace trelvik {
+
+// Reads the whole controller with every report kept from the operator and the exit status; the
+// device image stays as it was. nullopt when the read failed (failureId then says how, 0 when
+// it was stopped). With ignoreStop the operator's stop does not cut it short.
+std::optional<std::vector<uint8_t>> ReadControllerQuietly(CDevTypeInfo& target, bool ignoreStop,
+                                                          uint32_t* failureId = nullptr);
+
+// True for the kinds that are backed up and read back (FLASH, EEPROM): fuses are burnt for good,
+// and the serial flash targets do not read.
+bool KeepsBackups(CDevTypeInfo& target);
+
+// The kind and bus a backup of this target is named after ("FLASH", "USB").
+struct BackupKind {
+    std::wstring kind;
+    std::wstring bus;
+    std::wstring Joined() const { return kind + L"-" + bus; }  // as ListBackups filters
+};
+BackupKind BackupKindOf(CDevTypeInfo& target);
+
+struct BackupAttempt {
+    std::optional<std::vector<uint8_t>> content;  // what the controller held, when it was read
+    std::optional<std::wstring> path;             // the saved backup
+    std::wstring problem;                         // why there is no backup
+    uint32_t failureId = 0;                       // its identifier: the read's, or the save's
+    bool stopped = false;                         // the operator stopped the read
+};
+
+// Reads the controller and saves its content under folder (see core/Backups.h).
+BackupAttempt MakeBackup(CDevTypeInfo& target, const std::wstring& folder, uint32_t keep);
+
+enum class WriteOutcome {
+    Unchanged,      // holds what it held before
+    Written,        // holds the image meant to be written, read back
+    Erased,         // every byte 0xFF
+    PartlyWritten,  // neither: [first, last] differ from the image
+    Unreadable,     // could not be read back
+    NotTheImage,    // not the image, and what it held before is not known
+};
+
+struct WriteOutcomeReport {
+    WriteOutcome outcome = WriteOutcome::Unreadable;
+    uint32_t first = 0;  // first and last address that differ from the image (erase: not 0xFF)
+    uint32_t last = 0;
+};
+
+// before: the content before the write, when known; intended: the image meant to be written
+// (empty for an erase); after: what was read back.
+WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>>& before,
+                                        std::span<const uint8_t> intended,
+                                        const std::optional<std::vector<uint8_t>>& after);
+
+// Reads the controller back (not stoppable) and classifies it.
+WriteOutcomeReport ReadBackOutcome(CDevTypeInfo& target,
+                                   const std::optional<std::vector<uint8_t>>& before,
+                                   std::span<const uint8_t> intended);
+
+// "partly written, 0x0100 to 0x3FFF differ from the image": for the log and the command line.
+std::wstring OutcomeWords(const WriteOutcomeReport& report);
+// For the window: the outcome and what to do next, which names the backup when there is one.
+std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath);
+
+}  // namespace trelvik

@@ -1,0 +1,123 @@
+// -W as a script runs it: a failed write says what the controller holds in one more line of
+// standard error, and with "Command Line=1" a backup is kept before every write.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/BuildTarget.h"
+#include "core/ProductionLog.h"
+#include "platform/Platform.h"
+#include "tests/support/SimFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace trelvik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kWriteFaultAtTheMiddle = "fault VSWriteFlash2 address=0x8000\n";
+
+class WriteOutcomeCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string program = SimFixture::ProgramFileName("trelvik");
+        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
+        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
+        program_ = (folder_.path() / program).string();
+        ASSERT_EQ(Run({"-R", Path("original.bin")}).status, 0);
+        original_ = sim_.Memory(0, "flash");
+        // The controller's content with other code from 0x8000 on (the record stays in the last
+        // 4 KiB): a write cut off at 0x8000 leaves a mix of the two.
+        image_ = original_;
+        std::fill(image_.begin() + 0x8000, image_.begin() + 0xF000, 0x5A);
+        folder_.Write("image.bin", std::string(image_.begin(), image_.end()));
+    }
+    ProgramResult Run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{program_};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return sim_.Run(argv);
+    }
+    std::string Path(const std::string& name) const {
+        return (folder_.path() / NamePath(name).make_preferred()).string();
+    }
+    std::vector<fs::path> Backups() const {
+        std::vector<fs::path> found;
+        if (fs::is_directory(folder_.path() / "backups")) {
+            for (const auto& entry : fs::directory_iterator(folder_.path() / "backups")) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+    Bytes Read(const fs::path& path) const {
+        const std::string text = folder_.Read(fs::relative(path, folder_.path()).generic_string());
+        return Bytes(text.begin(), text.end());
+    }
+    ProductionRecord NewestRecord() const {
+        const auto records = CProductionLog(folder_.WidePath("production.csv")).NewestRecords(1);
+        return records.empty() ? ProductionRecord{} : records.front();
+    }
+
+    SimFixture sim_;
+    TempFolder folder_;
+    std::string program_;
+    Bytes original_;
+    Bytes image_;
+};
+
+TEST_F(WriteOutcomeCommandTest, AFailedWriteSaysWhatTheControllerHoldsWithoutABackup) {
+    sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
+    const ProgramResult run = Run({"-W", "image.bin"});
+    EXPECT_EQ(run.status, platform::ExitStatusFor(41706)) << "the status is the write's";
+    EXPECT_NE(run.standardError.find("41706 Update Flash Data Fail!\n"), std::string::npos)
+        << run.standardError;
+    // Without a backup what the controller held is not known; where it differs from the image is.
+    EXPECT_NE(run.standardError.find("trelvik: the controller is not the image, 0x8000 to 0xFFFF "
+                                     "differ from it (its content before is not known)\n"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_TRUE(Backups().empty()) << "scripts make no backup unless asked to";
+    EXPECT_NE(NewestRecord().result.find(L"(controller not the image, 0x8000 to 0xFFFF"),
+              std::wstring::npos)
+        << "the log keeps the outcome";
+}
+
+TEST_F(WriteOutcomeCommandTest, WhenAskedABackupComesFirstAndRestoresTheController) {
+    folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
+    sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
+    const ProgramResult failed = Run({"-W", "image.bin"});
+    EXPECT_EQ(failed.status, platform::ExitStatusFor(41706));
+    const std::vector<fs::path> backups = Backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(Read(backups[0]), original_);
+    EXPECT_NE(failed.standardError.find(
+                  "trelvik: the controller is partly written, 0x8000 to 0xFFFF differ from the "
+                  "image; restore it with -W " +
+                  backups[0].string() + "\n"),
+              std::string::npos)
+        << failed.standardError;
+
+    sim_.WriteScenario("controller usb-stor\n");
+    const ProgramResult restored = Run({"-W", backups[0].string()});
+    EXPECT_EQ(restored.status, 0) << restored.standardError;
+    EXPECT_EQ(sim_.Memory(0, "flash"), original_);
+    EXPECT_EQ(Backups().size(), 2u) << "the restore kept the half-written content too";
+}
+
+TEST_F(WriteOutcomeCommandTest, NoBackupNoWrite) {
+    folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
+    sim_.WriteScenario("controller usb-stor\nfault VSReadFlash2\n");
+    sim_.ClearJournal();
+    const ProgramResult run = Run({"-W", "image.bin"});
+    EXPECT_EQ(run.status, platform::ExitStatusFor(41704)) << run.standardError;
+    EXPECT_NE(run.standardError.find("no backup could be made"), std::string::npos);
+    EXPECT_TRUE(sim_.Journal("VSEraseFlash2").empty());
+    EXPECT_TRUE(sim_.Journal("VSWriteFlash2").empty());
+    EXPECT_EQ(sim_.Memory(0, "flash"), original_);
+}
+
+}  // namespace
+}  // namespace trelvik::testing
