@@ -137,6 +137,18 @@ TEST_F(CompareWindowTest, ShowsCountFirstAddressAndMarksAndClosesOnEscape) {
     // Escape, with the pointer in the view, closes it and only it.
     RealKey(WXK_ESCAPE);
     WaitUntilClosed();
+
+    // Opened again: a click on the first difference, End to the last, and Enter in the list is
+    // still the default, Close.
+    CompareWith(file);
+    ASSERT_TRUE(View()->Differences()->GetItemRect(0, row));
+    ASSERT_TRUE(RealClick(View()->Differences(),
+                          row.GetPosition() + wxPoint(row.width / 4, row.height / 2)));
+    RealKey(WXK_END);
+    ASSERT_TRUE(PumpUntil([&] { return Listing().find(L"\n8000h: [") != std::wstring::npos; }))
+        << "the keys never reached the last difference";
+    RealKey(WXK_RETURN);
+    WaitUntilClosed();
     CloseAndWait();
 }
 
