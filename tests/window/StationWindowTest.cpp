@@ -146,8 +146,9 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
     // The failure's text, then what the unit was read back to hold, in the log and on the panel.
     const std::wstring failure = LoadStringText(std::stoul(records[0].resultId));
     EXPECT_TRUE(records[0].result.starts_with(failure + L" (controller ")) << records[0].result;
-    const std::wstring holds = records[0].result.substr(
-        failure.size() + 12, records[0].result.size() - failure.size() - 13);
+    const std::wstring opening = failure + L" (controller ";
+    const std::wstring holds =
+        records[0].result.substr(opening.size(), records[0].result.size() - opening.size() - 1);
     EXPECT_NE(Label(control::kStationDetail).find(failure), std::wstring::npos)
         << "the panel says what the log says";
     EXPECT_NE(Label(control::kStationDetail).find(L"the controller is " + holds),
