@@ -209,8 +209,11 @@ TEST_F(FileSideModelTest, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow)
     const std::string loaded = ImageWithPid(kLoadedPid);
     const std::string replacement = ImageWithPid(kReplacementPid);
     const fs::path file = Write("unit.bin", loaded);
+    // A time of whole seconds: the C++ library of the Windows build reads times to the second.
+    const fs::file_time_type loadedTime =
+        std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) - 1h;
+    fs::last_write_time(file, loadedTime);
     Choose(file);
-    const fs::file_time_type loadedTime = fs::last_write_time(file);
     WriteBytes(file, replacement);
     fs::last_write_time(file, loadedTime + 125s);
     Click(kDownload);
