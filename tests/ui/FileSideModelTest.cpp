@@ -227,7 +227,7 @@ TEST_F(FileSideModelTest, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow)
               L"The download file has changed on disk since it was loaded:\n\n" + file.wstring() +
                   L"\n\nLoaded:  " + size + Crc32Text(Crc32(Bytes(loaded))) + L"\nOn disk: " +
                   size + Crc32Text(Crc32(Bytes(replacement))) +
-                  L"  (its time is 2 min 5 s later)\n\nNothing has been written to the "
+                  L"\nIts modification time is 2 min 5 s later.\n\nNothing has been written to the "
                   L"controller.\n\nLoad the file again and download what it holds now? Its "
                   L"fields in the window are then taken from the file again.");
     // Answered No, the loaded content stays armed, and the next Download asks again.
