@@ -108,7 +108,7 @@ bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
                         : GroupedNumber(check.size) + L" bytes";
         if (const std::wstring moved = DescribeTimeMove(taken.modified, check.modified);
             !moved.empty()) {
-            now += L"  (its time is " + moved + L")";
+            now += L"\nIts modification time is " + moved + L".";
         }
     }
     const std::wstring text =

@@ -166,10 +166,9 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
         row->Add(new wxButton(group, control::kBrowse, L"...", wxDefaultPosition, wxDefaultSize,
                               wxBU_EXACTFIT),
                  0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-        auto* recent = new wxButton(group, control::kRecentFiles, L"Recent", wxDefaultPosition,
-                                    wxDefaultSize, wxBU_EXACTFIT);
-        recent->SetToolTip(L"The download files loaded last");
-        row->Add(recent, 0, wxALIGN_CENTER_VERTICAL);
+        row->Add(new wxButton(group, control::kRecentFiles, L"Recent", wxDefaultPosition,
+                              wxDefaultSize, wxBU_EXACTFIT),
+                 0, wxALIGN_CENTER_VERTICAL);
         box->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
         // One line high even while empty, so that the group does not move when a file loads.
         fileSummary_ = new wxStaticText(group, control::kFileSummary, wxEmptyString);

@@ -209,8 +209,11 @@ TEST_F(FileSideModelTest, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow)
     const std::string loaded = ImageWithPid(kLoadedPid);
     const std::string replacement = ImageWithPid(kReplacementPid);
     const fs::path file = Write("unit.bin", loaded);
+    // A time of whole seconds: the C++ library of the Windows build reads times to the second.
+    const fs::file_time_type loadedTime =
+        std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) - 1h;
+    fs::last_write_time(file, loadedTime);
     Choose(file);
-    const fs::file_time_type loadedTime = fs::last_write_time(file);
     WriteBytes(file, replacement);
     fs::last_write_time(file, loadedTime + 125s);
     Click(kDownload);
@@ -224,7 +227,7 @@ TEST_F(FileSideModelTest, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow)
               L"The download file has changed on disk since it was loaded:\n\n" + file.wstring() +
                   L"\n\nLoaded:  " + size + Crc32Text(Crc32(Bytes(loaded))) + L"\nOn disk: " +
                   size + Crc32Text(Crc32(Bytes(replacement))) +
-                  L"  (its time is 2 min 5 s later)\n\nNothing has been written to the "
+                  L"\nIts modification time is 2 min 5 s later.\n\nNothing has been written to the "
                   L"controller.\n\nLoad the file again and download what it holds now? Its "
                   L"fields in the window are then taken from the file again.");
     // Answered No, the loaded content stays armed, and the next Download asks again.
