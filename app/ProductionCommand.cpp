@@ -45,12 +45,12 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     const CProductionLog log = CommandLineLog();
     COperationRecorder recorder(&log, kOperationDownload);
     BackupAttempt backup;
-    if (ReadBackupSettings(g_pIniFile.get()).commandLine && KeepsBackups(target)) {
+    const BackupSettings backups = ReadBackupSettings(g_pIniFile.get());
+    if (backups.commandLine && KeepsBackups(target)) {
         // Only for a file that loads: a missing file touches no controller, not even to read.
         target.FilePath = path;
         if (target.LoadDownloadFile()) {
-            backup = MakeBackup(target, BackupFolder(PrepareLogFolder()),
-                                ReadBackupSettings(g_pIniFile.get()).keep);
+            backup = MakeBackup(target, BackupFolder(PrepareLogFolder()), backups.keep);
             if (!backup.path) {
                 // The script asked for a backup before every write: no backup, no write.
                 platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +

@@ -1,6 +1,7 @@
 #include "core/Backups.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 #include "core/FileFolders.h"
@@ -12,14 +13,6 @@ namespace trelvik {
 namespace {
 
 constexpr std::wstring_view kExtension = L".bin";
-
-std::wstring Digits(int value, size_t width) {
-    std::wstring text = std::to_wstring(value < 0 ? 0 : value);
-    if (text.size() < width) {
-        text.insert(0, width - text.size(), L'0');
-    }
-    return text;
-}
 
 bool AllDigits(std::wstring_view text) {
     return !text.empty() &&
@@ -66,10 +59,10 @@ std::wstring BackupFolder(const std::wstring& logFolder) {
 
 std::wstring BackupFileName(std::wstring_view kind, std::wstring_view bus,
                             const platform::LocalTime& time, std::wstring_view serial) {
-    std::wstring name = FileNamePart(kind) + L"-" + FileNamePart(bus) + L"-" +
-                        Digits(time.year, 4) + Digits(time.month, 2) + Digits(time.day, 2) + L"-" +
-                        Digits(time.hour, 2) + Digits(time.minute, 2) + Digits(time.second, 2) +
-                        L"-" + Digits(time.millisecond, 3);
+    wchar_t stamp[32];
+    std::swprintf(stamp, 32, L"%04d%02d%02d-%02d%02d%02d-%03d", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second, time.millisecond);
+    std::wstring name = FileNamePart(kind) + L"-" + FileNamePart(bus) + L"-" + stamp;
     if (!serial.empty()) {
         name += L"-" + FileNamePart(serial);
     }

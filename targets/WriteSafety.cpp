@@ -1,9 +1,9 @@
 #include "targets/WriteSafety.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "core/BuildTarget.h"
+#include "core/ImageCompare.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "targets/EepromInfo.h"
@@ -14,16 +14,10 @@ namespace trelvik {
 
 namespace {
 
-std::wstring Address(uint32_t address) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%04X", static_cast<unsigned>(address));
-    return text;
-}
-
 std::wstring Range(const WriteOutcomeReport& report) {
     return report.first == report.last
-               ? Address(report.first) + L" differs"
-               : Address(report.first) + L" to " + Address(report.last) + L" differ";
+               ? AddressText(report.first) + L" differs"
+               : AddressText(report.first) + L" to " + AddressText(report.last) + L" differ";
 }
 
 }  // namespace
