@@ -60,6 +60,14 @@ std::optional<ParsedCommand> ParseFirstWord(std::wstring_view workString,
     return std::nullopt;
 }
 
+// The reason a binding failed, when there is more to it than the identifier's text (a library of
+// the other word size or calling convention), one line before the identifier's own line.
+void ReportBindingProblem(const CKxLibExternalUse& binding) {
+    if (!binding.LoadProblem().empty()) {
+        platform::WriteErrorLine(L"trelvik: " + binding.LoadProblem());
+    }
+}
+
 }  // namespace
 
 std::wstring RemoveLeadingExecutablePath(std::wstring_view commandLine,
@@ -123,8 +131,10 @@ int CParseArg::Excute_Arg() {
     if (g_nToolVariant == 2) {
         if (m_cmdLetter == 'L' && g_pDevTypeInfo) {
             if (!g_pDevTypeInfo->LoadKxLib()) {
+                trelvik::ReportBindingProblem(*g_pDevTypeInfo);
                 g_dwErrorCode = ids::kLoadKxLibFail;
             } else if (!g_pDevTypeInfo->LoadKxFun()) {
+                trelvik::ReportBindingProblem(*g_pDevTypeInfo);
                 g_dwErrorCode = ids::kLoadKxFunFail;
             }
             g_pDevTypeInfo->FreeKxLib();
@@ -148,10 +158,12 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
     }
     CDevTypeInfo& target = *g_pDevTypeInfo;
     if (!target.LoadKxLib()) {
+        trelvik::ReportBindingProblem(target);
         ReportFatal(ids::kLoadKxLibFail);
         return 0;
     }
     if (!target.LoadKxFun()) {
+        trelvik::ReportBindingProblem(target);
         ReportFatal(ids::kLoadKxFunFail);
         target.FreeKxLib();
         return 0;

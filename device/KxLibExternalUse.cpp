@@ -1,31 +1,81 @@
 #include "device/KxLibExternalUse.h"
 
+#include "core/BinaryFormat.h"
+#include "device/KxDecoratedNames.h"
+
 CKxLibExternalUse::~CKxLibExternalUse() {
     FreeKxLib();
 }
 
 bool CKxLibExternalUse::LoadKxLib() {
     FreeKxLib();
-    module_ = platform::LoadDynamicLibrary(platform::ExecutableFolder() +
-                                           platform::CardReaderLibraryName());
+    loadProblem_.clear();
+    const std::wstring path = platform::ExecutableFolder() + platform::CardReaderLibraryName();
+    module_ = platform::LoadDynamicLibrary(path);
+    if (module_ == nullptr) {
+        // A library that is there but will not load is most often one of the other word size;
+        // the host's loader only says "bad format". A missing one needs no more words.
+        const std::wstring reason = platform::LastLoadError();
+        if (const auto bytes = platform::ReadWholeFile(path)) {
+            const auto* first = reinterpret_cast<const uint8_t*>(bytes->data());
+            loadProblem_ =
+                trelvik::LibraryLoadProblem(platform::CardReaderLibraryName(),
+                                            trelvik::ReadBinaryFormat({first, bytes->size()}),
+                                            trelvik::ThisProgramFormat(), reason);
+        }
+    }
     return module_ != nullptr;
 }
 
 bool CKxLibExternalUse::LoadKxFun() {
+    missingEntryPoint_.clear();
+    loadProblem_.clear();
+    entry_ = KxEntryPoints{};
     if (module_ == nullptr) {
         return false;
     }
-    bool complete = true;
-    missingEntryPoint_.clear();
-    ForEachRequiredEntryPoint(entry_, [&](const char* name, auto& slot) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(module_->Symbol(name));
-        if (slot == nullptr && complete) {
+    KxEntryPoints bound;
+    std::string decoratedFound;
+    // The plain name, or in a build of the standard convention its decorated spelling.
+    auto find = [&](const char* name, size_t argumentBytes) -> void* {
+        if (void* address = module_->Symbol(name)) {
+            return address;
+        }
+        // A library built for the standard convention exports its names decorated with the size
+        // of their arguments. Called the C way, it would unbalance the stack.
+        for (const std::string& decorated : trelvik::DecoratedExportNames(name, argumentBytes)) {
+            if (void* address = module_->Symbol(decorated.c_str())) {
+                if (trelvik::kStandardCallBuild) {
+                    return address;
+                }
+                if (decoratedFound.empty()) {
+                    decoratedFound = decorated;
+                }
+                return nullptr;
+            }
+        }
+        return nullptr;
+    };
+    ForEachRequiredEntryPoint(bound, [&](const char* name, auto& slot) {
+        using Slot = std::remove_reference_t<decltype(slot)>;
+        void* address = find(name, trelvik::ArgumentBytes<Slot>());
+        if (address == nullptr && missingEntryPoint_.empty()) {
             missingEntryPoint_ = name;
         }
-        complete = complete && slot != nullptr;
+        slot = reinterpret_cast<Slot>(address);
     });
-    entry_.VSGetParentInst = reinterpret_cast<KxParentFn>(module_->Symbol(kOptionalParentExport));
-    return complete;
+    if (!decoratedFound.empty()) {
+        loadProblem_ =
+            trelvik::CallingConventionProblem(platform::CardReaderLibraryName(), decoratedFound);
+        return false;  // nothing is bound: no call goes through a pointer of the wrong kind
+    }
+    if (!missingEntryPoint_.empty()) {
+        return false;
+    }
+    bound.VSGetParentInst = reinterpret_cast<KxParentFn>(
+        find(kOptionalParentExport, trelvik::ArgumentBytes<KxParentFn>()));
+    entry_ = bound;
+    return true;
 }
 
 void CKxLibExternalUse::FreeKxLib() {

@@ -25,6 +25,10 @@ class CKxLibExternalUse {
     bool IsLibraryLoaded() const { return module_ != nullptr; }
     // The first required entry point the last LoadKxFun did not find; empty when none.
     const std::string& MissingEntryPoint() const { return missingEntryPoint_; }
+    // Why the last LoadKxLib or LoadKxFun failed, in words for the operator, when there is more
+    // to say than the result's text: a library of another word size or processor, the host's
+    // reason, or exports of another calling convention. Empty otherwise.
+    const std::wstring& LoadProblem() const { return loadProblem_; }
     const KxEntryPoints& EntryPoints() const { return entry_; }
     // Tests that need a stranger device than the simulator offers fill the table themselves.
     void SetEntryPointsForTesting(const KxEntryPoints& entryPoints) { entry_ = entryPoints; }
@@ -36,4 +40,5 @@ class CKxLibExternalUse {
 
   private:
     std::string missingEntryPoint_;
+    std::wstring loadProblem_;
 };

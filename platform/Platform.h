@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -204,11 +205,12 @@ void ReleaseOwnConsole();
 
 // ---- Device tree --------------------------------------------------------------------------
 
-// How the card-reader library answers for a device's parent (its optional export).
-using ParentQuery = uint32_t (*)(uint32_t instance, uint32_t* parent);
+// How the card-reader library answers for a device's parent (its optional export, of whichever
+// calling convention the library has); empty when it has none.
+using ParentQuery = std::function<uint32_t(uint32_t instance, uint32_t* parent)>;
 // The parent of a device instance in the host's device tree; nullopt at the root. POSIX has no
 // such tree for these devices, so the library's own answer is used (null query: no parents).
-std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery);
+std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libraryQuery);
 
 // ---- Processes and threads ----------------------------------------------------------------
 

@@ -410,6 +410,10 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     if (message == WM_OP_FATAL) {
         const std::wstring library = platform::CardReaderLibraryName();
         const std::wstring folder = platform::ExecutableFolder();
+        if (target_ != nullptr && !target_->LoadProblem().empty()) {
+            // A library that is there but of the other word size or calling convention.
+            return text + L"\n\n" + target_->LoadProblem() + L".\n\nFolder: " + folder;
+        }
         if (stringId == ids::kLoadKxFunFail && target_ != nullptr) {
             return text + L"\n\n" + library + L" in " + folder + L" lacks the entry point " +
                    platform::AnsiToWide(target_->MissingEntryPoint()) + L".";

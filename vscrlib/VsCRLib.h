@@ -1,6 +1,8 @@
 /* The card-reader access library's C interface: the exports a host binds by name.
  *
- * Every export has C linkage and the default C calling convention. Results are 32-bit and
+ * Every export has C linkage and the C calling convention; a build that defines VSCRLIB_STDCALL
+ * uses the standard one instead, for a library built that way. On 32-bit x86 Windows the two
+ * differ (and a mismatch corrupts the stack); elsewhere there is only one. Results are 32-bit and
  * 0 means failure unless a comment says otherwise. A handle names one open device; it is
  * pointer-sized and 0 means none.
  *
@@ -18,7 +20,11 @@
 #define VSCRLIB_API __declspec(dllimport)
 #endif
 /* Spelled out so that a compiler option changing the default cannot change the interface. */
+#if defined(VSCRLIB_STDCALL)
+#define VSCRLIB_CALL __stdcall
+#else
 #define VSCRLIB_CALL __cdecl
+#endif
 #else
 #define VSCRLIB_API __attribute__((visibility("default")))
 #define VSCRLIB_CALL

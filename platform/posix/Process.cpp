@@ -114,9 +114,9 @@ std::wstring LastLoadError() {
     return NativeToWide(g_lastLoadError);
 }
 
-std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
+std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libraryQuery) {
     uint32_t parent = 0;
-    if (libraryQuery == nullptr || libraryQuery(instance, &parent) != 1) {
+    if (!libraryQuery || libraryQuery(instance, &parent) != 1) {
         return std::nullopt;
     }
     return parent;

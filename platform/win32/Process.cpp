@@ -192,11 +192,11 @@ bool CanShowWindows() {
     return true;
 }
 
-std::optional<uint32_t> DeviceParent(uint32_t instance, ParentQuery libraryQuery) {
+std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libraryQuery) {
     // A library that answers for its own devices knows them better than the device tree does:
     // the simulated reader's instances are not the system's. The vendor's library has no such
     // export, so with it the configuration manager answers.
-    if (libraryQuery != nullptr) {
+    if (libraryQuery) {
         uint32_t parent = 0;
         if (libraryQuery(instance, &parent) != 1) {
             return std::nullopt;

@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "platform/Platform.h"
 #include "targets/Targets.h"
+#include "tests/support/ForeignLibrary.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -88,6 +89,21 @@ TEST(CommandLine, WithoutTheLibraryBindingFailsFirst) {
     ProgramResult read = sim.Run({app.Program(), "-R", app.PathOf("out.bin")});
     EXPECT_EQ(read.status, StatusOf(41501));
     EXPECT_FALSE(fs::exists(app.PathOf("out.bin")));
+}
+
+TEST(CommandLine, ALibraryOfTheOtherWordSizeIsNamedBeforeTheIdentifier) {
+    SimFixture sim;
+    ProgramFolder app(/*withLibrary=*/false);
+    const trelvik::testing::OtherWordSize other = trelvik::testing::OtherWordSizeLibrary();
+    app.Folder().Write(SimFixture::LibraryFileName().string(), other.bytes);
+    for (const char* command : {"-R", "-W"}) {
+        ProgramResult run = sim.Run({app.Program(), command, app.PathOf("image.bin")});
+        EXPECT_EQ(run.status, StatusOf(41501)) << command;
+        EXPECT_EQ(run.standardError, "trelvik: " + platform::WideToNative(other.problem) +
+                                         "\n41501 Load KX Lib Fail!\n")
+            << command;
+    }
+    EXPECT_TRUE(sim.Journal().empty());
 }
 
 TEST(CommandLine, TheLibraryIsLoadedOnlyFromTheProgramsFolder) {

@@ -11,6 +11,7 @@
 #include "core/Configuration.h"
 #include "core/StringTable.h"
 #include "tests/app/TraceLogTesting.h"
+#include "tests/support/ForeignLibrary.h"
 #include "tests/ui/ModelBench.h"
 #include "ui/ControlIds.h"
 
@@ -229,10 +230,9 @@ TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
     PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_TRUE(sim_->Journal().empty()) << "\"No\" leaves the controller untouched";
     questionAnswer_ = BoxAnswer::Yes;
-    EXPECT_EQ(Results(RunDevice(kErase)),
-              (Messages{{WM_BACKUP_MADE, 1},
-                        {WM_OP_SUCCEEDED, ids::kEraseFlashSucceed},
-                        {WM_DEVICE_IMAGE_CHANGED, 0}}));
+    EXPECT_EQ(Results(RunDevice(kErase)), (Messages{{WM_BACKUP_MADE, 1},
+                                                    {WM_OP_SUCCEEDED, ids::kEraseFlashSucceed},
+                                                    {WM_DEVICE_IMAGE_CHANGED, 0}}));
     EXPECT_EQ(LastBox().text, L"Erase Flash Code Succeed.");
     EXPECT_EQ(view_.controls_.device, MissingIdentity());
     const std::vector<uint8_t> erased = sim_->Memory(0, "flash");
@@ -376,6 +376,18 @@ TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {
     EXPECT_FALSE(model_->FileImageValid());
     EXPECT_TRUE(StateOf(kRead).enabled);
     EXPECT_FALSE(StateOf(kDownload).enabled) << "nothing to download";
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelTest, ALibraryOfTheOtherWordSizeIsNamedInTheBox) {
+    StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
+    const OtherWordSize other = OtherWordSizeLibrary();
+    programFolder_.Write(platform::WideToNative(platform::CardReaderLibraryName()), other.bytes);
+    OpenDialog(kFlashUsb);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+    EXPECT_EQ(boxes_[0].text, L"Load KX Lib Fail!\n\n" + other.problem + L".\n\nFolder: " +
+                                  programFolder_.WideFolder());
+    EXPECT_TRUE(EnabledControls(view_.state_).empty());
     CloseAndWait();
 }
 
