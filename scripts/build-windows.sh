@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds wxMSW once (scripts/build-wxmsw.sh), then configures and
-# builds the Windows flavour with mingw-w64: everything, or only the targets named. Test programs
-# run under wine through scripts/wine-run.sh.
-# Usage: scripts/build-windows.sh [build-folder] [target...]
+# builds one Windows flavour with mingw-w64: everything, or only the targets named. win64
+# (x86-64, the default) goes to build-windows/, win32 (x86) to build-windows32/; a Windows program
+# loads only a card-reader library of its own bitness, so both are shipped. Test programs run
+# under wine through scripts/wine-run.sh.
+# Usage: scripts/build-windows.sh [win64|win32] [build-folder] [target...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-windows}"
+flavour=win64
+case "${1:-}" in
+  win64 | win32) flavour="$1"; shift ;;
+esac
+case "$flavour" in
+  win64) triplet=x86_64-w64-mingw32 default_build="$root/build-windows"
+    packages=(g++-mingw-w64-x86-64-posix) ;;
+  win32) triplet=i686-w64-mingw32 default_build="$root/build-windows32"
+    packages=(g++-mingw-w64-i686-posix) ;;
+esac
+build="${1:-$default_build}"
 shift || true
 
 # The posix thread model of the cross compiler (the win32 one has no std::thread in GCC 12);
 # zlib for the window layer's toolkit; wine runs what is built.
-"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine64 wine libz-mingw-w64-dev
+# Every installer is a 32-bit program, so both flavours need wine32 for their package tests.
+packages+=(wine64 wine wine32:i386 libz-mingw-w64-dev)
+"$root/scripts/install-deps.sh" "${packages[@]}"
 
-# wxMSW for the window, built once and then taken from the cache.
-wx_prefix="$("$root/scripts/build-wxmsw.sh" | tail -n 1)"
+# wxMSW for the window, built once per flavour and then taken from the cache.
+wx_prefix="$("$root/scripts/build-wxmsw.sh" "$flavour" | tail -n 1)"
 cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-${triplet%%-*}.cmake" \
   -DwxWidgets_DIR="$wx_prefix/lib/cmake/wxWidgets" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
   -DCMAKE_BUILD_TYPE=Release -DTRELVIK_WERROR=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Builds wxWidgets for Windows (wxMSW: static, x86-64, mingw-w64 with the posix thread model) from
-# Debian's own wxwidgets3.2 source package, the same version as the Linux toolkit, and installs it
-# under ~/.cache/trelvik/. The folder's name carries the version, the compiler and the options, so
-# a change to any of them builds anew and an existing build is reused as it is.
+# Builds wxWidgets for Windows (wxMSW: static, mingw-w64 with the posix thread model) for one
+# flavour, win64 (x86-64, the default) or win32 (x86), from Debian's own wxwidgets3.2 source
+# package, the same version as the Linux toolkit, and installs it under ~/.cache/trelvik/. The
+# folder's name carries the version, the compiler and the options, so a change to any of them
+# builds anew and an existing build is reused as it is.
 # Prints the install folder (a CMake package prefix) as its last line.
-# Usage: scripts/build-wxmsw.sh
+# Usage: scripts/build-wxmsw.sh [win64|win32]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 cache="${TRELVIK_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvik}"
+flavour="${1:-win64}"
+case "$flavour" in
+  win64) triplet=x86_64-w64-mingw32 compiler_package=g++-mingw-w64-x86-64-posix ;;
+  win32) triplet=i686-w64-mingw32 compiler_package=g++-mingw-w64-i686-posix ;;
+  *) echo "build-wxmsw.sh: the flavour is win64 or win32, not $flavour" >&2; exit 2 ;;
+esac
 
-"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix libz-mingw-w64-dev >&2
+"$root/scripts/install-deps.sh" "$compiler_package" libz-mingw-w64-dev >&2
 
 # The Debian tarball lacks the bundled image and XML libraries: the images come as BMP and ICO
 # from the program's resource file instead. Switching off sockets, HTML or the Tango art provider
@@ -23,7 +30,7 @@ options=(
   -DwxUSE_LIBLZMA=OFF -DwxUSE_EXPAT=OFF -DwxUSE_XML=OFF -DwxUSE_XRC=OFF
   -DCMAKE_BUILD_TYPE=Release
 )
-toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+toolchain="$root/cmake/mingw-w64-${triplet%%-*}.cmake"
 
 version="$(dpkg-query -W -f='${source:Version}' libwxgtk3.2-dev 2>/dev/null || true)"
 if [ -z "$version" ]; then
@@ -34,7 +41,7 @@ if [ -z "$version" ]; then
   echo "build-wxmsw.sh: cannot tell which wxwidgets3.2 version to build" >&2
   exit 1
 fi
-compiler="$(x86_64-w64-mingw32-g++-posix --version | head -n 1) $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
+compiler="$("$triplet-g++-posix" --version | head -n 1) $("$triplet-g++-posix" -dumpfullversion)"
 key="$(printf '%s\n' "$compiler" "${options[@]}" | sha256sum | cut -c1-12)"
 prefix="$cache/wxmsw-${version//[^A-Za-z0-9.+-]/_}-$key"
 

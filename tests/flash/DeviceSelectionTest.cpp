@@ -140,11 +140,13 @@ TEST_F(FlashBench, DeviceThatNeverReturnsCostsTwentyReopensAndFourDriverRuns) {
     const std::string bin = platform::WideToNative(SimFixture::WideBinFolder());
 #ifdef _WIN32
     // The tool's own path unquoted; the package path quoted with one blank before its closing
-    // quote, which the tool's argument splitter keeps.
-    const std::string line = bin + "32bitrelease\\zelbind.exe update \"" + bin +
-                             "32bitrelease\\KxUStor.inf \" USB\\VID_F7E1&PID_0105";
+    // quote, which the tool's argument splitter keeps. A 32-bit build on 64-bit Windows takes
+    // the 64-bit tool, since it is the 64-bit driver stack that binds the device.
+    const std::string form = SimFixture::DriverToolForm();
+    const std::string line = bin + form + "\\zelbind.exe update \"" + bin + form +
+                             "\\KxUStor.inf \" USB\\VID_F7E1&PID_0105";
     EXPECT_EQ(sim_->DriverCommandLines(), std::vector<std::string>(4, line));
-    EXPECT_EQ(runs[0], (std::vector<std::string>{"update", bin + "32bitrelease\\KxUStor.inf ",
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"update", bin + form + "\\KxUStor.inf ",
                                                  "USB\\VID_F7E1&PID_0105"}));
 #else
     EXPECT_EQ(runs[0], (std::vector<std::string>{"update", bin + "32bitrelease/KxUStor.inf",

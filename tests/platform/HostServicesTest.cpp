@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "tests/support/SimFixture.h"
 
 namespace {
 
@@ -94,11 +95,9 @@ TEST(HostPaths, ProgramNameAtTheFrontOfTheCommandLine) {
 #endif
 }
 
-TEST(HostFacts, A64BitBuildRunsWithoutEmulation) {
-    if (sizeof(void*) != 8) {
-        GTEST_SKIP() << "a 32-bit build answers by the system it runs on";
-    }
-    EXPECT_FALSE(platform::Is32BitEmulation());
+TEST(HostFacts, OnlyA32BitBuildOn64BitWindowsRunsInEmulation) {
+    EXPECT_EQ(platform::Is32BitEmulation(),
+              trelvik::testing::SimFixture::DriverToolForm() == "64bitrelease");
 }
 
 }  // namespace

@@ -148,6 +148,16 @@ std::string SimFixture::ProgramFileName(std::string_view name) {
     return std::string(name) + TRELVIK_EXECUTABLE_SUFFIX;
 }
 
+std::string SimFixture::DriverToolForm() {
+#ifdef _WIN32
+    std::error_code ignored;
+    if (sizeof(void*) == 4 && std::filesystem::is_directory("C:\\Windows\\SysWOW64", ignored)) {
+        return "64bitrelease";
+    }
+#endif
+    return "32bitrelease";
+}
+
 std::filesystem::path SimFixture::LibraryFileName() {
     return platform::CardReaderLibraryName();
 }

@@ -68,6 +68,10 @@ class SimFixture {
     static std::wstring WideBinFolder();
     // A program's file name on this host ("trelvik" or "trelvik.exe").
     static std::string ProgramFileName(std::string_view name);
+    // The driver-tool folder the program must take on this machine, known without asking the
+    // program: only a 32-bit build on 64-bit Windows (which keeps its 32-bit system in SysWOW64)
+    // takes "64bitrelease".
+    static std::string DriverToolForm();
     // The card-reader library's file name on this host, as the program looks for it.
     static std::filesystem::path LibraryFileName();
     static std::filesystem::path LibraryPath();
