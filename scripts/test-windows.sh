@@ -1,18 +1,56 @@
 #!/usr/bin/env bash
-# Builds the Windows flavour (trelvik.exe with its window, VsCRLib.dll, zelbind.exe and the tests;
-# scripts/build-windows.sh), makes its packages (scripts/package-windows.sh) and runs the tests
-# under wine: the window tests on a virtual display, the others with none. Fails on any failure.
-# Usage: scripts/test-windows.sh [build-folder]
+# Builds one Windows flavour, win64 (the default) or win32 (trelvik.exe with its window,
+# VsCRLib.dll, zelbind.exe and the tests; scripts/build-windows.sh), makes its packages
+# (scripts/package-windows.sh) and runs the tests under wine: the window tests on a virtual
+# display, the others with none; then installs the installer under wine. Fails on any failure.
+# 32-bit Windows programs (the win32 flavour, and every NSIS installer) need a kernel that runs
+# 32-bit programs for wine32; where it does not, those runs are skipped with a word, and the
+# builds, packages and checks of the files still run.
+# Usage: scripts/test-windows.sh [win64|win32] [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build-windows}")"  # absolute: later steps change folder
+flavour=win64
+case "${1:-}" in
+  win64 | win32) flavour="$1"; shift ;;
+esac
+default_build="$root/build-windows"
+[ "$flavour" = win32 ] && default_build="$root/build-windows32"
+build="$(realpath -m "${1:-$default_build}")"  # absolute: later steps change folder
 jobs="$(nproc)"
 
 start=$(date +%s)
-"$root/scripts/build-windows.sh" "$build"
-echo "Windows build: $(($(date +%s) - start)) s"
+"$root/scripts/build-windows.sh" "$flavour" "$build"
+echo "Windows build ($flavour): $(($(date +%s) - start)) s"
 # The zips and the installer, checked for what they hold.
-"$root/scripts/package-windows.sh" "$build"
+"$root/scripts/package-windows.sh" "$flavour" "$build"
+
+# Every program of the flavour is of its word size.
+want=pei-x86-64
+[ "$flavour" = win32 ] && want=pei-i386
+for program in "$build"/bin/*.exe "$build"/bin/*.dll; do
+  if ! x86_64-w64-mingw32-objdump -f "$program" | grep -q "file format $want"; then
+    echo "test-windows.sh: $program is not $want" >&2
+    exit 1
+  fi
+done
+
+# wine32 starts only where the kernel runs 32-bit programs; some virtual machines' kernels
+# refuse them outright ("Exec format error").
+runs_32bit=yes
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  runs_32bit=no
+  echo "test-windows.sh: SKIPPED on this machine: its kernel cannot run 32-bit programs, so" \
+    "wine32 cannot start the installers$([ "$flavour" = win32 ] && echo " or the 32-bit suite")." \
+    "The $flavour build and packages above were made and checked." >&2
+fi
+
+if [ "$runs_32bit" = yes ]; then
+  "$root/tests/packaging/windows-installer.sh" \
+    "$(ls "$build"/packages/Trelvik-*-"$flavour".exe)" "$flavour" "$build/installer-test"
+fi
+if [ "$flavour" = win32 ] && [ "$runs_32bit" = no ]; then
+  exit 0
+fi
 
 # A prefix of the build's own, never the user's ~/.wine.
 export WINEPREFIX="$build/wine-prefix"

@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite twice: a normal build, then one under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build folder; then the worker and protocol tests under
 # ThreadSanitizer. Then builds the shipped configuration (Release, no tests), where -O3-only
-# warnings show up first, then the Linux packages, then the Windows flavour under wine
+# warnings show up first, then the Linux packages, then the two Windows flavours under wine
 # (scripts/test-windows.sh). Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,5 +32,8 @@ run_suite "$root/build-asan"
 # The packages: built, checked with lintian, installed, run as a normal user and removed.
 "$root/scripts/test-package.sh" "$root/build-release"
 
-# The Windows flavour: cross-built with mingw-w64, packaged, and its suite run under wine.
-"$root/scripts/test-windows.sh" "$root/build-windows"
+# The Windows flavours: cross-built with mingw-w64, packaged, and their suites run under wine;
+# then each program beside the other flavour's library.
+"$root/scripts/test-windows.sh" win64 "$root/build-windows"
+"$root/scripts/test-windows.sh" win32 "$root/build-windows32"
+"$root/tests/packaging/windows-library-bitness.sh" "$root/build-windows" "$root/build-windows32"
