@@ -22,8 +22,7 @@ shift || true
 
 # The posix thread model of the cross compiler (the win32 one has no std::thread in GCC 12);
 # zlib for the window layer's toolkit; wine runs what is built.
-# Every installer is a 32-bit program, so both flavours need wine32 for their package tests.
-packages+=(wine64 wine wine32:i386 libz-mingw-w64-dev)
+packages+=(wine64 wine libz-mingw-w64-dev)
 "$root/scripts/install-deps.sh" "${packages[@]}"
 
 # wxMSW for the window, built once per flavour and then taken from the cache.

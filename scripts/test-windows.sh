@@ -3,9 +3,9 @@
 # VsCRLib.dll, zelbind.exe and the tests; scripts/build-windows.sh), makes its packages
 # (scripts/package-windows.sh) and runs the tests under wine: the window tests on a virtual
 # display, the others with none; then installs the installer under wine. Fails on any failure.
-# 32-bit Windows programs (the win32 flavour, and every NSIS installer) need a kernel that runs
-# 32-bit programs for wine32; where it does not, those runs are skipped with a word, and the
-# builds, packages and checks of the files still run.
+# 32-bit Windows programs (the win32 suite, and every NSIS installer) run only with
+# TRELVIK_WINE32=1, on a machine whose kernel runs 32-bit programs; otherwise the builds, the
+# packages and the checks of their files still run.
 # Usage: scripts/test-windows.sh [win64|win32] [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -34,14 +34,23 @@ for program in "$build"/bin/*.exe "$build"/bin/*.dll; do
   fi
 done
 
-# wine32 starts only where the kernel runs 32-bit programs; some virtual machines' kernels
-# refuse them outright ("Exec format error").
-runs_32bit=yes
-if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  runs_32bit=no
-  echo "test-windows.sh: SKIPPED on this machine: its kernel cannot run 32-bit programs, so" \
-    "wine32 cannot start the installers$([ "$flavour" = win32 ] && echo " or the 32-bit suite")." \
-    "The $flavour build and packages above were made and checked." >&2
+# 32-bit Windows programs (the win32 suite and every NSIS installer) run under wine32, which
+# needs a kernel that runs 32-bit programs; some virtual machines' kernels refuse them outright
+# ("Exec format error"). Those runs are asked for with TRELVIK_WINE32=1.
+runs_32bit=no
+if [ "${TRELVIK_WINE32:-0}" = 1 ]; then
+  # wine32 is a package of the i386 architecture, which install-deps.sh adds to dpkg first.
+  "$root/scripts/install-deps.sh" wine32:i386
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    runs_32bit=yes
+  else
+    echo "test-windows.sh: TRELVIK_WINE32=1, but this machine cannot run 32-bit programs" >&2
+    exit 1
+  fi
+else
+  echo "test-windows.sh: SKIPPED the installer$([ "$flavour" = win32 ] && echo " and the 32-bit suite")" \
+    "under wine32 (set TRELVIK_WINE32=1 where the kernel runs 32-bit programs). The $flavour" \
+    "build and packages above were made and checked." >&2
 fi
 
 if [ "$runs_32bit" = yes ]; then

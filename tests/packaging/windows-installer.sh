@@ -35,7 +35,12 @@ if [ -e "$folder/VsCRLib.dll" ] || [ -e "$folder/64bitrelease/zelbind.exe" ]; th
 fi
 shortcut="$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Uninstall.lnk' | head -n 1)"
 [ -n "$shortcut" ] || fail "the Start menu has no Uninstall entry"
-case "$shortcut" in */Trelvik/Uninstall.lnk) ;; *) fail "Uninstall entry in the wrong place: $shortcut" ;; esac
+bits=64
+[ "$flavour" = win32 ] && bits=32
+case "$shortcut" in
+  */Trelvik\ *\ \("$bits"-bit\)/Uninstall.lnk) ;;
+  *) fail "Uninstall entry in the wrong place: $shortcut" ;;
+esac
 [ -n "$(find "$(dirname "$shortcut")" -iname 'Trelvik.lnk')" ] || fail "the Start menu has no Trelvik entry"
 
 WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wine "$folder/Uninstall.exe" /S '_?=C:\Trelvik' \
