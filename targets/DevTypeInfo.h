@@ -148,6 +148,9 @@ std::unique_ptr<CDevTypeInfo> MakeDevTypeInfo(uint32_t targetCode);
 // The factory: replaces g_pDevTypeInfo with the object of the build's target code and makes the
 // system-services holder when it is absent.
 void CreateDevTypeInfo();
+// Makes the system-services holder when it is absent, with what this system is (a 32-bit build on
+// 64-bit Windows runs in emulation, which picks the driver tool's folder).
+void CreateSystemServices();
 void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object);
 void ReleaseDevTypeInfo();
 

@@ -34,6 +34,10 @@ void CreateDevTypeInfo() {
         FreeDevTypeInfo(std::move(g_pDevTypeInfo));
     }
     g_pDevTypeInfo = MakeDevTypeInfo(trelvik::BuildTargetCode());
+    CreateSystemServices();
+}
+
+void CreateSystemServices() {
     if (!g_pSystemServices) {
         g_pSystemServices = std::make_unique<CSystemServices>();
         g_pSystemServices->is32BitEmulation = platform::Is32BitEmulation() ? 1 : 0;

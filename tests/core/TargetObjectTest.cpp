@@ -11,6 +11,7 @@
 #include "targets/BitField.h"
 #include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
+#include "tests/support/SimFixture.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ TEST(Factory, CreateAndReleaseFollowTheBuildTarget) {
     EXPECT_EQ(typeid(*g_pDevTypeInfo).hash_code(),
               typeid(*MakeDevTypeInfo(trelvik::BuildTargetCode())).hash_code());
     ASSERT_NE(g_pSystemServices, nullptr);
-    if constexpr (sizeof(void*) == 8) {
-        EXPECT_EQ(g_pSystemServices->is32BitEmulation, 0) << "a 64-bit build is never emulated";
-    }
+    // Only a 32-bit build on 64-bit Windows runs in emulation.
+    EXPECT_EQ(g_pSystemServices->is32BitEmulation,
+              trelvik::testing::SimFixture::DriverToolForm() == "64bitrelease" ? 1 : 0);
     ReleaseDevTypeInfo();
     EXPECT_EQ(g_pDevTypeInfo, nullptr);
     EXPECT_EQ(g_pSystemServices, nullptr);

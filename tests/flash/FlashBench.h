@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/Notify.h"
+#include "device/RebindDriver.h"
 #include "platform/Platform.h"
+#include "targets/DevTypeInfo.h"
 #include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"
@@ -24,6 +26,7 @@ class FlashBench : public ::testing::Test {
   protected:
     void TearDown() override {
         target_.FreeKxLib();
+        g_pSystemServices.reset();
         dialog_.reset();
         platform::SetExecutableFolderForTesting(std::nullopt);
         g_dwErrorCode = 0;
@@ -39,6 +42,8 @@ class FlashBench : public ::testing::Test {
             dialog_ = std::make_unique<RecordingDialog>();
         }
         g_dwErrorCode = 0;
+        // What this system is, as the program learns it at start.
+        CreateSystemServices();
         ASSERT_TRUE(target_.LoadKxLib());
         ASSERT_TRUE(target_.LoadKxFun());
         // The simulator makes its memories at the first call; tests compare against them.
