@@ -1,15 +1,4 @@
-# Cross-builds the Windows flavour (x86-64) with Debian's mingw-w64 toolchain.
-# The posix thread model: the win32 one lacks std::thread and std::mutex in GCC 12.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-builds the Windows flavour win64 (x86-64) with Debian's mingw-w64 toolchain.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(toolchain_prefix x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${toolchain_prefix}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${toolchain_prefix}-g++-posix)
-set(CMAKE_RC_COMPILER ${toolchain_prefix}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -1,6 +1,8 @@
 #include "core/BinaryFormat.h"
 
-#include <cwchar>
+#include <algorithm>
+
+#include "core/ImageCompare.h"
 
 namespace trelvik {
 
@@ -59,7 +61,7 @@ BinaryFormat ReadElf(std::span<const uint8_t> bytes) {
 struct Processor {
     BinaryContainer container;
     uint16_t machine;
-    const wchar_t* name;
+    std::wstring_view name;
 };
 
 constexpr Processor kProcessors[] = {
@@ -91,38 +93,39 @@ BinaryFormat ReadBinaryFormat(std::span<const uint8_t> header) {
 }
 
 BinaryFormat ThisProgramFormat() {
-    BinaryFormat format;
 #if defined(_WIN32)
-    format.container = BinaryContainer::WindowsPe;
+    constexpr BinaryContainer container = BinaryContainer::WindowsPe;
 #else
-    format.container = BinaryContainer::Elf;
+    constexpr BinaryContainer container = BinaryContainer::Elf;
 #endif
-    format.bits = static_cast<int>(sizeof(void*) * 8);
-    const bool windows = format.container == BinaryContainer::WindowsPe;
 #if defined(__x86_64__) || defined(_M_X64)
-    format.machine = windows ? 0x8664 : 62;
+    constexpr std::wstring_view processor = L"x86-64";
 #elif defined(__i386__) || defined(_M_IX86)
-    format.machine = windows ? 0x014C : 3;
+    constexpr std::wstring_view processor = L"x86";
 #elif defined(__aarch64__) || defined(_M_ARM64)
-    format.machine = windows ? 0xAA64 : 183;
+    constexpr std::wstring_view processor = L"ARM64";
 #elif defined(__arm__) || defined(_M_ARM)
-    format.machine = windows ? 0x01C4 : 40;
+    constexpr std::wstring_view processor = L"ARM";
 #else
-    format.machine = 0;  // a processor without a name here: only the word size is compared
-    static_cast<void>(windows);
+    constexpr std::wstring_view processor;  // without a name here only the word size is compared
 #endif
+    BinaryFormat format{container, static_cast<int>(sizeof(void*) * 8), 0};
+    const auto known = std::find_if(std::begin(kProcessors), std::end(kProcessors), [&](auto& p) {
+        return p.container == container && p.name == processor;
+    });
+    if (known != std::end(kProcessors)) {
+        format.machine = known->machine;
+    }
     return format;
 }
 
 std::wstring ProcessorName(const BinaryFormat& format) {
     for (const Processor& processor : kProcessors) {
         if (processor.container == format.container && processor.machine == format.machine) {
-            return processor.name;
+            return std::wstring(processor.name);
         }
     }
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%04X", static_cast<unsigned>(format.machine));
-    return text;
+    return AddressText(format.machine);
 }
 
 std::wstring LibraryLoadProblem(std::wstring_view fileName, const BinaryFormat& library,

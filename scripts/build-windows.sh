@@ -7,22 +7,13 @@
 # Usage: scripts/build-windows.sh [win64|win32] [build-folder] [target...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-flavour=win64
-case "${1:-}" in
-  win64 | win32) flavour="$1"; shift ;;
-esac
-case "$flavour" in
-  win64) triplet=x86_64-w64-mingw32 default_build="$root/build-windows"
-    packages=(g++-mingw-w64-x86-64-posix) ;;
-  win32) triplet=i686-w64-mingw32 default_build="$root/build-windows32"
-    packages=(g++-mingw-w64-i686-posix) ;;
-esac
+source "$root/scripts/windows-flavour.sh"
 build="${1:-$default_build}"
 shift || true
 
 # The posix thread model of the cross compiler (the win32 one has no std::thread in GCC 12);
 # zlib for the window layer's toolkit; wine runs what is built.
-packages+=(wine64 wine libz-mingw-w64-dev)
+packages=("$compiler_package" wine64 wine libz-mingw-w64-dev)
 "$root/scripts/install-deps.sh" "${packages[@]}"
 
 # wxMSW for the window, built once per flavour and then taken from the cache.

@@ -10,12 +10,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 cache="${TRELVIK_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvik}"
-flavour="${1:-win64}"
-case "$flavour" in
-  win64) triplet=x86_64-w64-mingw32 compiler_package=g++-mingw-w64-x86-64-posix ;;
-  win32) triplet=i686-w64-mingw32 compiler_package=g++-mingw-w64-i686-posix ;;
-  *) echo "build-wxmsw.sh: the flavour is win64 or win32, not $flavour" >&2; exit 2 ;;
-esac
+source "$root/scripts/windows-flavour.sh"
+if [ $# -ne 0 ]; then
+  echo "build-wxmsw.sh: the flavour is win64 or win32, not $1" >&2
+  exit 2
+fi
 
 "$root/scripts/install-deps.sh" "$compiler_package" libz-mingw-w64-dev >&2
 

@@ -9,12 +9,7 @@
 # Usage: scripts/test-windows.sh [win64|win32] [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-flavour=win64
-case "${1:-}" in
-  win64 | win32) flavour="$1"; shift ;;
-esac
-default_build="$root/build-windows"
-[ "$flavour" = win32 ] && default_build="$root/build-windows32"
+source "$root/scripts/windows-flavour.sh"
 build="$(realpath -m "${1:-$default_build}")"  # absolute: later steps change folder
 jobs="$(nproc)"
 
