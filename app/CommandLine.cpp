@@ -62,7 +62,7 @@ std::optional<ParsedCommand> ParseFirstWord(std::wstring_view workString,
 
 // The reason a binding failed, when there is more to it than the identifier's text (a library of
 // the other word size or calling convention), one line before the identifier's own line.
-void ReportBindingProblem(const CKxLibExternalUse& binding) {
+void ReportBindingProblem(const TargetTable& binding) {
     if (!binding.LoadProblem().empty()) {
         platform::WriteErrorLine(L"trelvik: " + binding.LoadProblem());
     }

@@ -48,7 +48,8 @@ void CTrelvikApp::RunOperatorWindow() {
         return;
     }
     platform::ReleaseOwnConsole();
-    switch (static_cast<WindowResult>(entry(trelvik::kWindowInterfaceVersion))) {
+    switch (
+        static_cast<WindowResult>(entry(trelvik::kWindowInterfaceVersion, g_pDevTypeInfo.get()))) {
         case WindowResult::Closed:
             break;
         case WindowResult::WrongInterface:

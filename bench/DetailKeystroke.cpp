@@ -141,7 +141,8 @@ bool OpenDetailAfterRead() {
         std::printf("box: %ls\n", request.text.c_str());
         return trelvik::BoxAnswer::Ok;
     });
-    g_dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+    g_dialog =
+        new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild(), g_pDevTypeInfo.get());
     g_dialog->Show();
     if (!PumpEventsUntil([&] { return g_dialog->DetailDialog() != nullptr; },
                          std::chrono::seconds(20))) {

@@ -89,7 +89,7 @@ void BM_FlashReadMode2InMemory(benchmark::State& state) {
     entry.VSPpStatus = &Extended;
     entry.VSReadFlash2 = &ReadFlash;
     CFlashInfo_USB target;
-    target.SetEntryPointsForTesting(entry);
+    trelvik::DeviceChainOf(target).SetEntryPointsForTesting(entry);
     for (auto _ : state) {
         if (target.Read() != 1 || target.ImageData != g_flash) {
             state.SkipWithError("the read failed");

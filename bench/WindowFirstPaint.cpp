@@ -56,7 +56,8 @@ class BenchApp final : public wxApp {
     bool OnInit() override {
         if (trelvik_) {
             wxImage::AddHandler(new wxPNGHandler);
-            dialog_ = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+            dialog_ = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild(),
+                                      g_pDevTypeInfo.get());
         } else {
             dialog_ = new wxDialog(nullptr, wxID_ANY, "Minimal wx dialog");
             auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -55,7 +55,8 @@ int Run() {
         return trelvik::BoxAnswer::Ok;
     });
 
-    auto* dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+    auto* dialog =
+        new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild(), g_pDevTypeInfo.get());
     dialog->Show();
     const wxString templateTitle = dialog->GetTitle();
     if (!PumpEventsUntil([&] { return dialog->GetTitle() != templateTitle; },

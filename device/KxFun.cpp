@@ -29,16 +29,16 @@ constexpr int kMaxTreeDepth = 64;
 KxHandle CKxFun::OpenOnce() {
     uint32_t index = 0;
     if (bus_ != 0) {
-        return entry_.VSOpenKxPcieStor(&index);
+        return Library().VSOpenKxPcieStor(&index);
     }
-    KxHandle handle = entry_.VSOpenKxUsbStor(&index);
+    KxHandle handle = Library().VSOpenKxUsbStor(&index);
     if (handle == 0) {
         index = 0;
-        handle = entry_.VSOpenKxUsbDisk(&index);
+        handle = Library().VSOpenKxUsbDisk(&index);
     }
     if (handle == 0) {
         index = 0;
-        handle = entry_.VSOpenKxUsbCdrom(&index);
+        handle = Library().VSOpenKxUsbCdrom(&index);
     }
     return handle;
 }
@@ -49,8 +49,8 @@ uint32_t CKxFun::OpenDevice() {
             return 0;
         }
         CloseDevice();
-        m_hDevice = OpenOnce();
-        if (m_hDevice != 0) {
+        SetDeviceHandle(OpenOnce());
+        if (DeviceHandle() != 0) {
             return 1;
         }
         platform::SleepFor(kRetryWait);
@@ -59,9 +59,9 @@ uint32_t CKxFun::OpenDevice() {
 }
 
 void CKxFun::CloseDevice() {
-    if (m_hDevice != 0) {
-        entry_.VSClose(m_hDevice);
-        m_hDevice = 0;
+    if (DeviceHandle() != 0) {
+        Library().VSClose(DeviceHandle());
+        SetDeviceHandle(0);
     }
 }
 
@@ -73,38 +73,39 @@ uint32_t CKxFun::ListStorInstances(KxOpenFn open) {
         if (handle == 0) {
             break;
         }
-        if (uint32_t instance = entry_.VSGetHandleInst(handle); instance != 0) {
+        if (uint32_t instance = Library().VSGetHandleInst(handle); instance != 0) {
             m_storInstances.push_back(instance);
         }
-        entry_.VSClose(handle);
+        Library().VSClose(handle);
     }
     return static_cast<uint32_t>(m_storInstances.size());
 }
 
 uint8_t CKxFun::CountUsbDevices() {
-    uint32_t count = ListStorInstances(entry_.VSOpenKxUsbStor);
+    uint32_t count = ListStorInstances(Library().VSOpenKxUsbStor);
     // A storage-class controller also shows up as the disk below it; count such a disk once.
     for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
         uint32_t request = index;
-        KxHandle handle = entry_.VSOpenKxUsbDisk(&request);
+        KxHandle handle = Library().VSOpenKxUsbDisk(&request);
         if (handle == 0) {
             break;
         }
         std::array<uint8_t, 16> status{};
-        if (entry_.VSReadStatus(handle, status.data(), static_cast<uint32_t>(status.size())) == 0) {
-            entry_.VSClose(handle);
+        if (Library().VSReadStatus(handle, status.data(), static_cast<uint32_t>(status.size())) ==
+            0) {
+            Library().VSClose(handle);
             break;
         }
-        if (status[4] == 0 && !IsUnderListedDevice(entry_.VSGetHandleInst(handle))) {
+        if (status[4] == 0 && !IsUnderListedDevice(Library().VSGetHandleInst(handle))) {
             ++count;
         }
-        entry_.VSClose(handle);
+        Library().VSClose(handle);
     }
     return static_cast<uint8_t>(count);
 }
 
 uint8_t CKxFun::CountPcieDevices() {
-    return static_cast<uint8_t>(ListStorInstances(entry_.VSOpenKxPcieStor));
+    return static_cast<uint8_t>(ListStorInstances(Library().VSOpenKxPcieStor));
 }
 
 bool CKxFun::IsUnderListedDevice(uint32_t instance) {
@@ -113,7 +114,8 @@ bool CKxFun::IsUnderListedDevice(uint32_t instance) {
             m_storInstances.end()) {
             return true;
         }
-        std::optional<uint32_t> parent = platform::DeviceParent(instance, entry_.VSGetParentInst);
+        std::optional<uint32_t> parent =
+            platform::DeviceParent(instance, Library().VSGetParentInst);
         if (!parent) {
             return false;
         }
@@ -160,12 +162,12 @@ uint32_t CKxFun::DetectDevice() {
 
 DeviceStatus CKxFun::ReadDeviceStatus() {
     DeviceStatus records;
-    records.statusRead = entry_.VSReadStatus(m_hDevice, records.status.data(),
-                                             static_cast<uint32_t>(records.status.size())) != 0;
+    records.statusRead = Library().VSReadStatus(DeviceHandle(), records.status.data(),
+                                                static_cast<uint32_t>(records.status.size())) != 0;
     if (records.statusRead && records.HasExtended()) {
         records.extendedRead =
-            entry_.VSPpStatus(m_hDevice, records.extended.data(),
-                              static_cast<uint32_t>(records.extended.size())) != 0;
+            Library().VSPpStatus(DeviceHandle(), records.extended.data(),
+                                 static_cast<uint32_t>(records.extended.size())) != 0;
         if (!records.extendedRead) {
             records.extended.fill(0);
         }
@@ -185,7 +187,7 @@ uint32_t CKxFun::NeedRomReset(uint32_t& flag) {
     uint32_t productId = static_cast<uint32_t>(s[2]) << 8 | s[3];
     if ((s[14] & 0x01) == 0) {
         uint32_t value = 0;
-        entry_.VSDmGetPID(m_hDevice, &value);
+        Library().VSDmGetPID(DeviceHandle(), &value);
         productId = value;
     }
     flag = (productId & 0xFFFF) == trelvik::kDownloadProductId ? 1 : 0;
@@ -198,11 +200,11 @@ uint32_t CKxFun::PrepareRomReset() {
         return 1;
     }
     uint8_t value = 0;
-    if (entry_.VSReadMem(m_hDevice, kRegisterRomPatch, 1, &value, 1) == 0) {
+    if (Library().VSReadMem(DeviceHandle(), kRegisterRomPatch, 1, &value, 1) == 0) {
         return 0;
     }
     value = static_cast<uint8_t>(value & ~0x01);
-    return entry_.VSWriteMem(m_hDevice, kRegisterRomPatch, 1, &value, 1);
+    return Library().VSWriteMem(DeviceHandle(), kRegisterRomPatch, 1, &value, 1);
 }
 
 uint32_t CKxFun::ResetDevice(uint8_t code) {
@@ -210,22 +212,22 @@ uint32_t CKxFun::ResetDevice(uint8_t code) {
     uint32_t result = 0;
     switch (code) {
         case kResetSoftware:
-            result = entry_.VSSwReset(m_hDevice, zeroed.data(), 16);
+            result = Library().VSSwReset(DeviceHandle(), zeroed.data(), 16);
             break;
         case kResetRom:
-            result = entry_.VSResetRom(m_hDevice, zeroed.data(), 16);
+            result = Library().VSResetRom(DeviceHandle(), zeroed.data(), 16);
             break;
         case kResetDownloadRom:
-            result = entry_.VSDmResetRom(m_hDevice);
+            result = Library().VSDmResetRom(DeviceHandle());
             break;
         case kResetDownloadFlash:
-            result = entry_.VSDmResetFlash(m_hDevice);
+            result = Library().VSDmResetFlash(DeviceHandle());
             break;
         case kResetToFlashAfterErase:
-            result = entry_.VSRst2FlashCode(m_hDevice, 0);
+            result = Library().VSRst2FlashCode(DeviceHandle(), 0);
             break;
         case kResetToFlashAfterWrite:
-            result = entry_.VSRst2FlashCode(m_hDevice, 1);
+            result = Library().VSRst2FlashCode(DeviceHandle(), 1);
             break;
         default:
             break;
@@ -241,8 +243,8 @@ uint32_t CKxFun::ResetDeviceWithRetry(uint8_t code) {
             return 0;
         }
         // ResetDevice closed the device; a retry must reach the controller again.
-        if (m_hDevice == 0 && attempt > 0) {
-            m_hDevice = OpenOnce();
+        if (DeviceHandle() == 0 && attempt > 0) {
+            SetDeviceHandle(OpenOnce());
         }
         result = ResetDevice(code);
         if (result == 1) {

@@ -36,7 +36,6 @@ class CKxFun : public CKxLibExternalUse {
     explicit CKxFun(int32_t bus) : bus_(bus) {}
 
     int32_t Bus() const { return bus_; }
-    KxHandle DeviceHandle() const { return m_hDevice; }
 
     // Opens the first device of the bus into the device handle (3 attempts, 128 ms apart).
     uint32_t OpenDevice();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "device/KxEntryPoints.h"
 #include "platform/Platform.h"
@@ -33,12 +34,22 @@ class CKxLibExternalUse {
     // Tests that need a stranger device than the simulator offers fill the table themselves.
     void SetEntryPointsForTesting(const KxEntryPoints& entryPoints) { entry_ = entryPoints; }
 
+    // The one open device; 0 = none.
+    KxHandle DeviceHandle() const { return m_hDevice; }
+
   protected:
+    // The flows call the library through these, never through the members.
+    const KxEntryPoints& Library() const { return entry_; }
+    void SetDeviceHandle(KxHandle handle) { m_hDevice = handle; }
+    // A library loaded by other means: tests hand over a table of exports instead of a file.
+    void AdoptLibrary(std::unique_ptr<platform::DynamicLibrary> library) {
+        module_ = std::move(library);
+    }
+
+  private:
     std::unique_ptr<platform::DynamicLibrary> module_;
     KxHandle m_hDevice = 0;  // the one open device, 0 = none
     KxEntryPoints entry_;
-
-  private:
     std::string missingEntryPoint_;
     std::wstring loadProblem_;
 };

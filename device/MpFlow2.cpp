@@ -40,37 +40,41 @@ uint32_t Retry(WaitAfter waitAfter, Transfer transfer) {
 
 uint32_t CMpFlow2::MP_ReadEeprom(std::span<uint8_t> buffer) {
     const auto length = static_cast<uint16_t>(buffer.size());
-    return Retry(WaitAfter::FailedAttempt,
-                 [&] { return entry_.VSReadEeprom(m_hDevice, length, buffer.data(), length); });
+    return Retry(WaitAfter::FailedAttempt, [&] {
+        return Library().VSReadEeprom(DeviceHandle(), length, buffer.data(), length);
+    });
 }
 
 uint32_t CMpFlow2::MP_WriteEeprom(std::span<const uint8_t> data) {
     const auto length = static_cast<uint16_t>(data.size());
     // The library takes a writable buffer; the caller's image stays untouched.
     std::vector<uint8_t> outgoing(data.begin(), data.begin() + length);
-    return Retry(WaitAfter::EveryAttempt,
-                 [&] { return entry_.VSWriteEeprom(m_hDevice, length, outgoing.data(), length); });
+    return Retry(WaitAfter::EveryAttempt, [&] {
+        return Library().VSWriteEeprom(DeviceHandle(), length, outgoing.data(), length);
+    });
 }
 
 uint32_t CMpFlow2::MP_WriteEepromBlock(std::span<const uint8_t> data) {
     std::array<uint8_t, kEepromBlockSize + 1> block{};
     std::copy_n(data.begin(), std::min<size_t>(data.size(), kEepromBlockSize), block.begin());
     return Retry(WaitAfter::EveryAttempt, [&] {
-        return entry_.VSWriteEeprom(m_hDevice, kEepromBlockSize, block.data(), kEepromBlockSize);
+        return Library().VSWriteEeprom(DeviceHandle(), kEepromBlockSize, block.data(),
+                                       kEepromBlockSize);
     });
 }
 
 uint32_t CMpFlow2::MP_ReadEfuse(std::span<uint8_t> buffer) {
     const auto length = static_cast<uint8_t>(buffer.size());
     return Retry(WaitAfter::FailedAttempt,
-                 [&] { return entry_.VSReadEfuse(m_hDevice, 0, length, buffer.data()); });
+                 [&] { return Library().VSReadEfuse(DeviceHandle(), 0, length, buffer.data()); });
 }
 
 uint32_t CMpFlow2::MP_WriteEfuse(std::span<const uint8_t> data) {
     const auto length = static_cast<uint8_t>(data.size());
     std::vector<uint8_t> outgoing(data.begin(), data.begin() + length);
-    return Retry(WaitAfter::EveryAttempt,
-                 [&] { return entry_.VSWriteEfuse(m_hDevice, 0, length, outgoing.data()); });
+    return Retry(WaitAfter::EveryAttempt, [&] {
+        return Library().VSWriteEfuse(DeviceHandle(), 0, length, outgoing.data());
+    });
 }
 
 uint32_t CMpFlow2::MP_UpdateEeprom(std::span<const uint8_t> data) {

@@ -60,11 +60,11 @@ bool CMpFlow_Efuse::EfuseDataValid(std::span<const uint8_t> current,
 }
 
 uint32_t CMpFlow_Efuse::ReadRegister(uint16_t reg, uint8_t& value) {
-    return entry_.VSReadMem(m_hDevice, reg, 1, &value, 1);
+    return Library().VSReadMem(DeviceHandle(), reg, 1, &value, 1);
 }
 
 uint32_t CMpFlow_Efuse::WriteRegister(uint16_t reg, uint8_t value) {
-    return entry_.VSWriteMem(m_hDevice, reg, 1, &value, 1);
+    return Library().VSWriteMem(DeviceHandle(), reg, 1, &value, 1);
 }
 
 uint32_t CMpFlow_Efuse::IndirectRegWrite(uint8_t value) {
@@ -178,7 +178,8 @@ std::optional<bool> CMpFlow_Efuse::UsesRegisterPath() {
     // Only the status record. Its zeros after a failed read would choose the library's calls for
     // a controller that may take its fuses only through the registers: no path is guessed.
     std::array<uint8_t, 16> status{};
-    if (entry_.VSReadStatus(m_hDevice, status.data(), static_cast<uint32_t>(status.size())) == 0) {
+    if (Library().VSReadStatus(DeviceHandle(), status.data(),
+                               static_cast<uint32_t>(status.size())) == 0) {
         return std::nullopt;
     }
     return status[7] == kEfuseRegisterPathCode;

@@ -84,13 +84,13 @@ uint32_t CMpFlow_Flash::ReadFlashImage(std::span<uint8_t> image, uint32_t mode) 
 }
 
 uint32_t CMpFlow_Flash::ReadFlashBlock(uint32_t address, std::span<uint8_t> block, uint32_t mode) {
-    KxFlashFn read = mode == 1 ? entry_.VSReadFlash : entry_.VSReadFlash2;
+    KxFlashFn read = mode == 1 ? Library().VSReadFlash : Library().VSReadFlash2;
     uint32_t result = 0;
     for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
         if (StopRequested()) {
             return 0;
         }
-        result = read(m_hDevice, address, kFlashBlockSize, block.data(), kFlashBlockSize);
+        result = read(DeviceHandle(), address, kFlashBlockSize, block.data(), kFlashBlockSize);
         if (result == 1) {
             return 1;
         }
@@ -101,11 +101,11 @@ uint32_t CMpFlow_Flash::ReadFlashBlock(uint32_t address, std::span<uint8_t> bloc
 uint32_t CMpFlow_Flash::EraseByMode(uint32_t mode) {
     switch (mode) {
         case 0:
-            return entry_.VSDmEraseFlash(m_hDevice);
+            return Library().VSDmEraseFlash(DeviceHandle());
         case 1:
-            return entry_.VSEraseFlash(m_hDevice, 1);
+            return Library().VSEraseFlash(DeviceHandle(), 1);
         default:
-            return entry_.VSEraseFlash2(m_hDevice, 1, 0);
+            return Library().VSEraseFlash2(DeviceHandle(), 1, 0);
     }
 }
 
@@ -181,8 +181,8 @@ uint32_t CMpFlow_Flash::WriteFlashImage(std::span<const uint8_t> image, uint32_t
 
 uint32_t CMpFlow_Flash::WriteFlashBlock(uint32_t address, std::span<const uint8_t> data,
                                         uint32_t mode) {
-    KxFlashFn write = mode == 1 ? entry_.VSWriteFlash : entry_.VSWriteFlash2;
-    KxFlashFn read = mode == 1 ? entry_.VSReadFlash : entry_.VSReadFlash2;
+    KxFlashFn write = mode == 1 ? Library().VSWriteFlash : Library().VSWriteFlash2;
+    KxFlashFn read = mode == 1 ? Library().VSReadFlash : Library().VSReadFlash2;
     const uint32_t length = static_cast<uint32_t>(data.size());
     // The library takes writable buffers; the caller's image stays untouched.
     std::vector<uint8_t> outgoing(data.begin(), data.end());
@@ -192,12 +192,12 @@ uint32_t CMpFlow_Flash::WriteFlashBlock(uint32_t address, std::span<const uint8_
         if (StopRequested()) {
             return 0;
         }
-        if (write(m_hDevice, address, length, outgoing.data(), length) == 0) {
+        if (write(DeviceHandle(), address, length, outgoing.data(), length) == 0) {
             result = 0;
             continue;
         }
         std::fill(readBack.begin(), readBack.end(), uint8_t{0});
-        result = read(m_hDevice, address, length, readBack.data(), length);
+        result = read(DeviceHandle(), address, length, readBack.data(), length);
         if (result == 0) {
             continue;
         }
@@ -226,18 +226,18 @@ uint32_t CMpFlow_Flash::DmWriteFlashImage(std::span<const uint8_t> image) {
             std::fill(packet.begin(), packet.end(), uint8_t{0});
             packet[0] = sequence++;
             std::copy_n(image.begin() + offset, piece, packet.begin() + 1);
-            result = send(m_hDevice, packet.data(), static_cast<uint32_t>(piece + 1));
+            result = send(DeviceHandle(), packet.data(), static_cast<uint32_t>(piece + 1));
             if (result == 0) {
                 return 0;
             }
         }
         return result;
     };
-    if (sendAll(entry_.VSDmWriteFlashWithRetry) == 0) {
+    if (sendAll(Library().VSDmWriteFlashWithRetry) == 0) {
         return 0;
     }
     PostProgress(60);
-    uint32_t verified = sendAll(entry_.VSDmVerifyFlashWithRetry);
+    uint32_t verified = sendAll(Library().VSDmVerifyFlashWithRetry);
     if (verified == 0) {
         return 0;
     }

@@ -13,7 +13,7 @@ declare -A allowed=(
   [core]="platform core"
   [device]="platform core device vscrlib"
   [targets]="platform core device targets resources"
-  [ui]="platform core device targets ui"
+  [ui]="platform core targets ui"
   [wx]="platform core targets ui wx resources"
   [app]="platform core device targets ui wx app resources"
   [sim]="sim vscrlib"
@@ -47,6 +47,50 @@ for layer in "${!allowed[@]}"; do
       fi
     done < <(grep -n '#[[:space:]]*include' "$file" || true)
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0)
+done
+
+# The walls: nothing that ui/ or wx/ includes, directly or through other headers, may reach the
+# device layer or the library's header. The windows see the target only through its table of
+# operations.
+# The project headers each file includes, read once for the whole tree.
+declare -A direct_includes=()
+while IFS= read -r line; do
+  file="${line%%:*}"
+  header="${line#*:}"
+  header="${header#*\"}"
+  header="${header%%\"*}"
+  [ -f "$header" ] && direct_includes[$file]+="$header "
+done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+/[^"]+"' \
+  --include='*.h' --include='*.cpp' platform core device targets ui wx vscrlib 2>/dev/null || true)
+
+walled_off='^(device|vscrlib)/'
+for layer in ui wx; do
+  [ -d "$layer" ] || continue
+  while IFS= read -r -d '' file; do
+    # Breadth first, remembering how each header was reached, so a violation names its chain.
+    declare -A reached_from=(["$file"]="")
+    queue=("$file")
+    while [ "${#queue[@]}" -gt 0 ]; do
+      current="${queue[0]}"
+      queue=("${queue[@]:1}")
+      for header in ${direct_includes[$current]:-}; do
+        [[ -n "${reached_from[$header]+set}" ]] && continue
+        reached_from[$header]="$current"
+        if [[ "$header" =~ $walled_off ]]; then
+          chain="$header"
+          step="$current"
+          while [ -n "$step" ]; do
+            chain="$step -> $chain"
+            step="${reached_from[$step]}"
+          done
+          report "$file: $layer/ reaches ${header%%/*}/ through $chain"
+          continue
+        fi
+        queue+=("$header")
+      done
+    done
+    unset reached_from
+  done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 done
 
 if [ "$status" -eq 0 ]; then

@@ -45,7 +45,7 @@ CompareFile ReadCompareFile(const std::wstring& path) {
     return file;
 }
 
-std::optional<uint32_t> CompareLoadFailureId(CDevTypeInfo& target) {
+std::optional<uint32_t> CompareLoadFailureId(trelvik::TargetTable& target) {
     if (dynamic_cast<CEfuseInfo*>(&target) != nullptr) {
         return ids::kLoadEfuseDataFail;
     }

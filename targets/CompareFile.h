@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 
@@ -25,6 +25,6 @@ CompareFile ReadCompareFile(const std::wstring& path);
 
 // The load failure of the target's storage kind (41601, 41701, 41801); nothing for a target that
 // cannot read its controller, which answers "Not Support!" to a comparison as to a read.
-std::optional<uint32_t> CompareLoadFailureId(CDevTypeInfo& target);
+std::optional<uint32_t> CompareLoadFailureId(trelvik::TargetTable& target);
 
 }  // namespace trelvik

@@ -2,7 +2,7 @@
 
 #include "core/BuildTarget.h"
 #include "resources/EmbeddedResources.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/DefaultImages.h"
 
 uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant) {
     // Variant 1 works only on what it reads or loads.
@@ -34,19 +34,19 @@ uint32_t GetDefaultImageId() {
         trelvik::MakeDefaultImageKey(g_nStorageKind, g_nBusType, g_nChipFamily), g_nToolVariant);
 }
 
-void LoadDefaultImage(CDevTypeInfo& target, uint32_t id) {
+void LoadDefaultImage(trelvik::TargetTable& target, uint32_t id) {
     std::span<const uint8_t> resource = trelvik::FindBinaryResource(id);
     if (resource.empty()) {
         return;
     }
-    target.ReplaceImage(std::vector<uint8_t>(resource.begin(), resource.end()));
+    target.Images().ReplaceImage(std::vector<uint8_t>(resource.begin(), resource.end()));
 }
 
-void PrepareDefaultImage(CDevTypeInfo& target) {
+void PrepareDefaultImage(trelvik::TargetTable& target) {
     uint32_t id = GetDefaultImageId();
     if (id != 0) {
         LoadDefaultImage(target, id);
         return;
     }
-    std::fill(target.ImageData.begin(), target.ImageData.end(), uint8_t{0xFF});
+    std::fill(target.Images().ImageData.begin(), target.Images().ImageData.end(), uint8_t{0xFF});
 }

@@ -12,121 +12,96 @@
 
 #include "device/MpFlowFlash.h"
 #include "targets/ConfigRecord.h"
+#include "targets/DefaultImages.h"
+#include "targets/ImageAccessors.h"
+#include "targets/ImageStore.h"
+#include "targets/TargetTable.h"
 
-// Why an image file was not taken.
-enum class ImageFileProblem {
-    None,        // loaded
-    NoFile,      // no path, or no file of that name (nor one file matching it as a pattern)
-    TooLarge,    // larger than any image could be
-    WrongSize,   // not the one size of this kind's memory
-    Empty,       // no bytes
-    Unreadable,  // found but could not be read
-    NoRecord,    // read, but the target does not accept it as an image
-};
+class CDevTypeInfo;
+namespace trelvik {
+CMpFlow_Flash& DeviceChainOf(CDevTypeInfo& target);
+}
 
-// The image store: both images, their paths and the records located in them.
-class CMpConfig {
+// The target object. Subclasses differ only in their virtual operations, given here in their
+// fixed order with the behaviour of a class that does not override them. The device chain is a
+// protected base: the target classes run the flows, everyone else goes through the table.
+class CDevTypeInfo : public trelvik::TargetTable, protected CMpFlow_Flash, public CMpConfig {
+    friend CMpFlow_Flash& trelvik::DeviceChainOf(CDevTypeInfo& target);
+
   public:
-    std::wstring ImagePath;  // .bin file last loaded into the device image
-    std::wstring FilePath;   // the download file
-    std::vector<uint8_t> ImageData;
-    std::vector<uint8_t> FileData;
-    // Offsets of the configuration records located by the last CheckImage of each image.
-    std::optional<uint32_t> ImageRecord;
-    std::optional<uint32_t> FileRecord;
-
-    uint32_t ImageSize() const { return static_cast<uint32_t>(ImageData.size()); }
-    uint32_t FileSize() const { return static_cast<uint32_t>(FileData.size()); }
-    std::span<uint8_t> Image() { return ImageData; }
-    std::span<uint8_t> File() { return FileData; }
-
-    // Replacing an image forgets the record located in the old one.
-    void ReplaceImage(std::vector<uint8_t> data);
-    void ReplaceFileImage(std::vector<uint8_t> data);
-
-    // Read the file named by ImagePath / FilePath into the device / file image. The path member
-    // keeps the absolute form. False when the path is empty, names no file, or the file is empty
-    // or unreadable; a side whose file was found is then left empty. A kind whose memory has one
-    // size refuses a device image file of another length: it reports its load failure and the
-    // device image stays as it was, so no later Update writes or burns a wrongly sized image.
-    bool LoadImageFile();
-    bool LoadDownloadFile();
-    // LoadDownloadFile with the reason of a refusal. A kind whose memory has one size also
-    // refuses a download file of another length, and the file image is then left empty too.
-    ImageFileProblem LoadDownloadFileFor(bool requireMemorySize);
-    // The size a kind's memory has, when it has one (EEPROM, EFUSE).
-    std::optional<uint32_t> MemorySize() const;
-    // Why the last LoadImageFile did not take its file; None after a load.
-    ImageFileProblem LastImageFileProblem() const { return lastImageFileProblem_; }
-    // Empties an image side: afterwards nothing can be written from it.
-    void ReleaseImage();
-    void ReleaseFileImage();
-
-  protected:
-    // For the kinds whose memory has one size (EEPROM, EFUSE): the only length LoadImageFile
-    // accepts, and the failure it reports for any other.
-    void RequireDeviceImageSize(uint32_t size, uint32_t refusalId);
-
-  private:
-    struct DeviceImageSizeRule {
-        uint32_t size;
-        uint32_t refusalId;
-    };
-    std::optional<DeviceImageSizeRule> deviceImageSize_;
-    ImageFileProblem lastImageFileProblem_ = ImageFileProblem::None;
-};
-
-// The target object. Subclasses differ only in their virtual operations, declared here in their
-// fixed order with the behaviour of a class that does not override them.
-class CDevTypeInfo : public CMpFlow_Flash, public CMpConfig {
-  public:
-    using Bytes = std::span<uint8_t>;
-    using ConstBytes = std::span<const uint8_t>;
+    using Bytes = TargetTable::Bytes;
+    using ConstBytes = TargetTable::ConstBytes;
 
     // bus: 0 USB, 1 PCIe.
     explicit CDevTypeInfo(int32_t bus) : CMpFlow_Flash(bus) {}
     ~CDevTypeInfo() override = default;
 
-    virtual uint16_t GetVid(ConstBytes buf);
-    virtual uint16_t GetPid(ConstBytes buf);
-    virtual void SetVid(Bytes buf, uint16_t value);
-    virtual void SetPid(Bytes buf, uint16_t value);
-    virtual std::wstring GetManufacturer(ConstBytes buf);
-    virtual std::wstring GetProduct(ConstBytes buf);
-    virtual std::wstring GetSerialNumber(ConstBytes buf);
-    virtual bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
-                                      const std::wstring& product, const std::wstring& serial);
-    virtual std::wstring GetInquiryVendor(ConstBytes buf);
-    virtual std::wstring GetInquiryProduct(ConstBytes buf);
-    virtual std::wstring GetInquiryRevision(ConstBytes buf);
-    virtual bool SetInquiryVendor(Bytes buf, const std::wstring& text);
-    virtual bool SetInquiryProduct(Bytes buf, const std::wstring& text);
-    virtual bool SetInquiryRevision(Bytes buf, const std::wstring& text);
-    virtual std::wstring GetLunString(ConstBytes buf, uint32_t index);
-    virtual bool SetLunString(Bytes buf, uint32_t index, const std::wstring& text);
-    virtual uint8_t GetConfigLength(ConstBytes buf);
-    virtual void SetConfigLength(Bytes buf, uint8_t value);
-    virtual uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask);
-    virtual void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value);
-    virtual uint8_t GetInquiryMode(ConstBytes buf);
-    virtual void SetInquiryMode(Bytes buf, uint8_t value);
-    virtual uint8_t GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask);
-    virtual void SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value);
-    virtual uint8_t GetBitsBefore(ConstBytes buf, uint32_t distance, uint8_t mask);
-    virtual void SetBitsBefore(Bytes buf, uint32_t distance, uint8_t mask, uint8_t value);
+    uint16_t GetVid(ConstBytes buf) override;
+    uint16_t GetPid(ConstBytes buf) override;
+    void SetVid(Bytes buf, uint16_t value) override;
+    void SetPid(Bytes buf, uint16_t value) override;
+    std::wstring GetManufacturer(ConstBytes buf) override;
+    std::wstring GetProduct(ConstBytes buf) override;
+    std::wstring GetSerialNumber(ConstBytes buf) override;
+    bool SetDescriptorStrings(Bytes buf, const std::wstring& manufacturer,
+                              const std::wstring& product, const std::wstring& serial) override;
+    std::wstring GetInquiryVendor(ConstBytes buf) override;
+    std::wstring GetInquiryProduct(ConstBytes buf) override;
+    std::wstring GetInquiryRevision(ConstBytes buf) override;
+    bool SetInquiryVendor(Bytes buf, const std::wstring& text) override;
+    bool SetInquiryProduct(Bytes buf, const std::wstring& text) override;
+    bool SetInquiryRevision(Bytes buf, const std::wstring& text) override;
+    std::wstring GetLunString(ConstBytes buf, uint32_t index) override;
+    bool SetLunString(Bytes buf, uint32_t index, const std::wstring& text) override;
+    uint8_t GetConfigLength(ConstBytes buf) override;
+    void SetConfigLength(Bytes buf, uint8_t value) override;
+    uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override;
+    void SetBits(Bytes buf, uint32_t offset, uint8_t mask, uint8_t value) override;
+    uint8_t GetInquiryMode(ConstBytes buf) override;
+    void SetInquiryMode(Bytes buf, uint8_t value) override;
+    uint8_t GetLunCardBits(ConstBytes buf, uint32_t lun, uint8_t mask) override;
+    void SetLunCardBits(Bytes buf, uint32_t lun, uint8_t mask, uint8_t value) override;
+    uint8_t GetBitsBefore(ConstBytes buf, uint32_t distance, uint8_t mask) override;
+    void SetBitsBefore(Bytes buf, uint32_t distance, uint8_t mask, uint8_t value) override;
     // Device operations answer 1 for success, 0 for a reported failure, or a raw library value.
-    virtual uint32_t Read();
-    virtual uint32_t Erase();
-    virtual uint32_t Update();
-    virtual uint32_t Download();
-    virtual bool CheckImage(ConstBytes buf);
-    virtual uint32_t DownloadFile(const std::wstring& path);
-    virtual uint32_t ReadToFile(const std::wstring& path);
+    uint32_t Read() override;
+    uint32_t Erase() override;
+    uint32_t Update() override;
+    uint32_t Download() override;
+    bool CheckImage(ConstBytes buf) override;
+    uint32_t DownloadFile(const std::wstring& path) override;
+    uint32_t ReadToFile(const std::wstring& path) override;
+
+    bool LoadKxLib() override { return CKxLibExternalUse::LoadKxLib(); }
+    bool LoadKxFun() override { return CKxLibExternalUse::LoadKxFun(); }
+    void FreeKxLib() override { CKxLibExternalUse::FreeKxLib(); }
+    const std::string& MissingEntryPoint() const override {
+        return CKxLibExternalUse::MissingEntryPoint();
+    }
+    const std::wstring& LoadProblem() const override { return CKxLibExternalUse::LoadProblem(); }
+    int32_t Bus() const override { return CKxFun::Bus(); }
+    uint8_t CountUsbDevices() override { return CKxFun::CountUsbDevices(); }
+    uint8_t CountPcieDevices() override { return CKxFun::CountPcieDevices(); }
+    CMpConfig& Images() override { return *this; }
+    const CMpConfig& Images() const override { return *this; }
 
     // The string codec's state; every string operation rebuilds it from the image first.
     CEestrFormat EestrFormat;
 
   protected:
+    // Refuses two or more controllers (41513), opens the one device (41511, or progress 20),
+    // runs the operation's steps, and closes the device whatever happened. The steps' result,
+    // or 0.
+    template <class Steps>
+    uint32_t RunOnOneDevice(Steps steps) {
+        uint32_t result = SelectOneDevice(false);
+        if (result != 0) {
+            result = steps();
+        }
+        CloseDevice();
+        return result;
+    }
+
     // Runs a read flow into a new buffer, which then becomes the device image whatever the
     // flow's result, so a failed read shows what it got.
     template <class ReadFlow>
@@ -137,6 +112,16 @@ class CDevTypeInfo : public CMpFlow_Flash, public CMpConfig {
         return result;
     }
 };
+
+namespace trelvik {
+
+// The device chain under a target object, for what tests the device flows of a real target and
+// for nothing else: the windows never include this header (scripts/check-layers.sh).
+inline CMpFlow_Flash& DeviceChainOf(CDevTypeInfo& target) {
+    return target;
+}
+
+}  // namespace trelvik
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
@@ -153,42 +138,3 @@ void CreateDevTypeInfo();
 void CreateSystemServices();
 void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object);
 void ReleaseDevTypeInfo();
-
-// ---- Default images -----------------------------------------------------------------------
-
-// Resource id of the default image for a default-image key and tool variant; 0 = none.
-uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant);
-// The same for the build target.
-uint32_t GetDefaultImageId();
-// Replaces the device image with a copy of the resource; nothing changes when there is none.
-void LoadDefaultImage(CDevTypeInfo& target, uint32_t id);
-// The build's default image, or an existing device image filled with 0xFF.
-void PrepareDefaultImage(CDevTypeInfo& target);
-
-// ---- Image accessors for the dialogs (on g_pDevTypeInfo) ------------------------------------
-
-enum class ImageSide { Device, File };
-
-std::wstring GetManufacturerOf(ImageSide side);
-std::wstring GetProductOf(ImageSide side);
-std::wstring GetSerialNumberOf(ImageSide side);
-bool SetDescriptorStringsOf(ImageSide side, const std::wstring& manufacturer,
-                            const std::wstring& product, const std::wstring& serial);
-std::wstring GetDeviceInquiryVendor();
-std::wstring GetDeviceInquiryProduct();
-std::wstring GetDeviceInquiryRevision();
-bool SetDeviceInquiryVendor(const std::wstring& text);
-bool SetDeviceInquiryProduct(const std::wstring& text);
-bool SetDeviceInquiryRevision(const std::wstring& text);
-std::wstring GetDeviceLunString(uint32_t index);
-bool SetDeviceLunString(uint32_t index, const std::wstring& text);
-uint8_t GetDeviceConfigLength();
-// LUN 1 to 4: the enable bit (0x80) of that LUN's card byte.
-void SetDeviceLunEnable(uint32_t lun, uint8_t value);
-
-// Address modes of the advanced properties.
-inline constexpr uint8_t kAddressFromLength = 0x73;    // offset counts from the record length
-inline constexpr uint8_t kAddressBeforeRecord = 0xC9;  // offset counts back from the record
-inline constexpr uint8_t kAddressBeforeRecord2 = 0xCA;
-uint8_t GetPropertyBits(uint8_t mode, uint32_t offset, uint8_t mask);
-void SetPropertyBits(uint8_t mode, uint32_t offset, uint8_t mask, uint8_t value);

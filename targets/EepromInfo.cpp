@@ -24,7 +24,7 @@ CEepromInfo::CEepromInfo(int32_t bus) : CDevTypeInfo(bus) {
 // ---- Device operations ------------------------------------------------------------------
 
 uint32_t CEepromInfo::Read() {
-    return trelvik::RunOnOneDevice(*this, [this] {
+    return RunOnOneDevice([this] {
         ReplaceImage(std::vector<uint8_t>(kEepromImageSize, 0xFF));
         uint32_t result = MP_ReadEeprom(ImageData);
         if (result == 0) {
@@ -47,7 +47,7 @@ uint32_t CEepromInfo::Erase() {
         ReportFailure(ids::kEraseEepromFail);
         return 0;
     }
-    return trelvik::RunOnOneDevice(*this, [this] {
+    return RunOnOneDevice([this] {
         uint32_t result = MP_WriteEepromBlock(ImageData);
         if (result == 0) {
             ReportFailure(ids::kEraseEepromFail);
@@ -64,7 +64,7 @@ uint32_t CEepromInfo::Erase() {
 uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t successId) {
     // The device takes the size as 16 bits.
     const std::span<const uint8_t> data = image.first(static_cast<uint16_t>(image.size()));
-    return trelvik::RunOnOneDevice(*this, [&] {
+    return RunOnOneDevice([&] {
         uint32_t result = MP_WriteEepromBlock(data);
         if (result == 0) {
             ReportFailure(ids::kEraseEepromFail);

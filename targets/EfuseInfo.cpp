@@ -17,7 +17,7 @@ bool CEfuseInfo::CheckImage(ConstBytes buf) {
 
 template <class ReadFlow>
 uint32_t CEfuseInfo::ReadWith(ReadFlow flow) {
-    return trelvik::RunOnOneDevice(*this, [&] {
+    return RunOnOneDevice([&] {
         uint32_t result = ReadIntoDeviceImage(flow);
         if (result == 0) {
             ReportFailure(ids::kReadEfuseFail);
@@ -29,7 +29,7 @@ uint32_t CEfuseInfo::ReadWith(ReadFlow flow) {
 
 template <class Flow>
 uint32_t CEfuseInfo::BurnWith(Flow flow, bool resetAfter, uint32_t successId) {
-    return trelvik::RunOnOneDevice(*this, [&] {
+    return RunOnOneDevice([&] {
         // The flow reports its own failures.
         uint32_t result = flow();
         if (result != 0 && resetAfter) {

@@ -37,7 +37,7 @@ std::wstring Hex4(uint16_t value) {
 
 }  // namespace
 
-uint32_t LoadFailureIdOf(CDevTypeInfo& target) {
+uint32_t LoadFailureIdOf(trelvik::TargetTable& target) {
     if (dynamic_cast<CEepromInfo*>(&target) != nullptr) {
         return ids::kLoadEepromDataFail;
     }
@@ -54,7 +54,8 @@ ProductionRecord BeginRecord(std::wstring_view operation) {
     return record;
 }
 
-void DescribeImage(ProductionRecord& record, CDevTypeInfo& target, std::span<const uint8_t> image) {
+void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
+                   std::span<const uint8_t> image) {
     if (image.empty()) {
         return;
     }
@@ -108,12 +109,12 @@ bool COperationRecorder::Write(std::wstring* reason) {
     return log_ == nullptr || log_->Append(record_, reason);
 }
 
-bool HasSerialNumberString(CDevTypeInfo& target) {
+bool HasSerialNumberString(trelvik::TargetTable& target) {
     return dynamic_cast<CFlashInfo_USB*>(&target) != nullptr ||
            dynamic_cast<CEepromInfo_USB*>(&target) != nullptr;
 }
 
-UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
+UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const CProductionLog& log,
                            const ReservationHook& reserved) {
     UnitResult unit;
@@ -131,23 +132,23 @@ UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
         return refuse(ids::kNoSerialNumberString,
                       L"the " + KindName(g_nStorageKind) + L" of this program has no strings");
     }
-    target.FilePath = path;
+    target.Images().FilePath = path;
     const uint32_t loadFailure = LoadFailureIdOf(target);
-    if (!target.LoadDownloadFile()) {
+    if (!target.Images().LoadDownloadFile()) {
         return refuse(loadFailure, L"");
     }
-    record.file = target.FilePath;
-    DescribeFile(record, target.FilePath, target.FileData);
-    if (!target.CheckImage(target.FileData)) {
+    record.file = target.Images().FilePath;
+    DescribeFile(record, target.Images().FilePath, target.Images().FileData);
+    if (!target.CheckImage(target.Images().FileData)) {
         return refuse(loadFailure, L"the file holds no configuration record");
     }
-    const std::wstring manufacturer = target.GetManufacturer(target.FileData);
-    const std::wstring product = target.GetProduct(target.FileData);
+    const std::wstring manufacturer = target.GetManufacturer(target.Images().FileData);
+    const std::wstring product = target.GetProduct(target.Images().FileData);
     ProductionRecord started = BeginRecord(kOperationProgram);
-    DescribeFile(started, target.FilePath, target.FileData);
+    DescribeFile(started, target.Images().FilePath, target.Images().FileData);
     std::vector<uint8_t> stamped;
     auto stamp = [&](const std::wstring& serial) {
-        stamped = target.FileData;
+        stamped = target.Images().FileData;
         if (!target.SetDescriptorStrings(stamped, manufacturer, product, serial)) {
             return false;
         }
@@ -178,16 +179,17 @@ UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
     if (reserved) {
         reserved(reservation);
     }
-    target.ReplaceFileImage(std::move(stamped));
+    target.Images().ReplaceFileImage(std::move(stamped));
     // The record is located again in the stamped copy, which Download checks once more.
-    target.CheckImage(target.FileData);
-    DescribeImage(record, target, target.FileData);
+    target.CheckImage(target.Images().FileData);
+    DescribeImage(record, target, target.Images().FileData);
     record.serial = reservation.serial;
     target.Download();
     if (!recorder.Passed() && KeepsBackups(target)) {
         // A unit that failed is read back, so the line knows whether to rework or scrap it;
         // a unit that passed costs no read.
-        const WriteOutcomeReport outcome = ReadBackOutcome(target, std::nullopt, target.FileData);
+        const WriteOutcomeReport outcome =
+            ReadBackOutcome(target, std::nullopt, target.Images().FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
         unit.detail = L"the controller is " + OutcomeWords(outcome);
     }

@@ -11,7 +11,7 @@
 #include "core/Notify.h"
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 
@@ -26,7 +26,8 @@ inline constexpr std::wstring_view kOperationProgram = L"program";
 ProductionRecord BeginRecord(std::wstring_view operation);
 // What a record says of an image: CRC-32, and the serial, VID and PID of its record where the
 // target finds one.
-void DescribeImage(ProductionRecord& record, CDevTypeInfo& target, std::span<const uint8_t> image);
+void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
+                   std::span<const uint8_t> image);
 void DescribeFile(ProductionRecord& record, const std::wstring& path,
                   std::span<const uint8_t> bytes);
 
@@ -77,14 +78,14 @@ using ReservationHook = std::function<void(const Reservation&)>;
 // record on the disk), writes it into the file image's serial number string, downloads with
 // verification, and records the outcome. Every refusal (no strings, load, log, range, fit)
 // comes before the controller is touched and is reported by its identifier.
-UnitResult ProgramNextUnit(CDevTypeInfo& target, const std::wstring& path,
+UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const CProductionLog& log,
                            const ReservationHook& reserved);
 
 // The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).
-uint32_t LoadFailureIdOf(CDevTypeInfo& target);
+uint32_t LoadFailureIdOf(trelvik::TargetTable& target);
 
 // True when the target's images carry the USB descriptor strings (FLASH and EEPROM on USB).
-bool HasSerialNumberString(CDevTypeInfo& target);
+bool HasSerialNumberString(trelvik::TargetTable& target);
 
 }  // namespace trelvik

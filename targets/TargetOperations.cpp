@@ -12,16 +12,16 @@ void ReportSuccessOfOne(uint32_t result, uint32_t successId) {
     }
 }
 
-uint32_t LoadAndDownload(CDevTypeInfo& target, const std::wstring& path, uint32_t loadFailId) {
-    target.FilePath = path;
-    if (!target.LoadDownloadFile()) {
+uint32_t LoadAndDownload(TargetTable& target, const std::wstring& path, uint32_t loadFailId) {
+    target.Images().FilePath = path;
+    if (!target.Images().LoadDownloadFile()) {
         ReportFailure(loadFailId);
         return 0;
     }
     return target.Download();
 }
 
-uint32_t ReadAndSave(CDevTypeInfo& target, const std::wstring& path) {
+uint32_t ReadAndSave(TargetTable& target, const std::wstring& path) {
     uint32_t result = target.Read();
     if (result == 0) {
         return 0;
@@ -30,7 +30,7 @@ uint32_t ReadAndSave(CDevTypeInfo& target, const std::wstring& path) {
     // A folder that cannot be made has already been shown to the operator; the save says the
     // rest.
     EnsureDirectories(file);
-    if (!SaveImageFile(file, target.ImageData)) {
+    if (!SaveImageFile(file, target.Images().ImageData)) {
         ReportFailure(ids::kSaveImageFileFail);
         return 0;
     }

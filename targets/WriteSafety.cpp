@@ -22,18 +22,18 @@ std::wstring Range(const WriteOutcomeReport& report) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadControllerQuietly(CDevTypeInfo& target, bool ignoreStop,
-                                                          uint32_t* failureId) {
+std::optional<std::vector<uint8_t>> ReadControllerQuietly(trelvik::TargetTable& target,
+                                                          bool ignoreStop, uint32_t* failureId) {
     CQuietReports quiet(ignoreStop);
     // The read replaces the device image; the operator's image (perhaps edited, perhaps about to
     // be written) comes back afterwards.
-    std::vector<uint8_t> kept = std::move(target.ImageData);
-    const std::optional<uint32_t> keptRecord = target.ImageRecord;
-    target.ImageData.clear();
+    std::vector<uint8_t> kept = std::move(target.Images().ImageData);
+    const std::optional<uint32_t> keptRecord = target.Images().ImageRecord;
+    target.Images().ImageData.clear();
     const uint32_t result = target.Read();
-    std::vector<uint8_t> content = std::move(target.ImageData);
-    target.ImageData = std::move(kept);
-    target.ImageRecord = keptRecord;
+    std::vector<uint8_t> content = std::move(target.Images().ImageData);
+    target.Images().ImageData = std::move(kept);
+    target.Images().ImageRecord = keptRecord;
     if (failureId != nullptr) {
         *failureId = quiet.LastFailureId();
     }
@@ -43,17 +43,17 @@ std::optional<std::vector<uint8_t>> ReadControllerQuietly(CDevTypeInfo& target, 
     return content;
 }
 
-bool KeepsBackups(CDevTypeInfo& target) {
+bool KeepsBackups(trelvik::TargetTable& target) {
     return dynamic_cast<CFlashInfo*>(&target) != nullptr ||
            dynamic_cast<CEepromInfo*>(&target) != nullptr;
 }
 
-BackupKind BackupKindOf(CDevTypeInfo& target) {
+BackupKind BackupKindOf(trelvik::TargetTable& target) {
     const int32_t kind = dynamic_cast<CEepromInfo*>(&target) != nullptr ? kEeprom : kFlash;
     return {KindName(kind), BusName(target.Bus())};
 }
 
-BackupAttempt MakeBackup(CDevTypeInfo& target, const std::wstring& folder, uint32_t keep) {
+BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folder, uint32_t keep) {
     BackupAttempt attempt;
     uint32_t failure = 0;
     attempt.content = ReadControllerQuietly(target, /*ignoreStop=*/false, &failure);
@@ -127,7 +127,7 @@ WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>
     return report;
 }
 
-WriteOutcomeReport ReadBackOutcome(CDevTypeInfo& target,
+WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target,
                                    const std::optional<std::vector<uint8_t>>& before,
                                    std::span<const uint8_t> intended) {
     return ClassifyWriteOutcome(before, intended,

@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "core/Backups.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 
 // Reads the whole controller with every report kept from the operator and the exit status; the
 // device image stays as it was. nullopt when the read failed (failureId then says how, 0 when
 // it was stopped). With ignoreStop the operator's stop does not cut it short.
-std::optional<std::vector<uint8_t>> ReadControllerQuietly(CDevTypeInfo& target, bool ignoreStop,
+std::optional<std::vector<uint8_t>> ReadControllerQuietly(trelvik::TargetTable& target,
+                                                          bool ignoreStop,
                                                           uint32_t* failureId = nullptr);
 
 // True for the kinds that are backed up and read back (FLASH, EEPROM): fuses are burnt for good,
 // and the serial flash targets do not read.
-bool KeepsBackups(CDevTypeInfo& target);
+bool KeepsBackups(trelvik::TargetTable& target);
 
 // The kind and bus a backup of this target is named after ("FLASH", "USB").
 struct BackupKind {
@@ -29,7 +30,7 @@ struct BackupKind {
     std::wstring bus;
     std::wstring Joined() const { return kind + L"-" + bus; }  // as ListBackups filters
 };
-BackupKind BackupKindOf(CDevTypeInfo& target);
+BackupKind BackupKindOf(trelvik::TargetTable& target);
 
 struct BackupAttempt {
     std::optional<std::vector<uint8_t>> content;  // what the controller held, when it was read
@@ -40,7 +41,7 @@ struct BackupAttempt {
 };
 
 // Reads the controller and saves its content under folder (see core/Backups.h).
-BackupAttempt MakeBackup(CDevTypeInfo& target, const std::wstring& folder, uint32_t keep);
+BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folder, uint32_t keep);
 
 enum class WriteOutcome {
     Unchanged,      // holds what it held before
@@ -64,7 +65,7 @@ WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>
                                         const std::optional<std::vector<uint8_t>>& after);
 
 // Reads the controller back (not stoppable) and classifies it.
-WriteOutcomeReport ReadBackOutcome(CDevTypeInfo& target,
+WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target,
                                    const std::optional<std::vector<uint8_t>>& before,
                                    std::span<const uint8_t> intended);
 

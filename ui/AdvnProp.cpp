@@ -7,7 +7,7 @@
 #include <cwctype>
 
 #include "platform/Platform.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
 
 namespace trelvik {

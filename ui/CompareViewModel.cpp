@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/StringTable.h"
-#include "targets/DevTypeInfo.h"
 #include "targets/ImageFiles.h"
+#include "targets/TargetTable.h"
 #include "ui/DetailDialogModel.h"
 #include "ui/HexListing.h"
 #include "ui/OperatorPrompts.h"
@@ -175,10 +175,11 @@ CompareListing CompareViewModel::Listing() const {
     return CompareHexListing(shown, other, side_, firstLine * kHexBytesPerLine);
 }
 
-std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storageKind) {
+std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storageKind,
+                                                                 const TargetTable* targetObject) {
     std::optional<std::wstring> chosen =
         ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
-    if (!chosen || !g_pDevTypeInfo) {
+    if (!chosen || targetObject == nullptr) {
         return std::nullopt;
     }
     CompareFile file = ReadCompareFile(*chosen);
@@ -189,12 +190,13 @@ std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storag
                         BoxButtons::Ok});
         return std::nullopt;
     }
-    return CompareViewModel(std::move(file), g_pDevTypeInfo->ImageData);
+    return CompareViewModel(std::move(file), targetObject->Images().ImageData);
 }
 
-void CompareAgainWithDeviceImage(CompareViewModel& model) {
-    model.SetDeviceImage(g_pDevTypeInfo ? std::span<const uint8_t>(g_pDevTypeInfo->ImageData)
-                                        : std::span<const uint8_t>());
+void CompareAgainWithDeviceImage(CompareViewModel& model, const TargetTable* targetObject) {
+    model.SetDeviceImage(targetObject != nullptr
+                             ? std::span<const uint8_t>(targetObject->Images().ImageData)
+                             : std::span<const uint8_t>());
 }
 
 }  // namespace trelvik

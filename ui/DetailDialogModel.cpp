@@ -8,8 +8,9 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
+#include "targets/TargetTable.h"
 #include "ui/ControlIds.h"
 #include "ui/DroppedFiles.h"
 #include "ui/HexListing.h"
@@ -25,12 +26,13 @@ bool DetailHasLunPage(const BuildTargetInfo& target) {
     return code == kTargetFlashUsb || code == kTargetEepromUsb;
 }
 
-DetailDialogModel::DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target)
-    : view_(view), target_(target) {}
+DetailDialogModel::DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target,
+                                     TargetTable* targetObject)
+    : view_(view), target_(target), targetObject_(targetObject) {}
 
 bool DetailDialogModel::DeviceImageDecodes() const {
-    return g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty() &&
-           g_pDevTypeInfo->CheckImage(g_pDevTypeInfo->ImageData);
+    return targetObject_ && !targetObject_->Images().ImageData.empty() &&
+           targetObject_->CheckImage(targetObject_->Images().ImageData);
 }
 
 // ---- Start ----------------------------------------------------------------------------------
@@ -40,7 +42,7 @@ void DetailDialogModel::OnInitDialog() {
     LoadUserSetting();
     InitUI();
     view_.ShowPageMembers();
-    view_.EnableButtons(true, g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty());
+    view_.EnableButtons(true, targetObject_ && !targetObject_->Images().ImageData.empty());
     view_.EnableDialog(true);
     view_.EnablePage1(0, 0);
     view_.EnablePage2Window(view_.HasPage2() && DeviceImageDecodes());
@@ -55,7 +57,7 @@ void DetailDialogModel::InitUI() {
     CTraceScope scope(L"CDetailDlg::InitUI", kTraceUi);
     view_.ApplyTitle(DetailTitle(target_.chipFamily));
     view_.FocusSave();
-    if (g_pKxThread == nullptr || !g_pDevTypeInfo) {
+    if (g_pKxThread == nullptr || !targetObject_) {
         return;
     }
     if (DeviceImageDecodes()) {
@@ -80,7 +82,7 @@ void DetailDialogModel::SetUiState(uint32_t deviceBusy, uint32_t fileBusy) {
     const bool idle = deviceBusy == 0 && fileBusy == 0;
     idle_ = idle;
     // While an operation runs the worker owns the image: it is not even looked at.
-    view_.EnableButtons(idle, idle && g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty());
+    view_.EnableButtons(idle, idle && targetObject_ && !targetObject_->Images().ImageData.empty());
     view_.EnableDialog(idle);
     view_.EnablePage1(deviceBusy, fileBusy);
     view_.EnablePage2(deviceBusy, fileBusy);
@@ -116,21 +118,21 @@ void DetailDialogModel::OnDeviceImageChanged() {
 }
 
 void DetailDialogModel::HandOverImage() {
-    hexHasData_ = g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty();
-    hexByteCount_ = hexHasData_ ? g_pDevTypeInfo->ImageSize() : 0;
+    hexHasData_ = targetObject_ && !targetObject_->Images().ImageData.empty();
+    hexByteCount_ = hexHasData_ ? targetObject_->Images().ImageSize() : 0;
     // Only the FLASH target locates its record; the others list from the image's start.
-    hexRecord_ = hexHasData_ ? g_pDevTypeInfo->ImageRecord : std::nullopt;
+    hexRecord_ = hexHasData_ ? targetObject_->Images().ImageRecord : std::nullopt;
 }
 
 void DetailDialogModel::ShowBinary() {
-    if (!hexHasData_ || !g_pDevTypeInfo) {
+    if (!hexHasData_ || !targetObject_) {
         // No device image: the view shows nothing rather than bytes of an image that is gone.
         view_.ShowHexText(std::wstring());
         return;
     }
     // The inputs name the device image in place; an image replaced since the hand-over is
     // never read past its end.
-    const std::span<const uint8_t> image = g_pDevTypeInfo->ImageData;
+    const std::span<const uint8_t> image = targetObject_->Images().ImageData;
     const std::span<const uint8_t> shown =
         image.first(std::min<size_t>(hexByteCount_, image.size()));
     view_.ShowHexText(HexListing(shown, hexRecord_));
@@ -148,10 +150,10 @@ void DetailDialogModel::Scroll(uint32_t message, uint32_t n) {
 void DetailDialogModel::OnSave() {
     std::optional<std::wstring> chosen =
         ChooseSaveFile({L"bin", kImageFileFilter, /*overwritePrompt=*/true});
-    if (!chosen || !g_pDevTypeInfo) {
+    if (!chosen || !targetObject_) {
         return;
     }
-    if (!SaveImageFile(*chosen, g_pDevTypeInfo->ImageData)) {
+    if (!SaveImageFile(*chosen, targetObject_->Images().ImageData)) {
         ShowMessageBox({LoadStringText(ids::kSaveImageFileFail),
                         MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
     }
@@ -182,24 +184,24 @@ void DetailDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
 }
 
 void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
-    if (!g_pDevTypeInfo) {
+    if (!targetObject_) {
         return;
     }
-    g_pDevTypeInfo->ImagePath = path;
-    const bool hadImage = !g_pDevTypeInfo->ImageData.empty();
-    const bool loaded = g_pDevTypeInfo->LoadImageFile();
-    const ImageFileProblem problem = g_pDevTypeInfo->LastImageFileProblem();
+    targetObject_->Images().ImagePath = path;
+    const bool hadImage = !targetObject_->Images().ImageData.empty();
+    const bool loaded = targetObject_->Images().LoadImageFile();
+    const ImageFileProblem problem = targetObject_->Images().LastImageFileProblem();
     // A file of the wrong size the target has reported itself; every other refusal is told
     // here, never passed over in silence.
     if (!loaded && problem != ImageFileProblem::WrongSize) {
         ShowMessageBox({LoadStringText(LoadFailureId(target_.storageKind)) + L"\n\n" +
-                            DescribeImageFileProblem(problem, g_pDevTypeInfo->MemorySize()),
+                            DescribeImageFileProblem(problem, targetObject_->Images().MemorySize()),
                         MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
     }
     // The main dialog shows what the image holds now: the file, or nothing where a file that
     // could not be read let the old image go. An image left as it was needs no refresh, and is
     // still what it was (read from the controller, say), not a file.
-    const bool released = hadImage && g_pDevTypeInfo->ImageData.empty();
+    const bool released = hadImage && targetObject_->Images().ImageData.empty();
     if ((loaded || released) && g_pMainDlg != nullptr) {
         g_pMainDlg->PostToDialog(WM_DEVICE_IMAGE_CHANGED, 1);
     }

@@ -1,7 +1,7 @@
 // The detail dialog (CDetailDlg) without the toolkit: its start, its busy states, the messages
 // it takes (image changed, show, hex refresh and scroll), "Save ..." and "Load ..." and its
 // closing. It keeps no copy of the image: the hex view's inputs name the device image of
-// g_pDevTypeInfo, and every page reads and writes that image in place. The wx dialog is a view
+// the target object, and every page reads and writes that image in place. The wx dialog is a view
 // over it.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "targets/TargetTable.h"
 #include "ui/WindowLayout.h"
 
 namespace trelvik {
@@ -52,7 +53,9 @@ bool DetailHasLunPage(const BuildTargetInfo& target);
 
 class DetailDialogModel {
   public:
-    DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target);
+    // targetObject: the target object whose device image the dialog shows; may be null.
+    DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target,
+                      TargetTable* targetObject);
 
     // When the window has been made: its first contents and states.
     void OnInitDialog();
@@ -91,6 +94,7 @@ class DetailDialogModel {
 
     DetailDialogView& view_;
     const BuildTargetInfo target_;
+    TargetTable* targetObject_;
     // The pair of the main dialog's last busy state: only an idle dialog may replace the image.
     bool idle_ = true;
     bool hexHasData_ = false;

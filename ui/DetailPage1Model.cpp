@@ -6,7 +6,7 @@
 #include "core/BuildTarget.h"
 #include "core/Messages.h"
 #include "core/TraceLog.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetTable.h"
 #include "ui/InquiryPreview.h"
 #include "ui/MainDialogModel.h"
 
@@ -29,16 +29,16 @@ constexpr uint32_t kStringHeadLength = 2;
 
 // The device image of the target object; empty when there is none. Every target operation below
 // is skipped on an empty one.
-std::span<uint8_t> DeviceImage() {
-    if (!g_pDevTypeInfo) {
+std::span<uint8_t> DeviceImage(TargetTable* targetObject) {
+    if (targetObject == nullptr) {
         return {};
     }
-    return g_pDevTypeInfo->ImageData;
+    return targetObject->Images().ImageData;
 }
 
-bool DeviceImageDecodes() {
-    const std::span<uint8_t> image = DeviceImage();
-    return !image.empty() && g_pDevTypeInfo->CheckImage(image);
+bool DeviceImageDecodes(TargetTable* targetObject) {
+    const std::span<uint8_t> image = DeviceImage(targetObject);
+    return !image.empty() && targetObject->CheckImage(image);
 }
 
 uint32_t EntryLength(const std::wstring& text) {
@@ -65,8 +65,8 @@ uint32_t LunStringScrollOffset(uint32_t index, const std::wstring& manufacturer,
 }
 
 DetailPage1Model::DetailPage1Model(DetailPage1View& view, const BuildTargetInfo& target,
-                                   PostFn postToDetail)
-    : view_(view), target_(target), post_(std::move(postToDetail)) {}
+                                   TargetTable* targetObject, PostFn postToDetail)
+    : view_(view), target_(target), targetObject_(targetObject), post_(std::move(postToDetail)) {}
 
 void DetailPage1Model::OnInitDialog() {
     CTraceScope scope(L"CDetailPage_1::OnInitDialog", kTraceUi);
@@ -83,11 +83,11 @@ void DetailPage1Model::LoadUserSetting() {
 
 void DetailPage1Model::LoadBinaryInfo() {
     CTraceScope scope(L"CDetailPage_1::LoadBinaryInfo", kTraceUi);
-    if (!DeviceImageDecodes()) {
+    if (!DeviceImageDecodes(targetObject_)) {
         return;
     }
-    CDevTypeInfo& target = *g_pDevTypeInfo;
-    const std::span<const uint8_t> image = target.ImageData;
+    trelvik::TargetTable& target = *targetObject_;
+    const std::span<const uint8_t> image = target.Images().ImageData;
     members_.vendor = target.GetInquiryVendor(image);
     members_.product = target.GetInquiryProduct(image);
     members_.revision = target.GetInquiryRevision(image);
@@ -115,7 +115,7 @@ void DetailPage1Model::TakeMembers() {
 void DetailPage1Model::EnableControls(uint32_t deviceBusy, uint32_t fileBusy) {
     DetailPage1Controls controls;
     // While an operation runs the worker owns the image: it is not even looked at.
-    controls.enabled = deviceBusy == 0 && fileBusy == 0 && DeviceImageDecodes();
+    controls.enabled = deviceBusy == 0 && fileBusy == 0 && DeviceImageDecodes(targetObject_);
     controls.vendorReadOnly = members_.vendor == L"NULL";
     controls.productReadOnly = members_.product == L"NULL";
     controls.revisionReadOnly = members_.revision == L"NULL";
@@ -133,32 +133,32 @@ void DetailPage1Model::ShowLunRows() {
 }
 
 void DetailPage1Model::WriteCardSlots() {
-    const std::span<uint8_t> image = DeviceImage();
+    const std::span<uint8_t> image = DeviceImage(targetObject_);
     if (image.empty()) {
         return;
     }
     for (const CardBitWrite& write : CardSlotWrites(members_.cards)) {
-        g_pDevTypeInfo->SetLunCardBits(image, write.lun, write.mask, write.value);
+        targetObject_->SetLunCardBits(image, write.lun, write.mask, write.value);
     }
 }
 
 void DetailPage1Model::WriteMaxLun() {
-    const std::span<uint8_t> image = DeviceImage();
+    const std::span<uint8_t> image = DeviceImage(targetObject_);
     if (image.empty()) {
         return;
     }
-    g_pDevTypeInfo->SetBits(image, kSettingsByte, kMaxLunChosen, 1);
+    targetObject_->SetBits(image, kSettingsByte, kMaxLunChosen, 1);
     for (const CardBitWrite& write : MaxLunWrites(members_.maxLunIndex)) {
-        g_pDevTypeInfo->SetLunCardBits(image, write.lun, write.mask, write.value);
+        targetObject_->SetLunCardBits(image, write.lun, write.mask, write.value);
     }
 }
 
 void DetailPage1Model::UpdateInquiryPreview() {
-    const std::span<uint8_t> image = DeviceImage();
+    const std::span<uint8_t> image = DeviceImage(targetObject_);
     const InquiryTexts texts{members_.vendor, members_.product, members_.revision};
     for (uint32_t lun = 0; lun < kLunCount; ++lun) {
         const std::wstring lunString =
-            image.empty() ? std::wstring() : g_pDevTypeInfo->GetLunString(image, lun);
+            image.empty() ? std::wstring() : targetObject_->GetLunString(image, lun);
         view_.SetPreview(
             lun, InquiryPreview(texts, lunString, members_.inquiryMode, target_.chipFamily, lun));
     }
@@ -182,10 +182,10 @@ void DetailPage1Model::OnMaxLunChosen() {
 
 void DetailPage1Model::OnInquiryModeChosen() {
     TakeMembers();
-    const std::span<uint8_t> image = DeviceImage();
+    const std::span<uint8_t> image = DeviceImage(targetObject_);
     if (!image.empty()) {
-        g_pDevTypeInfo->SetBits(image, kSettingsByte, kInquiryModeChosen, 1);
-        g_pDevTypeInfo->SetInquiryMode(image, static_cast<uint8_t>(members_.inquiryMode));
+        targetObject_->SetBits(image, kSettingsByte, kInquiryModeChosen, 1);
+        targetObject_->SetInquiryMode(image, static_cast<uint8_t>(members_.inquiryMode));
     }
     UpdateInquiryPreview();
     PostHexRefreshAndScroll(WM_HEX_SCROLL_TO, kInquiryModeOffset);
@@ -193,26 +193,26 @@ void DetailPage1Model::OnInquiryModeChosen() {
 
 void DetailPage1Model::OnInquiryTextChanged(InquiryField field) {
     TakeMembers();
-    const std::span<uint8_t> image = DeviceImage();
+    const std::span<uint8_t> image = DeviceImage(targetObject_);
     uint32_t distance = 0;
     // The setters' results are not checked: a text that does not fit leaves the record as it
     // was, and the preview shows what the operator typed.
     switch (field) {
         case InquiryField::Vendor:
             if (!image.empty()) {
-                g_pDevTypeInfo->SetInquiryVendor(image, members_.vendor);
+                targetObject_->SetInquiryVendor(image, members_.vendor);
             }
             distance = kVendorDistance;
             break;
         case InquiryField::Product:
             if (!image.empty()) {
-                g_pDevTypeInfo->SetInquiryProduct(image, members_.product);
+                targetObject_->SetInquiryProduct(image, members_.product);
             }
             distance = kProductDistance;
             break;
         case InquiryField::Revision:
             if (!image.empty()) {
-                g_pDevTypeInfo->SetInquiryRevision(image, members_.revision);
+                targetObject_->SetInquiryRevision(image, members_.revision);
             }
             distance = kRevisionDistance;
             break;
@@ -226,10 +226,10 @@ void DetailPage1Model::OnLunStringChanged(uint32_t index) {
         return;
     }
     TakeMembers();
-    const std::span<uint8_t> image = DeviceImage();
+    const std::span<uint8_t> image = DeviceImage(targetObject_);
     if (!image.empty()) {
         // Not checked, as above.
-        g_pDevTypeInfo->SetLunString(image, index, members_.lunStrings[index]);
+        targetObject_->SetLunString(image, index, members_.lunStrings[index]);
     }
     UpdateInquiryPreview();
     const IdentityTexts device = MainDialogDeviceTexts();

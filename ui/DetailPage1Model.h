@@ -1,7 +1,7 @@
 // The LUN and inquiry-string page (CDetailPage_1) without the toolkit: its members, its handlers
 // and the rules that enable its controls. Every edit goes into the device image of
-// g_pDevTypeInfo at once and asks the detail dialog to render and scroll its hex view. The wx
-// page is a view over it.
+// the target object's device image at once and asks the detail dialog to render and scroll its hex
+// view. The wx page is a view over it.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "targets/TargetTable.h"
 #include "ui/CardSlots.h"
 #include "ui/WindowLayout.h"
 
@@ -79,7 +80,8 @@ class DetailPage1Model {
     // Posts a message to the detail dialog (WM_HEX_REFRESH and the scroll messages).
     using PostFn = std::function<void(uint32_t message, uint32_t wParam)>;
 
-    DetailPage1Model(DetailPage1View& view, const BuildTargetInfo& target, PostFn postToDetail);
+    DetailPage1Model(DetailPage1View& view, const BuildTargetInfo& target,
+                     TargetTable* targetObject, PostFn postToDetail);
 
     // When the sheet has made the page's window.
     void OnInitDialog();
@@ -110,6 +112,7 @@ class DetailPage1Model {
 
     DetailPage1View& view_;
     const BuildTargetInfo target_;
+    TargetTable* targetObject_;
     PostFn post_;
     DetailPage1Members members_;
 };

@@ -6,20 +6,22 @@
 #include "core/Configuration.h"
 #include "core/Messages.h"
 #include "core/TraceLog.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/ImageAccessors.h"
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 namespace {
 
 // The device image when it exists and a record was found in it.
-bool DeviceImageHoldsRecord() {
-    return g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty() &&
-           g_pDevTypeInfo->CheckImage(g_pDevTypeInfo->ImageData);
+bool DeviceImageHoldsRecord(TargetTable* targetObject) {
+    return targetObject != nullptr && !targetObject->Images().ImageData.empty() &&
+           targetObject->CheckImage(targetObject->Images().ImageData);
 }
 
 }  // namespace
 
-DetailPage2Model::DetailPage2Model(PostFn postToDetail) : postToDetail_(std::move(postToDetail)) {}
+DetailPage2Model::DetailPage2Model(TargetTable* targetObject, PostFn postToDetail)
+    : targetObject_(targetObject), postToDetail_(std::move(postToDetail)) {}
 
 void DetailPage2Model::LoadUserSetting() {
     CTraceScope scope(L"CDetailPage_2::LoadUserSetting", kTraceUi);
@@ -33,13 +35,13 @@ std::wstring DetailPage2Model::InitialText(const PropertyDefinition& definition)
     return definition.options.empty() ? std::wstring() : definition.options.back();
 }
 
-bool DetailPage2Model::ControlsEnabled(uint32_t deviceBusy, uint32_t fileBusy) {
-    return deviceBusy == 0 && fileBusy == 0 && DeviceImageHoldsRecord();
+bool DetailPage2Model::ControlsEnabled(uint32_t deviceBusy, uint32_t fileBusy) const {
+    return deviceBusy == 0 && fileBusy == 0 && DeviceImageHoldsRecord(targetObject_);
 }
 
 std::optional<std::vector<PropertyRowValue>> DetailPage2Model::LoadBinaryInfo() const {
     CTraceScope scope(L"CDetailPage_2::LoadBinaryInfo", kTraceUi);
-    if (!DeviceImageHoldsRecord()) {
+    if (!DeviceImageHoldsRecord(targetObject_)) {
         return std::nullopt;
     }
     std::vector<PropertyRowValue> rows;
@@ -70,14 +72,14 @@ void DetailPage2Model::OnPropertyChanged(size_t row, std::wstring_view text) {
     if (!value) {
         return;  // a row without options stands for no field value at all
     }
-    if (g_pDevTypeInfo && !g_pDevTypeInfo->ImageData.empty()) {
+    if (targetObject_ && !targetObject_->Images().ImageData.empty()) {
         // The controller only honours some fields while their function is switched on (or off).
         if (definition.funEnableMode == kFunctionEnableSet) {
-            g_pDevTypeInfo->SetBits(g_pDevTypeInfo->ImageData, definition.funEnableAddr,
-                                    definition.funEnableMask, 1);
+            targetObject_->SetBits(targetObject_->Images().ImageData, definition.funEnableAddr,
+                                   definition.funEnableMask, 1);
         } else if (definition.funEnableMode == kFunctionEnableClear) {
-            g_pDevTypeInfo->SetBits(g_pDevTypeInfo->ImageData, definition.funEnableAddr,
-                                    definition.funEnableMask, 0);
+            targetObject_->SetBits(targetObject_->Images().ImageData, definition.funEnableAddr,
+                                   definition.funEnableMask, 0);
         }
     }
     SetPropertyBits(definition.propAddrMode, definition.propAddr, definition.propMask, *value);

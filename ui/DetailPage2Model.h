@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "targets/TargetTable.h"
 #include "ui/AdvnProp.h"
 
 namespace trelvik {
@@ -31,7 +32,7 @@ class DetailPage2Model {
     // Posts a message with its parameter to the detail dialog, behind those already posted.
     using PostFn = std::function<void(uint32_t message, uint32_t wParam)>;
 
-    explicit DetailPage2Model(PostFn postToDetail);
+    DetailPage2Model(TargetTable* targetObject, PostFn postToDetail);
 
     // Reads the build's definitions from g_pIniFile; none without it.
     void LoadUserSetting();
@@ -41,7 +42,7 @@ class DetailPage2Model {
     // A row shows its last option until an image is read; a row without options shows nothing.
     static std::wstring InitialText(const PropertyDefinition& definition);
     // The page can be edited only while no operation runs and the device image holds a record.
-    static bool ControlsEnabled(uint32_t deviceBusy, uint32_t fileBusy);
+    bool ControlsEnabled(uint32_t deviceBusy, uint32_t fileBusy) const;
 
     // One value per row, in definition order; nothing when there is no device image or it holds
     // no record (the rows then keep what they show).
@@ -53,6 +54,7 @@ class DetailPage2Model {
     void OnPropertyChanged(size_t row, std::wstring_view text);
 
   private:
+    TargetTable* targetObject_;
     PostFn postToDetail_;
     std::vector<PropertyDefinition> definitions_;
 };

@@ -71,7 +71,7 @@ uint16_t HexTextToId(std::wstring_view text) {
 namespace {
 
 // The three strings of one image, "NULL" each when there is no image (the accessors' rule).
-IdentityTexts IdentityOf(CDevTypeInfo& target, std::span<const uint8_t> image) {
+IdentityTexts IdentityOf(trelvik::TargetTable& target, std::span<const uint8_t> image) {
     if (image.empty()) {
         IdentityTexts texts = MissingIdentity();
         texts.vid = FormatIdentifier(target.GetVid(image));
@@ -84,15 +84,15 @@ IdentityTexts IdentityOf(CDevTypeInfo& target, std::span<const uint8_t> image) {
 
 }  // namespace
 
-IdentityTexts DeviceIdentity(CDevTypeInfo& target) {
-    if (target.ImageData.empty() || !target.CheckImage(target.ImageData)) {
+IdentityTexts DeviceIdentity(trelvik::TargetTable& target) {
+    if (target.Images().ImageData.empty() || !target.CheckImage(target.Images().ImageData)) {
         return MissingIdentity();
     }
-    return IdentityOf(target, target.ImageData);
+    return IdentityOf(target, target.Images().ImageData);
 }
 
-IdentityTexts FileIdentity(CDevTypeInfo& target) {
-    return IdentityOf(target, target.FileData);
+IdentityTexts FileIdentity(trelvik::TargetTable& target) {
+    return IdentityOf(target, target.Images().FileData);
 }
 
 uint32_t DescriptorScrollOffset(IdentityField field, const IdentityTexts& texts) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 
@@ -66,10 +66,10 @@ std::wstring HexDigitsOf(std::wstring_view text);
 
 // The device fields: from the device image when it exists and the target accepts it, else all
 // "NULL".
-IdentityTexts DeviceIdentity(CDevTypeInfo& target);
+IdentityTexts DeviceIdentity(trelvik::TargetTable& target);
 // The file fields: from the file image, with the target's missing values (FFFF, "NULL") when
 // there is none.
-IdentityTexts FileIdentity(CDevTypeInfo& target);
+IdentityTexts FileIdentity(trelvik::TargetTable& target);
 
 // Offset of a descriptor string's bytes in the record, for the hex view to scroll to.
 uint32_t DescriptorScrollOffset(IdentityField field, const IdentityTexts& texts);

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
+#include "targets/DefaultImages.h"
 
 CKxThread* g_pKxThread = nullptr;
 
@@ -16,7 +17,7 @@ constexpr uint32_t kQuit = 0x0012;
 
 }  // namespace
 
-CKxThread::CKxThread(CDevTypeInfo& target) : target_(target) {}
+CKxThread::CKxThread(trelvik::TargetTable& target) : target_(target) {}
 
 CKxThread::~CKxThread() {
     if (thread_.joinable()) {
@@ -113,9 +114,9 @@ bool CKxThread::InitInstance() {
     }
     bound_ = true;
     PrepareDefaultImage(target_);
-    if (!target_.ImageData.empty()) {
+    if (!target_.Images().ImageData.empty()) {
         // Locates the record; the result is shown later, when the window asks for the fields.
-        target_.CheckImage(target_.ImageData);
+        target_.CheckImage(target_.Images().ImageData);
     }
     Notify(WM_WORKER_READY, 0);
     return true;
@@ -127,16 +128,19 @@ void CKxThread::ExitInstance() {
 }
 
 uint32_t CKxThread::DeviceImageValidity() {
-    return !target_.ImageData.empty() && target_.CheckImage(target_.ImageData) ? 1 : 0;
+    return !target_.Images().ImageData.empty() && target_.CheckImage(target_.Images().ImageData)
+               ? 1
+               : 0;
 }
 
 void CKxThread::OnLoadFile() {
     // A file that is refused leaves nothing armed: Download must never write an older file, or
     // one whose record cannot be found.
-    lastFileProblem_ = target_.LoadDownloadFileFor(/*requireMemorySize=*/true);
-    if (lastFileProblem_ == ImageFileProblem::None && !target_.CheckImage(target_.FileData)) {
+    lastFileProblem_ = target_.Images().LoadDownloadFileFor(/*requireMemorySize=*/true);
+    if (lastFileProblem_ == ImageFileProblem::None &&
+        !target_.CheckImage(target_.Images().FileData)) {
         lastFileProblem_ = ImageFileProblem::NoRecord;
-        target_.ReleaseFileImage();
+        target_.Images().ReleaseFileImage();
     }
     if (lastFileProblem_ != ImageFileProblem::None) {
         loadedFile_.reset();
@@ -145,7 +149,7 @@ void CKxThread::OnLoadFile() {
         return;
     }
     // Taken from the bytes as read, before the operator's file fields go into them.
-    loadedFile_ = trelvik::TakeFingerprint(target_.FilePath, target_.FileData);
+    loadedFile_ = trelvik::TakeFingerprint(target_.Images().FilePath, target_.Images().FileData);
     Notify(WM_FILE_IMAGE_LOADED, 1);
 }
 
@@ -165,7 +169,7 @@ void CKxThread::OnRead() {
         // Never leave half-read data on show.
         PrepareDefaultImage(target_);
     } else {
-        trelvik::DescribeImage(recorder.Record(), target_, target_.ImageData);
+        trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     }
     FinishRecord(recorder);
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
@@ -200,14 +204,14 @@ void CKxThread::OnErase() {
 
 void CKxThread::OnUpdate() {
     trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationUpdate);
-    trelvik::DescribeImage(recorder.Record(), target_, target_.ImageData);
+    trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     // After a failed or stopped write the controller holds neither its old content nor the
     // image for certain: the image is let go, so that no Update writes it as if it were.
     const uint32_t result = target_.Update();
-    TellWriteOutcome(recorder, target_.ImageData);
+    TellWriteOutcome(recorder, target_.Images().ImageData);
     FinishRecord(recorder);
     if (result == 0) {
-        target_.ReleaseImage();
+        target_.Images().ReleaseImage();
     }
     Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
@@ -217,20 +221,20 @@ void CKxThread::OnDownload() {
     // what was loaded. Otherwise nothing is written, and the window says why or asks whether
     // to load it again.
     if (loadedFile_) {
-        lastFileCheck_ = trelvik::CheckFileAgainst(target_.FilePath, *loadedFile_);
+        lastFileCheck_ = trelvik::CheckFileAgainst(target_.Images().FilePath, *loadedFile_);
         if (lastFileCheck_.change != trelvik::FileChange::Unchanged) {
             Notify(WM_DOWNLOAD_FILE_CHANGED, static_cast<uint32_t>(lastFileCheck_.change));
             return;
         }
     }
     trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationDownload);
-    trelvik::DescribeFile(recorder.Record(), target_.FilePath, target_.FileData);
-    trelvik::DescribeImage(recorder.Record(), target_, target_.FileData);
+    trelvik::DescribeFile(recorder.Record(), target_.Images().FilePath, target_.Images().FileData);
+    trelvik::DescribeImage(recorder.Record(), target_, target_.Images().FileData);
     // Whatever the result, the controller no longer holds the device image.
     target_.Download();
-    TellWriteOutcome(recorder, target_.FileData);
+    TellWriteOutcome(recorder, target_.Images().FileData);
     FinishRecord(recorder);
-    target_.ReleaseImage();
+    target_.Images().ReleaseImage();
     Notify(WM_DEVICE_IMAGE_CHANGED, 0);
 }
 
@@ -262,18 +266,19 @@ void CKxThread::OnProgramUnit() {
     // The unit's stamped image replaces the main window's download file for the time of the
     // unit; the main window's own file comes back afterwards, so its Download never writes a
     // station serial a second time.
-    const std::wstring mainFilePath = target_.FilePath;
-    std::vector<uint8_t> mainFile = target_.FileData;
+    const std::wstring mainFilePath = target_.Images().FilePath;
+    std::vector<uint8_t> mainFile = target_.Images().FileData;
     const trelvik::CProductionLog log(job.logPath);
     trelvik::UnitResult unit =
         trelvik::ProgramNextUnit(target_, job.imagePath, job.scheme, log, nullptr);
-    target_.FilePath = mainFilePath;
-    target_.ReplaceFileImage(std::move(mainFile));
-    if (!target_.FileData.empty()) {
-        target_.CheckImage(target_.FileData);  // locates the record of the main window's file
+    target_.Images().FilePath = mainFilePath;
+    target_.Images().ReplaceFileImage(std::move(mainFile));
+    if (!target_.Images().FileData.empty()) {
+        target_.CheckImage(
+            target_.Images().FileData);  // locates the record of the main window's file
     }
     // Whatever the result, the controller no longer holds the device image.
-    target_.ReleaseImage();
+    target_.Images().ReleaseImage();
     {
         std::lock_guard lock(stationMutex_);
         lastUnit_ = std::move(unit);

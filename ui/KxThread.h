@@ -15,8 +15,8 @@
 #include "core/FileFingerprint.h"
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
-#include "targets/DevTypeInfo.h"
 #include "targets/Production.h"
+#include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"
 
 namespace trelvik {
@@ -32,7 +32,7 @@ struct StationJob {
 
 class CKxThread {
   public:
-    explicit CKxThread(CDevTypeInfo& target);
+    explicit CKxThread(trelvik::TargetTable& target);
     // Asks a thread that is still running to quit and waits for it; the main dialog normally
     // has done both already.
     virtual ~CKxThread();
@@ -99,7 +99,7 @@ class CKxThread {
     virtual void OnProgramUnit();
     virtual void OnBackup();
 
-    CDevTypeInfo& target_;
+    trelvik::TargetTable& target_;
 
   private:
     void Run();

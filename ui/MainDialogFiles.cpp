@@ -67,7 +67,7 @@ bool MainDialogModel::FileChangedBeforeWrite() {
     }
     // An image is at most 1 MiB: read on this thread, while the worker is idle. The worker's
     // own check right before the erase or burn still decides.
-    const FileCheck check = CheckFileAgainst(target_->FilePath, *worker_->LoadedFile());
+    const FileCheck check = CheckFileAgainst(target_->Images().FilePath, *worker_->LoadedFile());
     if (check.change == FileChange::Unchanged) {
         return false;
     }
@@ -112,8 +112,8 @@ bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
         }
     }
     const std::wstring text =
-        L"The download file has changed on disk since it was loaded:\n\n" + target_->FilePath +
-        L"\n\nLoaded:  " + loaded + L"\nOn disk: " + now +
+        L"The download file has changed on disk since it was loaded:\n\n" +
+        target_->Images().FilePath + L"\n\nLoaded:  " + loaded + L"\nOn disk: " + now +
         L"\n\nNothing has been written to the controller.\n\nLoad the file again and download "
         L"what it holds now? Its fields in the window are then taken from the file again.";
     return ShowMessageBox({text, Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;

@@ -13,6 +13,7 @@
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Platform.h"
+#include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
 #include "targets/WriteSafety.h"
 #include "ui/ControlIds.h"
@@ -61,8 +62,9 @@ std::wstring OperationName(uint32_t request) {
 
 }  // namespace
 
-MainDialogModel::MainDialogModel(MainDialogView& view, const BuildTargetInfo& target)
-    : view_(view), targetInfo_(target), target_(g_pDevTypeInfo.get()) {}
+MainDialogModel::MainDialogModel(MainDialogView& view, const BuildTargetInfo& target,
+                                 TargetTable* targetObject)
+    : view_(view), targetInfo_(target), target_(targetObject) {}
 
 MainDialogModel::~MainDialogModel() {
     Detach();
@@ -124,8 +126,8 @@ void MainDialogModel::OnInitDialog() {
 void MainDialogModel::OnWorkerReady() {
     workerReady_ = true;
     deviceSource_ =
-        target_->ImageData.empty() ? DeviceImageSource::None : DeviceImageSource::Default;
-    shownImage_ = target_->ImageData;
+        target_->Images().ImageData.empty() ? DeviceImageSource::None : DeviceImageSource::Default;
+    shownImage_ = target_->Images().ImageData;
     LoadUserSetting();
     MakeDetailDlg();
     InitUI();
@@ -133,7 +135,7 @@ void MainDialogModel::OnWorkerReady() {
     SetUiState(false, false);
     if (!members_.downloadPath.empty()) {
         SetUiState(false, true);
-        target_->FilePath = members_.downloadPath;
+        target_->Images().FilePath = members_.downloadPath;
         PostRequest(WM_THREAD_LOAD_FILE);
     }
 }
@@ -345,8 +347,8 @@ void MainDialogModel::NoteReport(uint32_t message) {
                 // After a failed burn some bytes may be burnt and some not.
                 knownFuses_.reset();
                 if (requestSucceeded_) {
-                    knownFuses_ =
-                        request == WM_THREAD_DOWNLOAD ? target_->FileData : target_->ImageData;
+                    knownFuses_ = request == WM_THREAD_DOWNLOAD ? target_->Images().FileData
+                                                                : target_->Images().ImageData;
                 }
             }
             break;
@@ -423,14 +425,16 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     }
     if (message == WM_OP_FAILED && request == WM_THREAD_LOAD_FILE && worker_) {
         return text + L"\n\n" +
-               DescribeImageFileProblem(worker_->LastFileProblem(),
-                                        target_ != nullptr ? target_->MemorySize() : std::nullopt);
+               DescribeImageFileProblem(
+                   worker_->LastFileProblem(),
+                   target_ != nullptr ? target_->Images().MemorySize() : std::nullopt);
     }
     if (message == WM_OP_FAILED && stopRequested_ && request != 0) {
         return StoppedText(request, targetInfo_.storageKind);
     }
     if (stringId == ids::kDownloadFileGone || stringId == ids::kDownloadFileUnreadable) {
-        return text + L"\n\n" + (target_ != nullptr ? target_->FilePath : members_.downloadPath) +
+        return text + L"\n\n" +
+               (target_ != nullptr ? target_->Images().FilePath : members_.downloadPath) +
                L"\n\nNothing was written to the controller.";
     }
     return text;
@@ -440,7 +444,7 @@ void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
     if (valid != 0) {
         ShowFileFields();
         if (target_ != nullptr) {
-            recentFiles_.Add(target_->FilePath);
+            recentFiles_.Add(target_->Images().FilePath);
         }
     } else {
         ClearFileFields();
@@ -460,7 +464,7 @@ void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
 }
 
 void MainDialogModel::OnDeviceImageChanged(uint32_t valid, uint32_t request) {
-    const bool hasImage = target_ != nullptr && !target_->ImageData.empty();
+    const bool hasImage = target_ != nullptr && !target_->Images().ImageData.empty();
     switch (request) {
         case WM_THREAD_READ:
         case WM_THREAD_UPDATE:
@@ -478,7 +482,7 @@ void MainDialogModel::OnDeviceImageChanged(uint32_t valid, uint32_t request) {
             deviceSource_ = hasImage ? DeviceImageSource::File : DeviceImageSource::None;
             break;
     }
-    shownImage_ = hasImage ? target_->ImageData : std::vector<uint8_t>{};
+    shownImage_ = hasImage ? target_->Images().ImageData : std::vector<uint8_t>{};
     ShowDeviceFields();
     ShowDeviceSource();
     if (g_pDetailDlg != nullptr) {
@@ -504,8 +508,8 @@ bool MainDialogModel::WorkerOwnsImages() const {
 
 bool MainDialogModel::DeviceImageValid() {
     if (!WorkerOwnsImages()) {
-        lastDeviceImageValid_ = target_ != nullptr && !target_->ImageData.empty() &&
-                                target_->CheckImage(target_->ImageData);
+        lastDeviceImageValid_ = target_ != nullptr && !target_->Images().ImageData.empty() &&
+                                target_->CheckImage(target_->Images().ImageData);
     }
     return lastDeviceImageValid_;
 }
@@ -694,7 +698,7 @@ void MainDialogModel::OnUpdateOrCancel() {
     TakeMembers();
     SetStopFlag(0);
     if (targetInfo_.storageKind == kEfuse && target_ != nullptr &&
-        !ConfirmFuseBurn(target_->ImageData)) {
+        !ConfirmFuseBurn(target_->Images().ImageData)) {
         startedBy_ = 0;
         SetUiState(false, false);
         return;
@@ -717,7 +721,7 @@ void MainDialogModel::LoadDownloadFileFrom(const std::wstring& path) {
     members_.downloadPath = path;
     ShowMembers();
     SetUiState(false, true);
-    target_->FilePath = members_.downloadPath;
+    target_->Images().FilePath = members_.downloadPath;
     PostRequest(WM_THREAD_LOAD_FILE);
 }
 
@@ -777,9 +781,9 @@ void MainDialogModel::StartDownload() {
     }
     if (fileImageValid_) {
         // The operator's file fields go into the file image before it is written.
-        if (!target_->FileData.empty()) {
-            target_->SetVid(target_->FileData, HexTextToId(members_.file.vid));
-            target_->SetPid(target_->FileData, HexTextToId(members_.file.pid));
+        if (!target_->Images().FileData.empty()) {
+            target_->SetVid(target_->Images().FileData, HexTextToId(members_.file.vid));
+            target_->SetPid(target_->Images().FileData, HexTextToId(members_.file.pid));
         }
         if (!SetDescriptorStringsOf(ImageSide::File, members_.file.manufacturer,
                                     members_.file.product, members_.file.serial)) {
@@ -794,7 +798,7 @@ void MainDialogModel::StartDownload() {
         return;
     }
     if (targetInfo_.storageKind == kEfuse) {
-        if (!ConfirmFuseBurn(target_->FileData)) {
+        if (!ConfirmFuseBurn(target_->Images().FileData)) {
             startedBy_ = 0;
             SetUiState(false, false);
             return;
@@ -836,12 +840,12 @@ void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
     }
     TakeMembers();
     if (field == IdentityField::Vid || field == IdentityField::Pid) {
-        if (!target_->ImageData.empty()) {
+        if (!target_->Images().ImageData.empty()) {
             const uint16_t value = HexTextToId(members_.device[field]);
             if (field == IdentityField::Vid) {
-                target_->SetVid(target_->ImageData, value);
+                target_->SetVid(target_->Images().ImageData, value);
             } else {
-                target_->SetPid(target_->ImageData, value);
+                target_->SetPid(target_->Images().ImageData, value);
             }
         }
         if (g_pDetailDlg != nullptr) {
@@ -903,7 +907,7 @@ bool MainDialogModel::ConfirmUnreadUpdate() {
 bool MainDialogModel::ConfirmCloseWithEdits() {
     // While a request runs the worker owns the image; closing stops it.
     if (requestInFlight_ != 0 || workerStarting_ || target_ == nullptr ||
-        target_->ImageData.empty() || target_->ImageData == shownImage_) {
+        target_->Images().ImageData.empty() || target_->Images().ImageData == shownImage_) {
         return true;
     }
     return ShowMessageBox({L"The device image holds edits that were never written to the "
@@ -922,7 +926,7 @@ bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const st
         return true;  // nothing to measure against; the edit's length limit holds
     }
     std::vector<uint8_t>& image =
-        side == ImageSide::Device ? target_->ImageData : target_->FileData;
+        side == ImageSide::Device ? target_->Images().ImageData : target_->Images().FileData;
     if (image.empty()) {
         return true;
     }

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "core/Notify.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/ImageAccessors.h"
+#include "targets/TargetTable.h"
 #include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
@@ -98,7 +99,8 @@ namespace trelvik {
 
 class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public StationHost {
   public:
-    MainDialogModel(MainDialogView& view, const BuildTargetInfo& target);
+    // targetObject: the process's target object, null for a build target without one.
+    MainDialogModel(MainDialogView& view, const BuildTargetInfo& target, TargetTable* targetObject);
     ~MainDialogModel() override;
     MainDialogModel(const MainDialogModel&) = delete;
     MainDialogModel& operator=(const MainDialogModel&) = delete;
@@ -139,6 +141,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     // True from a request's posting to its last report.
     bool RequestInFlight() const { return requestInFlight_ != 0; }
     const BuildTargetInfo& Target() const { return targetInfo_; }
+    TargetTable* TargetObject() const { return target_; }
     DeviceImageSource DeviceSource() const { return deviceSource_; }
     const RecentFiles& Recent() const { return recentFiles_; }
 
@@ -229,7 +232,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
 
     MainDialogView& view_;
     const BuildTargetInfo targetInfo_;
-    CDevTypeInfo* target_;
+    TargetTable* target_;
     MainDialogMembers members_;
     bool detailShown_ = false;
     bool deviceBusy_ = false;

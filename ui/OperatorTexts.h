@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 

@@ -1,11 +1,14 @@
 // How the program starts the operator window that lives in the window module. The module holds
 // the windows and their models only: every other function and object it uses, the build-target
-// constants and g_pDevTypeInfo included, is the program's own, resolved from the program when
-// the module is loaded. So one module serves every build target, and the two sides share one
-// copy of each object.
+// constants included, is the program's own, resolved from the program when the module is loaded.
+// So one module serves every build target, and the two sides share one copy of each object. The
+// target object is handed over through its table of operations, the only side of it the windows
+// see.
 #pragma once
 
 #include <cstdint>
+
+#include "targets/TargetTable.h"
 
 namespace trelvik {
 
@@ -13,7 +16,7 @@ namespace trelvik {
 inline constexpr char kWindowEntryName[] = "TrelvikRunOperatorWindow";
 // Raised whenever the entry point or the objects the two sides share change, so that a module
 // from another build is refused instead of misread.
-inline constexpr uint32_t kWindowInterfaceVersion = 2;
+inline constexpr uint32_t kWindowInterfaceVersion = 3;
 
 enum class WindowResult : int {
     Closed = 0,          // the window ran and the operator closed it
@@ -21,7 +24,8 @@ enum class WindowResult : int {
     NoDisplay = 2,       // the toolkit could not start: no display
 };
 
-// Runs the operator window until it is closed; returns a WindowResult.
-using WindowEntryPoint = int (*)(uint32_t interfaceVersion);
+// Runs the operator window over the target object (null for a build target without one) until
+// it is closed; returns a WindowResult.
+using WindowEntryPoint = int (*)(uint32_t interfaceVersion, TargetTable* targetObject);
 
 }  // namespace trelvik

@@ -42,10 +42,12 @@ wxColour CCompareDlg::MarkForeground() {
     return {0x9C, 0x00, 0x06};
 }
 
-CCompareDlg::CCompareDlg(wxWindow* parent, CompareViewModel model)
+CCompareDlg::CCompareDlg(wxWindow* parent, CompareViewModel model,
+                         const trelvik::TargetTable* targetObject)
     : wxDialog(parent, control::kCompareView, kTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      model_(std::move(model)) {
+      model_(std::move(model)),
+      targetObject_(targetObject) {
     CreateControls();
     // Escape and Enter are handled here, the same on every toolkit.
     SetEscapeId(wxID_NONE);
@@ -162,7 +164,7 @@ void CCompareDlg::ShowComparison(CompareViewModel model) {
 }
 
 void CCompareDlg::CompareAgain() {
-    CompareAgainWithDeviceImage(model_);
+    CompareAgainWithDeviceImage(model_, targetObject_);
     ShowAll();
 }
 

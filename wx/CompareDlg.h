@@ -20,7 +20,9 @@ class wxTextCtrl;
 
 class CCompareDlg : public wxDialog {
   public:
-    CCompareDlg(wxWindow* parent, trelvik::CompareViewModel model);
+    // targetObject: whose device image a new comparison takes.
+    CCompareDlg(wxWindow* parent, trelvik::CompareViewModel model,
+                const trelvik::TargetTable* targetObject);
 
     // Shows the view in front with the keyboard on the differences (on Close when there are
     // none).
@@ -51,6 +53,7 @@ class CCompareDlg : public wxDialog {
     void OnDifferenceSelected(wxListEvent& event);
 
     trelvik::CompareViewModel model_;
+    const trelvik::TargetTable* targetObject_;
     wxTextCtrl* filePath_ = nullptr;
     wxStaticText* summary_ = nullptr;
     wxListCtrl* differences_ = nullptr;

@@ -49,8 +49,12 @@ wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area) {
 
 CDetailSheet::CDetailSheet(wxWindow* parent) : wxNotebook(parent, control::kDetailSheet) {}
 
-CDetailDlg::CDetailDlg(wxWindow* owner, const BuildTargetInfo& target)
-    : owner_(owner), target_(target), model_(*this, target) {}
+CDetailDlg::CDetailDlg(wxWindow* owner, const BuildTargetInfo& target,
+                       trelvik::TargetTable* targetObject)
+    : owner_(owner),
+      target_(target),
+      targetObject_(targetObject),
+      model_(*this, target, targetObject) {}
 
 CDetailDlg::~CDetailDlg() = default;
 
@@ -95,11 +99,12 @@ void CDetailDlg::CreateControls() {
     if (DetailHasLunPage(target_)) {
         page1_ = new CDetailPage_1(
             sheet_, [this](uint32_t message, uint32_t wParam) { PostToDetail(message, wParam); },
-            target_);
+            target_, targetObject_);
         sheet_->AddPage(page1_, kLunPageCaption);
     }
-    page2_ = new CDetailPage_2(
-        sheet_, [this](uint32_t message, uint32_t wParam) { PostToDetail(message, wParam); });
+    page2_ = new CDetailPage_2(sheet_, targetObject_, [this](uint32_t message, uint32_t wParam) {
+        PostToDetail(message, wParam);
+    });
     sheet_->AddPage(page2_, CDetailPage_2::kCaption);
     save_ = new wxButton(this, control::kSaveImage, L"Save ...");
     load_ = new wxButton(this, control::kLoadImage, L"Load ...");
@@ -282,14 +287,14 @@ void CDetailDlg::EnablePage2Window(bool enabled) {
 
 void CDetailDlg::OpenComparison() {
     std::optional<CompareViewModel> comparison =
-        CompareDeviceImageWithChosenFile(static_cast<uint32_t>(target_.storageKind));
+        CompareDeviceImageWithChosenFile(static_cast<uint32_t>(target_.storageKind), targetObject_);
     if (!comparison) {
         return;
     }
     if (compare_ && !compare_->Closing()) {
         compare_->ShowComparison(std::move(*comparison));
     } else {
-        compare_ = new CCompareDlg(this, std::move(*comparison));
+        compare_ = new CCompareDlg(this, std::move(*comparison), targetObject_);
     }
     compare_->Present();
 }

@@ -33,7 +33,8 @@ wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area);
 class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::DetailDialogView {
   public:
     // The object only: MakeWindow creates the window, owned by `owner`.
-    CDetailDlg(wxWindow* owner, const trelvik::BuildTargetInfo& target);
+    CDetailDlg(wxWindow* owner, const trelvik::BuildTargetInfo& target,
+               trelvik::TargetTable* targetObject);
     ~CDetailDlg() override;
 
     trelvik::DetailDialogModel& Model() { return model_; }
@@ -87,6 +88,7 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
 
     wxWindow* owner_;
     const trelvik::BuildTargetInfo target_;
+    trelvik::TargetTable* targetObject_;
     trelvik::DetailDialogModel model_;
     CDetailSheet* sheet_ = nullptr;
     CDetailPage_1* page1_ = nullptr;

@@ -37,8 +37,10 @@ uint32_t IndexOf(const wxChoice* choice, uint32_t none) {
 
 }  // namespace
 
-CDetailPage_1::CDetailPage_1(wxWindow* parent, PostFn postToDetail, const BuildTargetInfo& target)
-    : wxPanel(parent, control::kLunPageTemplate), model_(*this, target, std::move(postToDetail)) {
+CDetailPage_1::CDetailPage_1(wxWindow* parent, PostFn postToDetail, const BuildTargetInfo& target,
+                             trelvik::TargetTable* targetObject)
+    : wxPanel(parent, control::kLunPageTemplate),
+      model_(*this, target, targetObject, std::move(postToDetail)) {
     CreateControls();
     BindEvents();
     // The page's window exists from here on: its initialisation reads the image.

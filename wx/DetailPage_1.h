@@ -21,10 +21,10 @@ class CDetailPage_1 : public wxPanel, public trelvik::DetailPage1View {
     using PostFn = std::function<void(uint32_t message, uint32_t wParam)>;
 
     // Posts WM_HEX_REFRESH and the scroll messages to the detail dialog through postToDetail.
-    CDetailPage_1(wxWindow* parent, PostFn postToDetail,
-                  const trelvik::BuildTargetInfo& target = trelvik::BuildTargetInfo::OfThisBuild());
+    CDetailPage_1(wxWindow* parent, PostFn postToDetail, const trelvik::BuildTargetInfo& target,
+                  trelvik::TargetTable* targetObject);
 
-    // Reads g_pDevTypeInfo's device image into the members (the caller shows them).
+    // Reads the target object's device image into the members (the caller shows them).
     void LoadBinaryInfo();
     void ShowMembers();
     void EnableControls(uint32_t deviceBusy, uint32_t fileBusy);

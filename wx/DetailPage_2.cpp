@@ -29,8 +29,9 @@ size_t RowOf(const wxPGProperty& property) {
 
 }  // namespace
 
-CDetailPage_2::CDetailPage_2(wxWindow* parent, PostFn postToDetail)
-    : wxPanel(parent, kTemplateId), model_(std::move(postToDetail)) {
+CDetailPage_2::CDetailPage_2(wxWindow* parent, trelvik::TargetTable* targetObject,
+                             PostFn postToDetail)
+    : wxPanel(parent, kTemplateId), model_(targetObject, std::move(postToDetail)) {
     CTraceScope scope(L"CDetailPage_2::OnInitDialog", kTraceUi);
     // The grid starts at the page's size, so that the name column's width is not squeezed into
     // an empty window before the page is laid out.
@@ -137,7 +138,7 @@ void CDetailPage_2::LoadBinaryInfo() {
 }
 
 void CDetailPage_2::EnableControls(uint32_t deviceBusy, uint32_t fileBusy) {
-    Enable(trelvik::DetailPage2Model::ControlsEnabled(deviceBusy, fileBusy));
+    Enable(model_.ControlsEnabled(deviceBusy, fileBusy));
 }
 
 void CDetailPage_2::OnPropertyChanged(wxPropertyGridEvent& event) {

@@ -1,6 +1,6 @@
 // The "Advanced Property" page of the detail sheet: a property grid whose rows config.ini
 // defines. A view over trelvik::DetailPage2Model; a choice in the grid goes straight into the
-// device image of g_pDevTypeInfo.
+// device image of the target object.
 #pragma once
 
 #include <wx/panel.h>
@@ -30,7 +30,7 @@ class CDetailPage_2 : public wxPanel {
 
     // Reads the definitions, builds the grid and shows the device image's values.
     // postToDetail posts WM_HEX_REFRESH / WM_HEX_SCROLL_* (core/Messages.h) to the detail dialog.
-    CDetailPage_2(wxWindow* parent, PostFn postToDetail);
+    CDetailPage_2(wxWindow* parent, trelvik::TargetTable* targetObject, PostFn postToDetail);
 
     // Shows the device image's field values; nothing changes without an image holding a record.
     void LoadBinaryInfo();

@@ -50,10 +50,11 @@ constexpr int kDetailButtonHeight = 14;
 
 }  // namespace
 
-CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target)
+CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
+                         trelvik::TargetTable* targetObject)
     : wxDialog(parent, control::kMainTemplate, kTemplateTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
-      model_(*this, target) {
+      model_(*this, target, targetObject) {
     CreateControls();
     SetIcon(LoadWindowIcon(control::kWindowIconBase + target.storageKind));
     // GTK has no window menu of the application's own: the about entry is in the window's
@@ -355,7 +356,7 @@ void CTrelvikDlg::EndDialog() {
 }
 
 CDetailDialogPort* CTrelvikDlg::NewDetailDialog() {
-    detailDlg_ = new CDetailDlg(this, model_.Target());
+    detailDlg_ = new CDetailDlg(this, model_.Target(), model_.TargetObject());
     return detailDlg_;
 }
 

@@ -26,7 +26,9 @@ class wxThreadEvent;
 
 class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
   public:
-    CTrelvikDlg(wxWindow* parent, const trelvik::BuildTargetInfo& target);
+    // targetObject: the target object the window works on; null for a build target without one.
+    CTrelvikDlg(wxWindow* parent, const trelvik::BuildTargetInfo& target,
+                trelvik::TargetTable* targetObject);
     // Stops the worker first: nothing may be posted to a window that is going away.
     ~CTrelvikDlg() override;
 

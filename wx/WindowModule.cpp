@@ -24,7 +24,8 @@ class WindowApp final : public wxApp {
 
 // Exported by name: by the module's version script on Linux, by the program's WindowModule.def on
 // Windows, where the windows are linked into the program.
-extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion) {
+extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion,
+                                        trelvik::TargetTable* targetObject) {
     using trelvik::WindowResult;
     if (interfaceVersion != trelvik::kWindowInterfaceVersion) {
         return static_cast<int>(WindowResult::WrongInterface);
@@ -53,7 +54,7 @@ extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion) {
     wxTheApp->CallOnInit();
     trelvik::InstallToolkitPrompts();
     {
-        CTrelvikDlg dialog(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+        CTrelvikDlg dialog(nullptr, trelvik::BuildTargetInfo::OfThisBuild(), targetObject);
         wxTheApp->SetTopWindow(&dialog);
         dialog.RunUntilEnded();
         wxTheApp->SetTopWindow(nullptr);

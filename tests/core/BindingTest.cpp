@@ -75,7 +75,7 @@ class TableModule : public platform::DynamicLibrary {
 class TableBinding : public CKxLibExternalUse {
   public:
     void Use(std::map<std::string, void*> exports) {
-        module_ = std::make_unique<TableModule>(std::move(exports));
+        AdoptLibrary(std::make_unique<TableModule>(std::move(exports)));
     }
 };
 

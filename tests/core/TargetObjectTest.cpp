@@ -38,7 +38,7 @@ TEST(Factory, MakesTheClassOfEveryTargetCode) {
         EXPECT_TRUE(object->FileData.empty());
         EXPECT_FALSE(object->ImageRecord || object->FileRecord);
         EXPECT_TRUE(object->ImagePath.empty() && object->FilePath.empty());
-        EXPECT_FALSE(object->IsLibraryLoaded());
+        EXPECT_FALSE(trelvik::DeviceChainOf(*object).IsLibraryLoaded());
     }
 }
 

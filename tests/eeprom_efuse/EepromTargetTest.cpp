@@ -98,7 +98,8 @@ void CheckWrite(const WriteCase& c) {
             ASSERT_EQ(part[i], i < written ? image[i] : 0) << "byte " << i;
         }
     }
-    EXPECT_EQ(bench.target.DeviceHandle(), 0U) << "every operation ends closed";
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).DeviceHandle(), 0U)
+        << "every operation ends closed";
 }
 
 class EepromWriteTest : public ::testing::TestWithParam<WriteCase> {};

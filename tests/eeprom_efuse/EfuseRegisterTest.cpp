@@ -50,9 +50,9 @@ TEST_P(IndirectWriteTest, NineWritesThenASettlingPause) {
     Bench bench(
         RegisterScenario(1, c.failingWrite == 0 ? "" : FailCalls("VSWriteMem", {c.failingWrite})));
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
 
-    EXPECT_EQ(bench.target.IndirectRegWrite(0xB8), c.result);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).IndirectRegWrite(0xB8), c.result);
 
     const std::vector<std::string> all = IndirectWrites(0xB8);
     EXPECT_EQ(RegisterCalls(bench.sim.Journal()),
@@ -77,11 +77,11 @@ TEST_P(BusyWaitTest, ReadByteWaitsForTheBusyBit) {
     const bool done = busyPolls < 8;
     Bench bench(RegisterScenario(busyPolls));
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     const std::vector<uint8_t> fuses = bench.sim.Memory(0, "efuse");
 
     uint8_t value = 0;
-    EXPECT_EQ(bench.target.EfuseRegReadByte(0x11, value), done ? 1U : 0U);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegReadByte(0x11, value), done ? 1U : 0U);
 
     const size_t polls = done ? static_cast<size_t>(busyPolls) + 1 : 8;
     std::vector<std::string> expected = {Write(kEfuseCommand, 0x81)};
@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Polls, BusyWaitTest, ::testing::Values(0, 1, 7, 8));
 TEST(BusyWaitFailureTest, AFailedPollEndsTheWait) {
     Bench bench(RegisterScenario(3, FailCalls("VSReadMem", {1})));
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     uint8_t value = 0x5A;
-    EXPECT_EQ(bench.target.EfuseRegReadByte(2, value), 0U);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegReadByte(2, value), 0U);
     EXPECT_EQ(value, 0x5A);
     EXPECT_EQ(RegisterCalls(bench.sim.Journal()),
               (std::vector<std::string>{Write(kEfuseCommand, 0x82), Read(kEfuseCommand)}));
@@ -111,8 +111,8 @@ TEST(BusyWaitFailureTest, AFailedPollEndsTheWait) {
 TEST(EfuseRegWriteByteTest, DataThenBurnCommandThenWait) {
     Bench bench("controller usb-stor efuse-path=registers busy-polls=2 efuse-content=blank\n");
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
-    EXPECT_EQ(bench.target.EfuseRegWriteByte(0x13, 0x3C), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegWriteByte(0x13, 0x3C), 1U);
     EXPECT_EQ(
         RegisterCalls(bench.sim.Journal()),
         (std::vector<std::string>{Write(kEfuseData, 0x3C), Write(kEfuseCommand, 0xA3),
@@ -126,19 +126,20 @@ TEST(EfuseRegWriteByteTest, DataThenBurnCommandThenWait) {
 TEST(EfuseRegReadTest, ReadsEveryByteWithProgress) {
     Bench bench(RegisterScenario(0));
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     std::vector<uint8_t> fuses(16, 0x00);
-    ASSERT_EQ(bench.target.EfuseRegRead(fuses, true), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegRead(fuses, true), 1U);
     EXPECT_EQ(fuses, bench.sim.Memory(0, "efuse"));
     EXPECT_EQ(bench.Progress(), (std::vector<uint32_t>{25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75,
                                                        80, 85, 90, 95, 100}));
 
     std::vector<uint8_t> few(3, 0x00);
-    ASSERT_EQ(bench.target.EfuseRegRead(few, false), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegRead(few, false), 1U);
     EXPECT_EQ(bench.Progress().size(), 16U) << "no progress when none is asked";
 
     bench.sim.ClearJournal();
-    EXPECT_EQ(bench.target.EfuseRegRead({}, true), 0U) << "nothing to read is a failure";
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegRead({}, true), 0U)
+        << "nothing to read is a failure";
     EXPECT_TRUE(bench.sim.Journal().empty());
 }
 
@@ -162,12 +163,12 @@ std::vector<std::string> BurnAndCheck(uint8_t index, uint8_t value) {
 TEST(EfuseRegProgramTest, BurnsAndVerifiesEveryByteThatIsNotFF) {
     Bench bench(kBlankRegisters);
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     std::vector<uint8_t> image(16, 0xFF);
     image[0] = 0x34;
     image[9] = 0x00;
 
-    EXPECT_EQ(bench.target.EfuseRegProgram(image), 1U);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegProgram(image), 1U);
 
     EXPECT_EQ(bench.sim.Memory(0, "efuse"), image);
     EXPECT_EQ(RegisterCalls(bench.sim.Journal()),
@@ -178,10 +179,11 @@ TEST(EfuseRegProgramTest, BurnsAndVerifiesEveryByteThatIsNotFF) {
 TEST(EfuseRegProgramTest, AllFFBurnsNothing) {
     Bench bench(RegisterScenario(0));
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     const std::vector<uint8_t> before = bench.sim.Memory(0, "efuse");
 
-    EXPECT_EQ(bench.target.EfuseRegProgram(std::vector<uint8_t>(16, 0xFF)), 1U);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegProgram(std::vector<uint8_t>(16, 0xFF)),
+              1U);
 
     EXPECT_EQ(bench.sim.Memory(0, "efuse"), before);
     EXPECT_EQ(RegisterCalls(bench.sim.Journal()), Concat(kEnter, kLeave));
@@ -244,13 +246,13 @@ TEST_P(ProgramFailureTest, LeavesTheProgrammingStateAndKeepsWhatWasBurnt) {
     Bench bench(RegisterScenario(c.busyPolls));
     bench.sim.SetMemory(0, "efuse", c.before);
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     std::optional<StopAtWait> stop;
     if (c.stopAtWait != 0) {
         stop.emplace(bench.dialog, c.stopAtWait);
     }
 
-    EXPECT_EQ(bench.target.EfuseRegProgram(kRequest), 0U);
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).EfuseRegProgram(kRequest), 0U);
 
     EXPECT_EQ(bench.sim.Memory(0, "efuse"), c.after);
     const std::vector<std::string> calls = RegisterCalls(bench.sim.Journal());

@@ -96,8 +96,8 @@ void CheckBurn(const BurnCase& c) {
     DeviceBench<Target> bench(c.scenario);
     ASSERT_TRUE(bench.bound);
     // The first call makes the fuses from the scenario; the test reads them before the burn.
-    bench.target.OpenDevice();
-    bench.target.CloseDevice();
+    trelvik::DeviceChainOf(bench.target).OpenDevice();
+    trelvik::DeviceChainOf(bench.target).CloseDevice();
     const std::vector<uint8_t> before = bench.sim.Memory(0, "efuse");
     const std::vector<uint8_t> image = c.image(before);
     bench.sim.ClearJournal();
@@ -118,7 +118,8 @@ void CheckBurn(const BurnCase& c) {
     const bool reset =
         c.bus == Bus::Usb && (c.result != 0 || c.failures == Ids{ids::kResetDeviceFail});
     EXPECT_EQ(bench.sim.Journal("VSSwReset").size(), reset ? 1U : 0U);
-    EXPECT_EQ(bench.target.DeviceHandle(), 0U) << "every operation ends closed";
+    EXPECT_EQ(trelvik::DeviceChainOf(bench.target).DeviceHandle(), 0U)
+        << "every operation ends closed";
 }
 
 class EfuseBurnTest : public ::testing::TestWithParam<BurnCase> {};
@@ -218,8 +219,8 @@ template <class Target>
 void CheckSizeRefused(const SizeCase& c) {
     DeviceBench<Target> bench(c.scenario);
     ASSERT_TRUE(bench.bound);
-    bench.target.OpenDevice();
-    bench.target.CloseDevice();
+    trelvik::DeviceChainOf(bench.target).OpenDevice();
+    trelvik::DeviceChainOf(bench.target).CloseDevice();
     const std::vector<uint8_t> before = bench.sim.Memory(0, "efuse");
     bench.sim.ClearJournal();
     // Zeros only clear bits: the bit rule alone would let every byte burn.
@@ -230,10 +231,10 @@ void CheckSizeRefused(const SizeCase& c) {
         bench.target.ImageData = image;
         result = bench.target.Update();
     } else {
-        ASSERT_EQ(bench.target.OpenDevice(), 1U);
-        result = c.bus == Bus::Usb ? bench.target.EFP_DownloadAuto(image)
-                                   : bench.target.EFP_DownloadEx(image);
-        bench.target.CloseDevice();
+        ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
+        result = c.bus == Bus::Usb ? trelvik::DeviceChainOf(bench.target).EFP_DownloadAuto(image)
+                                   : trelvik::DeviceChainOf(bench.target).EFP_DownloadEx(image);
+        trelvik::DeviceChainOf(bench.target).CloseDevice();
     }
 
     EXPECT_EQ(result, 0U);
@@ -432,9 +433,9 @@ TEST(EfusePcieTraceTest, UpdateTracesEveryLevel) {
     DeviceBench<CEfuseInfo_PCIE> bench(kPcie);
     ASSERT_TRUE(bench.bound);
     bench.target.ImageData.assign(8, 0xFF);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
-    bench.target.MP_ReadEfuse(bench.target.ImageData);
-    bench.target.CloseDevice();
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
+    trelvik::DeviceChainOf(bench.target).MP_ReadEfuse(bench.target.ImageData);
+    trelvik::DeviceChainOf(bench.target).CloseDevice();
     TempFolder logFolder;
     ScopedTraceLog log(logFolder, kTraceDevice);
 

@@ -46,16 +46,16 @@ uint32_t RunTransfer(CDevTypeInfo& target, Transfer transfer, const SimFixture& 
     std::vector<uint8_t> fuses(16, 0);
     switch (transfer) {
         case Transfer::ReadEeprom:
-            return target.MP_ReadEeprom(eeprom);
+            return trelvik::DeviceChainOf(target).MP_ReadEeprom(eeprom);
         case Transfer::WriteEeprom:
-            return target.MP_WriteEeprom(Pattern(128, 3));
+            return trelvik::DeviceChainOf(target).MP_WriteEeprom(Pattern(128, 3));
         case Transfer::WriteEepromBlock:
-            return target.MP_WriteEepromBlock(Pattern(128, 3));
+            return trelvik::DeviceChainOf(target).MP_WriteEepromBlock(Pattern(128, 3));
         case Transfer::ReadEfuse:
-            return target.MP_ReadEfuse(fuses);
+            return trelvik::DeviceChainOf(target).MP_ReadEfuse(fuses);
         case Transfer::WriteEfuse:
             // Burning what is already burnt changes nothing and is accepted.
-            return target.MP_WriteEfuse(sim.Memory(0, "efuse"));
+            return trelvik::DeviceChainOf(target).MP_WriteEfuse(sim.Memory(0, "efuse"));
     }
     return 0;
 }
@@ -80,7 +80,7 @@ TEST_P(RetryTest, AttemptsAndWaits) {
     const RetryCase& c = GetParam();
     DeviceBench<CEepromInfo_USB> bench("controller usb-stor eeprom=128 efuse=16\n" + c.faults);
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     const size_t waitsBefore = bench.sleeper.Waits().size();
 
     EXPECT_EQ(RunTransfer(bench.target, c.transfer, bench.sim), c.result);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TransferStopTest, AStopBeforeTheFirstAttemptReachesNothing) {
     DeviceBench<CEepromInfo_USB> bench("controller usb-stor\n");
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     bench.dialog.SetStop(true);
     for (Transfer transfer :
          {Transfer::ReadEeprom, Transfer::WriteEeprom, Transfer::WriteEepromBlock,
@@ -168,10 +168,10 @@ TEST(EepromBlockTest, HoldsTheImageThenZeros) {
         ASSERT_TRUE(bench.bound);
         const std::vector<uint8_t> before = Pattern(512, 0x40);
         bench.sim.SetMemory(0, "eeprom", before);
-        ASSERT_EQ(bench.target.OpenDevice(), 1U);
+        ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
         const std::vector<uint8_t> image = Pattern(imageSize, 0x91);
 
-        ASSERT_EQ(bench.target.MP_WriteEepromBlock(image), 1U);
+        ASSERT_EQ(trelvik::DeviceChainOf(bench.target).MP_WriteEepromBlock(image), 1U);
 
         const std::vector<uint8_t> after = bench.sim.Memory(0, "eeprom");
         ASSERT_EQ(after.size(), 512U);
@@ -204,14 +204,14 @@ TEST_P(UpdateTest, WritesReadsBackAndCompares) {
     DeviceBench<CEepromInfo_USB> bench(
         "controller usb-stor eeprom=128 efuse=16 efuse-content=blank\n" + c.faults);
     ASSERT_TRUE(bench.bound);
-    ASSERT_EQ(bench.target.OpenDevice(), 1U);
+    ASSERT_EQ(trelvik::DeviceChainOf(bench.target).OpenDevice(), 1U);
     TempFolder logFolder;
     uint32_t result = 0;
     std::vector<std::string> trace;
     {
         ScopedTraceLog log(logFolder, kTraceDevice);
-        result = c.efuse ? bench.target.MP_UpdateEfuse(Pattern(16, 0x21))
-                         : bench.target.MP_UpdateEeprom(Pattern(100, 0x21));
+        result = c.efuse ? trelvik::DeviceChainOf(bench.target).MP_UpdateEfuse(Pattern(16, 0x21))
+                         : trelvik::DeviceChainOf(bench.target).MP_UpdateEeprom(Pattern(100, 0x21));
         trace = TraceLines(log);
     }
     EXPECT_EQ(result, c.result);

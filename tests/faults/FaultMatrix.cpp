@@ -135,7 +135,7 @@ RunResult RunOperation(const OperationRow& row, const std::string& faults) {
             run.result = target->Download();
             break;
     }
-    run.leftOpen = target->DeviceHandle() != 0;
+    run.leftOpen = trelvik::DeviceChainOf(*target).DeviceHandle() != 0;
     run.image = target->ImageData;
     if (row.operation == Operation::Read && run.result != 1) {
         // What the worker does after a failed read, before the window shows the image.

@@ -75,7 +75,8 @@ TEST_P(FlashFlows, CallsProgressWaitsAndFlash) {
     const bool resets = c.result == 1 && c.operation != Operation::Read;
     EXPECT_EQ(sleeper_.Waits(), resets ? std::vector<long long>{1024} : std::vector<long long>{})
         << "the only wait is the one before reopening after the reset";
-    EXPECT_EQ(target_.DeviceHandle(), 0U) << "every operation closes the device";
+    EXPECT_EQ(trelvik::DeviceChainOf(target_).DeviceHandle(), 0U)
+        << "every operation closes the device";
 
     switch (c.operation) {
         case Operation::Read:
@@ -270,7 +271,7 @@ TEST_F(FlashBench, StopEndsTheFlowWithTheReportOfTheRunningStep) {
     EXPECT_EQ(target_.Read(), 0U);
     EXPECT_EQ(Calls("VSReadFlash2").size(), 3U);
     EXPECT_EQ(Failures(), std::vector<uint32_t>{ids::kReadFlashFail});
-    EXPECT_EQ(target_.DeviceHandle(), 0U);
+    EXPECT_EQ(trelvik::DeviceChainOf(target_).DeviceHandle(), 0U);
 
     Start("controller usb-stor\n");
     target_.ReplaceImage(MakeFlashImage(0x10000, 0xFF00, 1));

@@ -84,7 +84,7 @@ TEST_F(FlashBench, StatusThatCannotBeReadErasesNothing) {
         EXPECT_EQ(Failures(), std::vector<uint32_t>{c.report}) << c.why;
         EXPECT_EQ(FlowCalls(), std::vector<std::string>{}) << c.why << ": no erase, read or write";
         EXPECT_EQ(Flash(), before) << c.why;
-        EXPECT_EQ(target_.DeviceHandle(), 0U) << c.why;
+        EXPECT_EQ(trelvik::DeviceChainOf(target_).DeviceHandle(), 0U) << c.why;
         target_.FreeKxLib();
     }
 }

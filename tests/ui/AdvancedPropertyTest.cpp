@@ -244,7 +244,9 @@ class PropertyChangeTest : public ::testing::TestWithParam<ChangeCase> {
   protected:
     PropertyBench bench_;
     std::vector<PostedMessage> posted_;
-    DetailPage2Model model_{[this](uint32_t m, uint32_t w) { posted_.push_back({m, w}); }};
+    DetailPage2Model model_{g_pDevTypeInfo.get(), [this](uint32_t m, uint32_t w) {
+                                posted_.push_back({m, w});
+                            }};
 };
 
 TEST_P(PropertyChangeTest, WritesTheFieldAndAsksForItsBytes) {
@@ -345,7 +347,9 @@ TEST(PropertyChange, RowPositionThatNamesNoDefinitionChangesNothing) {
     PropertyBench bench;
     bench.Configure(Section(0, "PropAddr=30\nPropMask=1\nPropOption_00=A\nPropOption_01=B\n"));
     std::vector<PostedMessage> posted;
-    DetailPage2Model model([&](uint32_t m, uint32_t w) { posted.push_back({m, w}); });
+    DetailPage2Model model(g_pDevTypeInfo.get(), [&](uint32_t m, uint32_t w) {
+        posted.push_back({m, w});
+    });
     model.LoadUserSetting();
     model.OnPropertyChanged(1, L"B");
     EXPECT_EQ(bench.Image(), PropertyImage());
@@ -369,7 +373,7 @@ void PrintTo(const ShowCase& c, std::ostream* out) {
 class PropertyShowTest : public ::testing::TestWithParam<ShowCase> {
   protected:
     PropertyBench bench_;
-    DetailPage2Model model_{[](uint32_t, uint32_t) {}};
+    DetailPage2Model model_{g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {}};
 };
 
 TEST_P(PropertyShowTest, ShowsTheOptionOfTheFieldValue) {
@@ -429,23 +433,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PropertyShow, ImageWithoutRecordShowsNothingAndDisablesThePage) {
     PropertyBench bench;
     bench.Configure(Section(0, "PropAddr=6\nPropMask=1\nPropOption_00=a\nPropOption_01=b\n"));
-    DetailPage2Model model([](uint32_t, uint32_t) {});
+    DetailPage2Model model(g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {});
     model.LoadUserSetting();
     ASSERT_TRUE(model.LoadBinaryInfo().has_value());
-    EXPECT_TRUE(DetailPage2Model::ControlsEnabled(0, 0));
-    EXPECT_FALSE(DetailPage2Model::ControlsEnabled(1, 0));
-    EXPECT_FALSE(DetailPage2Model::ControlsEnabled(0, 1));
+    EXPECT_TRUE(model.ControlsEnabled(0, 0));
+    EXPECT_FALSE(model.ControlsEnabled(1, 0));
+    EXPECT_FALSE(model.ControlsEnabled(0, 1));
 
     bench.Image()[kAt] = 0x00;  // the signature gone: no record
     EXPECT_FALSE(model.LoadBinaryInfo().has_value());
-    EXPECT_FALSE(DetailPage2Model::ControlsEnabled(0, 0));
+    EXPECT_FALSE(model.ControlsEnabled(0, 0));
 
     g_pDevTypeInfo->ReplaceImage({});
     EXPECT_FALSE(model.LoadBinaryInfo().has_value());
-    EXPECT_FALSE(DetailPage2Model::ControlsEnabled(0, 0));
+    EXPECT_FALSE(model.ControlsEnabled(0, 0));
     // Without an image only the hex view is asked to refresh; there is nothing to write.
     std::vector<PostedMessage> posted;
-    DetailPage2Model changing([&](uint32_t m, uint32_t w) { posted.push_back({m, w}); });
+    DetailPage2Model changing(g_pDevTypeInfo.get(), [&](uint32_t m, uint32_t w) {
+        posted.push_back({m, w});
+    });
     changing.LoadUserSetting();
     changing.OnPropertyChanged(0, L"b");
     EXPECT_TRUE(g_pDevTypeInfo->ImageData.empty());

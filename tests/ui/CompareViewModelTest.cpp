@@ -220,7 +220,7 @@ TEST_F(ChosenFileTest, AFileThatCannotBeTakenIsExplainedAndCompareNothing) {
     for (const Case& c : cases) {
         boxes_.clear();
         chosen_ = c.chosen;
-        EXPECT_FALSE(CompareDeviceImageWithChosenFile(c.storageKind));
+        EXPECT_FALSE(CompareDeviceImageWithChosenFile(c.storageKind, g_pDevTypeInfo.get()));
         if (c.box == nullptr) {
             EXPECT_TRUE(boxes_.empty());
             continue;
@@ -239,7 +239,8 @@ TEST_F(ChosenFileTest, TheChosenFileIsComparedWithTheDeviceImageAsItIsThen) {
     Bytes file = Letters(64);
     file[40] = 0x00;
     chosen_ = folder_.Write("golden.bin", std::string(file.begin(), file.end())).wstring();
-    std::optional<CompareViewModel> model = CompareDeviceImageWithChosenFile(kFlash);
+    std::optional<CompareViewModel> model =
+        CompareDeviceImageWithChosenFile(kFlash, g_pDevTypeInfo.get());
     ASSERT_TRUE(model);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(model->FilePath(), *chosen_);
@@ -250,7 +251,7 @@ TEST_F(ChosenFileTest, TheChosenFileIsComparedWithTheDeviceImageAsItIsThen) {
     g_pDevTypeInfo->ImageData[40] = 0x00;
     g_pDevTypeInfo->ImageData[3] = 0x00;
     EXPECT_EQ(model->Comparison().differingBytes, 1u);
-    CompareAgainWithDeviceImage(*model);
+    CompareAgainWithDeviceImage(*model, g_pDevTypeInfo.get());
     EXPECT_EQ(model->Comparison().differingBytes, 1u);
     EXPECT_EQ(model->Comparison().firstDifference, 3u);
 }

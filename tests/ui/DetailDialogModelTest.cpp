@@ -105,7 +105,7 @@ class DetailDialogModelTest : public ::testing::Test {
         LoadDefaultImage(*g_pDevTypeInfo, imageId);
         worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
         g_pKxThread = worker_.get();
-        model_ = std::make_unique<DetailDialogModel>(view_, target);
+        model_ = std::make_unique<DetailDialogModel>(view_, target, g_pDevTypeInfo.get());
         model_->OnInitDialog();
     }
     void OpenEeprom() { Open(kTargetEepromUsb, kEepromUsb, kEepromDefaultImage); }
@@ -143,7 +143,8 @@ TEST_F(DetailDialogModelTest, WithoutAnImageSaveIsDisabledAndTheViewShowsNothing
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
     worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
     g_pKxThread = worker_.get();
-    model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0});
+    model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0},
+                                                 g_pDevTypeInfo.get());
     model_->OnInitDialog();
     EXPECT_FALSE(view_.saveEnabled_);
     EXPECT_EQ(view_.pagesLoaded_, 0);
@@ -290,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DetailDialogModelTest, FlashTakesAFileOfAnySize) {
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
-    model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0});
+    model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0},
+                                                 g_pDevTypeInfo.get());
     RecordingDialog main;
     chosenFile_ = folder_.Write("small.bin", std::string(33, '\x22')).wstring();
     model_->OnLoad();
@@ -395,9 +397,9 @@ TEST_F(DetailDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
     worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
     g_pKxThread = worker_.get();
     SilentPageView pageView;
-    DetailPage1Model page(pageView, kEepromUsb, nullptr);
+    DetailPage1Model page(pageView, kEepromUsb, g_pDevTypeInfo.get(), nullptr);
     page.OnInitDialog();
-    model_ = std::make_unique<DetailDialogModel>(view_, kEepromUsb);
+    model_ = std::make_unique<DetailDialogModel>(view_, kEepromUsb, g_pDevTypeInfo.get());
     model_->OnInitDialog();
     model_->OnCancel();
     const std::vector<std::string> expected = {"CDetailPage_1::OnInitDialog:> START --->>>",

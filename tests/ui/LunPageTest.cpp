@@ -44,8 +44,12 @@ constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
 
 class LunPageTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // Made before the model, which holds on to it.
+    static trelvik::TargetTable* MakeTarget() {
         g_pDevTypeInfo = MakeDevTypeInfo(kTargetEepromUsb);
+        return g_pDevTypeInfo.get();
+    }
+    void SetUp() override {
         LoadDefaultImage(*g_pDevTypeInfo, kEepromDefaultImage);
         ASSERT_TRUE(g_pDevTypeInfo->CheckImage(g_pDevTypeInfo->ImageData));
         // Every card byte cleared, the settings byte's MAX LUN bit too, so each write shows.
@@ -72,7 +76,7 @@ class LunPageTest : public ::testing::Test {
 
     FakePageView view_;
     std::vector<PostedMessage> posted_;
-    DetailPage1Model model_{view_, kEepromUsb, [this](uint32_t m, uint32_t w) {
+    DetailPage1Model model_{view_, kEepromUsb, MakeTarget(), [this](uint32_t m, uint32_t w) {
                                 posted_.push_back({m, w});
                             }};
 };
@@ -217,7 +221,7 @@ TEST_F(LunPageTest, MaxLunTwoEnablesLun1AndHidesRows2To4) {
               (std::vector<PostedMessage>{{WM_HEX_REFRESH, 1}, {WM_HEX_SCROLL_ABOVE_BASE, 0}}));
 
     // Read back from the image, MAX LUN is 2 again.
-    DetailPage1Model fresh(view_, kEepromUsb, nullptr);
+    DetailPage1Model fresh(view_, kEepromUsb, g_pDevTypeInfo.get(), nullptr);
     fresh.LoadBinaryInfo();
     EXPECT_EQ(fresh.Members().maxLunIndex, 1u);
 }

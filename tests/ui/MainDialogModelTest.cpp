@@ -159,7 +159,7 @@ TEST_F(MainDialogModelTest, ReadShowsTheResultThenTheDeviceFields) {
 
 TEST_F(MainDialogModelTest, NothingCanBeAskedBeforeTheWorkerIsReady) {
     StartBench(kOneController, kTargetFlashUsb);
-    model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb);
+    model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb, g_pDevTypeInfo.get());
     model_->OnInitDialog();
     EXPECT_TRUE(EnabledControls(view_.state_).empty()) << "every control waits for the worker";
     Click(kRead);  // should a click come through all the same, it is dropped

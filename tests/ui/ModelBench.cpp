@@ -80,7 +80,7 @@ void ModelBench::StartBench(std::string_view scenario, uint32_t targetCode, bool
 }
 
 void ModelBench::OpenDialog(const BuildTargetInfo& target) {
-    model_ = std::make_unique<MainDialogModel>(view_, target);
+    model_ = std::make_unique<MainDialogModel>(view_, target, g_pDevTypeInfo.get());
     view_.onDeviceFieldChanged_ = [this](IdentityField field) {
         model_->OnDeviceFieldChanged(field);
     };

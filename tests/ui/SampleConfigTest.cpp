@@ -108,7 +108,7 @@ TEST(ShippedSample, EveryOptionOfThisBuildWritesAndShowsAgain) {
     }
     PropertyBench bench;
     g_pIniFile = LoadSample();
-    DetailPage2Model model([](uint32_t, uint32_t) {});
+    DetailPage2Model model(g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {});
     model.LoadUserSetting();
     ASSERT_EQ(model.Definitions().size(), 10u);
     const std::vector<uint8_t> original = bench.Image();

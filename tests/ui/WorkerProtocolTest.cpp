@@ -106,12 +106,12 @@ TEST_F(WorkerProtocol, StartBindsTheLibraryAndEndUnbindsIt) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitForMessages(1));
     EXPECT_EQ(dialog_.Messages(), (Messages{{WM_WORKER_READY, 0}}));
-    EXPECT_TRUE(target_.IsLibraryLoaded());
+    EXPECT_TRUE(DeviceChainOf(target_).IsLibraryLoaded());
     // No default image in this build: nothing is prepared.
     EXPECT_TRUE(target_.ImageData.empty());
     Quit();
     EXPECT_EQ(dialog_.Messages(), (Messages{{WM_WORKER_READY, 0}, {WM_WORKER_EXITED, 0}}));
-    EXPECT_FALSE(target_.IsLibraryLoaded());
+    EXPECT_FALSE(DeviceChainOf(target_).IsLibraryLoaded());
 }
 
 // The worker stays alive after a fatal failure, so the window can still be closed.

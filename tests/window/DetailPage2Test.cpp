@@ -61,9 +61,10 @@ class DetailPage2Window : public ::testing::Test {
     }
     // Builds the page on the frame over the image as it is now.
     void Open() {
-        page_ = new CDetailPage_2(frame_, [this](uint32_t message, uint32_t wParam) {
-            posted_.push_back({message, wParam});
-        });
+        page_ = new CDetailPage_2(frame_, g_pDevTypeInfo.get(),
+                                  [this](uint32_t message, uint32_t wParam) {
+                                      posted_.push_back({message, wParam});
+                                  });
         frame_->Show();
         frame_->Layout();
         PumpEventsUntil([&] { return frame_->IsShownOnScreen(); });

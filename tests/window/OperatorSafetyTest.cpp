@@ -140,7 +140,7 @@ TEST_F(OperatorSafetyTest, SlowIncompleteLibraryTakesNoEarlyClickAndEndsCleanly)
     StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     std::filesystem::copy_file(std::filesystem::path(SLOW_PARTIAL_LIBRARY),
                                programFolder_.path() / SimFixture::LibraryFileName());
-    dialog_ = new CTrelvikDlg(nullptr, kFlashUsb);
+    dialog_ = new CTrelvikDlg(nullptr, kFlashUsb, g_pDevTypeInfo.get());
     dialogRef_ = dialog_;
     dialog_->ShowOperatorWindow();
     ASSERT_TRUE(PumpUntil([&] { return dialog_->IsShownOnScreen(); }));

@@ -53,7 +53,7 @@ void WindowBench::StartBench(std::string_view scenario, uint32_t targetCode, boo
 }
 
 void WindowBench::OpenWindow(const BuildTargetInfo& target) {
-    dialog_ = new CTrelvikDlg(nullptr, target);
+    dialog_ = new CTrelvikDlg(nullptr, target, g_pDevTypeInfo.get());
     dialogRef_ = dialog_;
     dialog_->ShowOperatorWindow();
     const std::wstring templateTitle = dialog_->GetTitle().ToStdWstring();

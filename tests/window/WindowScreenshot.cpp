@@ -59,7 +59,8 @@ int TakeScreenshot(const std::string& out, const std::string& detailOut) {
         std::printf("%ls: %ls\n", request.caption.c_str(), request.text.c_str());
         return trelvik::BoxAnswer::Ok;
     });
-    auto* dialog = new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild());
+    auto* dialog =
+        new CTrelvikDlg(nullptr, trelvik::BuildTargetInfo::OfThisBuild(), g_pDevTypeInfo.get());
     dialog->Show();
     const wxString templateTitle = dialog->GetTitle();
     if (!PumpEventsUntil([&] { return dialog->GetTitle() != templateTitle || !resultText.empty(); },
