@@ -10,6 +10,7 @@
 
 #include "platform/Platform.h"
 #include "tests/builds/BuildProgram.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 #include "vscrlib/VsCRLib.h"
@@ -35,10 +36,7 @@ class BuildCommandLine : public ::testing::Test {
         expected_ = ExpectationOfThisBuild();
         ASSERT_NE(expected_, nullptr) << kBuildProgramName << " is not in the table of builds";
         sim_.emplace(expected_->scenario);
-        const std::string program = SimFixture::ProgramFileName(kBuildProgramName);
-        program_ = folder_.path() / program;
-        fs::copy_file(SimFixture::BinFolder() / program, program_);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
+        program_ = CopyProgram(folder_.path(), kBuildProgramName);
     }
 
     ProgramResult Run(const std::string& option, const fs::path& argument) const {

@@ -12,8 +12,8 @@
 #include "core/ProductionLog.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
 namespace {
@@ -28,28 +28,15 @@ std::string ErrorLine(uint32_t id, const std::string& text) {
     return std::to_string(id) + " " + text + "\n";
 }
 
-class ProductionCommandTest : public ::testing::Test {
+class ProductionCommandTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        const std::string program = SimFixture::ProgramFileName("trelvik");
-        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
-        program_ = (folder_.path() / program).string();
         target_ = MakeDevTypeInfo(kTargetFlashUsb);
         // The image every unit gets: the controller as it comes, read once.
-        ASSERT_EQ(Run({"-R", Path("image.bin")}).status, 0);
-        image_ = folder_.Read("image.bin");
+        image_ = ReadController("image.bin");
+        ASSERT_FALSE(image_.empty());
     }
 
-    ProgramResult Run(const std::vector<std::string>& arguments,
-                      std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-        std::vector<std::string> argv{program_};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return sim_.Run(argv, limit);
-    }
-    std::string Path(const std::string& name) const {
-        return (folder_.path() / NamePath(name).make_preferred()).string();
-    }
     void Configure(const std::string& production) {
         folder_.Write("config.ini", "[Trelvik Production]\r\n" + production);
     }
@@ -70,9 +57,6 @@ class ProductionCommandTest : public ::testing::Test {
         return found;
     }
 
-    SimFixture sim_;
-    TempFolder folder_;
-    std::string program_;
     std::unique_ptr<CDevTypeInfo> target_;
     std::string image_;
 };

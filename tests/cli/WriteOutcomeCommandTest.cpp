@@ -9,8 +9,8 @@
 #include "core/BuildTarget.h"
 #include "core/ProductionLog.h"
 #include "platform/Platform.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
 namespace {
@@ -20,28 +20,16 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kWriteFaultAtTheMiddle = "fault VSWriteFlash2 address=0x8000\n";
 
-class WriteOutcomeCommandTest : public ::testing::Test {
+class WriteOutcomeCommandTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        const std::string program = SimFixture::ProgramFileName("trelvik");
-        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
-        program_ = (folder_.path() / program).string();
-        ASSERT_EQ(Run({"-R", Path("original.bin")}).status, 0);
+        ASSERT_FALSE(ReadController("original.bin").empty());
         original_ = sim_.Memory(0, "flash");
         // The controller's content with other code from 0x8000 on (the record stays in the last
         // 4 KiB): a write cut off at 0x8000 leaves a mix of the two.
         image_ = original_;
         std::fill(image_.begin() + 0x8000, image_.begin() + 0xF000, 0x5A);
         folder_.Write("image.bin", std::string(image_.begin(), image_.end()));
-    }
-    ProgramResult Run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{program_};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return sim_.Run(argv);
-    }
-    std::string Path(const std::string& name) const {
-        return (folder_.path() / NamePath(name).make_preferred()).string();
     }
     std::vector<fs::path> Backups() const {
         std::vector<fs::path> found;
@@ -61,9 +49,6 @@ class WriteOutcomeCommandTest : public ::testing::Test {
         return records.empty() ? ProductionRecord{} : records.front();
     }
 
-    SimFixture sim_;
-    TempFolder folder_;
-    std::string program_;
     Bytes original_;
     Bytes image_;
 };
