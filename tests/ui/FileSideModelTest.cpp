@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using namespace control;
 using namespace std::chrono_literals;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Reads slow enough that the operator can act while one runs (16 blocks).
 constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=15\n";
 constexpr uint16_t kLoadedPid = 0x0D01;
@@ -55,8 +54,7 @@ class FileSideModelTest : public ModelBench {
     }
     // Opens the FLASH/USB window and reads the controller, whose flash the files are made of.
     void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenDialog(kFlashUsb);
+        ModelBench::Open(scenario);
         Click(kRead);
         ASSERT_TRUE(PumpUntilIdle());
         flash_ = sim_->Memory(0, "flash");

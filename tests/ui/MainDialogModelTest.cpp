@@ -21,7 +21,6 @@ namespace {
 using namespace control;
 using Messages = std::vector<PostedMessage>;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Slow enough that the operator can act while the flash is read (16 blocks).
 constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=15\n";
 
@@ -48,11 +47,6 @@ std::set<int> EnabledControls(const std::vector<ControlSetting>& state) {
 
 class MainDialogModelTest : public ModelBench {
   protected:
-    // Opens the FLASH/USB window on this bench.
-    void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenDialog(kFlashUsb);
-    }
     // Runs a device operation from its button to its last message and returns what was taken.
     Messages RunDevice(int button) {
         const size_t from = taken_.size();
@@ -79,11 +73,6 @@ class MainDialogModelTest : public ModelBench {
     std::filesystem::path ImageFile(const char* name) {
         const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
         return programFolder_.Write(name, std::string(flash.begin(), flash.end()));
-    }
-    // True once a result box (OK only) was shown after the first `from` boxes.
-    bool ResultBoxShownSince(size_t from) const {
-        return std::any_of(boxes_.begin() + static_cast<std::ptrdiff_t>(from), boxes_.end(),
-                           [](const ShownBox& box) { return box.buttons == BoxButtons::Ok; });
     }
     const ShownBox& LastBox() const {
         static const ShownBox kNone{};

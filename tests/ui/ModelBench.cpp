@@ -45,38 +45,10 @@ std::optional<PostedMessage> QueueView::Take(std::chrono::steady_clock::time_poi
     return message;
 }
 
-void ModelBench::SetUp() {
-    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes_.push_back({request.text, request.caption, request.icon, request.buttons});
-        return request.buttons == BoxButtons::YesNo ? questionAnswer_ : BoxAnswer::Ok;
-    });
-    SetOpenFileHandler([this](const OpenFileRequest&) { return chosenFile_; });
-    g_dwErrorCode = 0;
-}
-
 void ModelBench::TearDown() {
     view_.onDeviceFieldChanged_ = nullptr;
     model_.reset();
-    g_pDevTypeInfo.reset();
-    g_pIniFile.reset();
-    SetMessageBoxHandler(nullptr);
-    SetOpenFileHandler(nullptr);
-    platform::SetExecutableFolderForTesting(std::nullopt);
-    EXPECT_EQ(g_pMainDlg, nullptr) << "the model left itself as the main dialog";
-    EXPECT_EQ(g_pKxThread, nullptr) << "the model left its worker behind";
-    g_dwErrorCode = 0;
-}
-
-void ModelBench::StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary) {
-    sim_.emplace(scenario);
-    if (withLibrary) {
-        // A copy: a link needs rights of its own on Windows.
-        std::filesystem::copy_file(SimFixture::LibraryPath(),
-                                   programFolder_.path() / SimFixture::LibraryFileName());
-    }
-    platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
-    g_pDevTypeInfo = MakeDevTypeInfo(targetCode);
-    ASSERT_NE(g_pDevTypeInfo, nullptr);
+    OperatorBenchFixture::TearDown();
 }
 
 void ModelBench::OpenDialog(const BuildTargetInfo& target) {

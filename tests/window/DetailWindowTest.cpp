@@ -33,7 +33,6 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
 
 std::wstring Offset(uint32_t offset) {

@@ -29,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
-
 class FileSideWindowTest : public WindowBench {
   protected:
     void SetUp() override {
@@ -39,14 +37,9 @@ class FileSideWindowTest : public WindowBench {
             GTEST_SKIP() << "written for FLASH on USB";
         }
     }
-    void TearDown() override {
-        WindowBench::TearDown();
-        g_pIniFile.reset();
-    }
     // Opens the window and reads the controller, whose flash the download files are made of.
     void Open() {
-        StartBench(kOneController, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
+        WindowBench::Open();
         RunToEnd(kRead);
         flash_ = sim_->Memory(0, "flash");
         ASSERT_FALSE(flash_.empty());

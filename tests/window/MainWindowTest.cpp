@@ -24,7 +24,6 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Slow enough that a pointer's click lands while the read still runs.
 constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=40\n";
 
@@ -43,10 +42,6 @@ std::vector<int> OperatorControls() {
 
 class MainWindowTest : public WindowBench {
   protected:
-    void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
-    }
     // Clicks and runs the window until the result box was shown and the window is idle again.
     void RunUntilResult(int button) {
         const size_t boxes = boxes_.size();

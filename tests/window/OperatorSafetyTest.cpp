@@ -29,16 +29,11 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Every library call slow enough that an operator can act while an operation runs.
 constexpr const char* kSlowController = "controller usb-stor\nlatency * ms=12\n";
 
 class OperatorSafetyTest : public WindowBench {
   protected:
-    void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
-    }
     // A download file holding the simulated controller's flash, as read, with another PID.
     std::wstring DownloadFile(const char* name, uint16_t pid) {
         std::vector<uint8_t> image = sim_->Memory(0, "flash");

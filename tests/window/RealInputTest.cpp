@@ -35,7 +35,6 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // One advanced property: a plain two-bit field of record byte 20.
 constexpr const char* kDefinitions =
     "[KelvarFF_USB_11]\nGroupName=Clock\nPropName=Spread\nPropDesp=Spreads the card clock\n"
@@ -54,13 +53,8 @@ class RealInputTest : public WindowBench {
         g_pIniFile = std::make_unique<CIniFile>(L"");
         ASSERT_TRUE(g_pIniFile->LoadFromText(kDefinitions));
     }
-    void TearDown() override {
-        WindowBench::TearDown();
-        g_pIniFile.reset();
-    }
     void Open() {
-        StartBench(kOneController, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
+        WindowBench::Open();
         ASSERT_NE(Detail(), nullptr);
     }
     void ShowDetail() {

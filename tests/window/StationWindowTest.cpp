@@ -69,11 +69,6 @@ class StationWindowTest : public WindowBench {
         ASSERT_TRUE(PumpUntil([&] { return Button(control::kStationStart)->IsEnabled(); }));
     }
 
-    void TearDown() override {
-        WindowBench::TearDown();
-        g_pIniFile.reset();
-    }
-
     wxButton* Button(int id) const { return dynamic_cast<wxButton*>(station_->FindWindow(id)); }
     // Empty once the station window is gone, so that a wait for a text fails instead of
     // reaching into a destroyed window.

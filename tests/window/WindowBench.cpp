@@ -17,39 +17,10 @@
 
 namespace trelvik::testing {
 
-void WindowBench::SetUp() {
-    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes_.push_back({request.text, request.caption, request.icon, request.buttons});
-        return request.buttons == BoxButtons::YesNo ? questionAnswer_ : BoxAnswer::Ok;
-    });
-    SetOpenFileHandler([this](const OpenFileRequest&) { return chosenFile_; });
-    SetSaveFileHandler([this](const SaveFileRequest&) { return chosenFile_; });
-    g_dwErrorCode = 0;
-}
-
 void WindowBench::TearDown() {
     DestroyWindow();
-    g_pDevTypeInfo.reset();
-    SetMessageBoxHandler(nullptr);
-    SetOpenFileHandler(nullptr);
-    SetSaveFileHandler(nullptr);
-    platform::SetExecutableFolderForTesting(std::nullopt);
-    EXPECT_EQ(g_pMainDlg, nullptr);
-    EXPECT_EQ(g_pKxThread, nullptr);
     EXPECT_EQ(g_pDetailDlg, nullptr);
-    g_dwErrorCode = 0;
-}
-
-void WindowBench::StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary) {
-    sim_.emplace(scenario);
-    if (withLibrary) {
-        // A copy: a link needs rights of its own on Windows.
-        std::filesystem::copy_file(SimFixture::LibraryPath(),
-                                   programFolder_.path() / SimFixture::LibraryFileName());
-    }
-    platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
-    g_pDevTypeInfo = MakeDevTypeInfo(targetCode);
-    ASSERT_NE(g_pDevTypeInfo, nullptr);
+    OperatorBenchFixture::TearDown();
 }
 
 void WindowBench::OpenWindow(const BuildTargetInfo& target) {
@@ -174,15 +145,6 @@ std::wstring WindowBench::Text(int id) const {
     }
     wxWindow* control = Control(id);
     return control != nullptr ? control->GetLabel().ToStdWstring() : L"<missing>";
-}
-
-bool WindowBench::ResultBoxShownSince(size_t from) const {
-    for (size_t i = from; i < boxes_.size(); ++i) {
-        if (boxes_[i].buttons == BoxButtons::Ok) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace trelvik::testing
