@@ -142,19 +142,27 @@ TEST_F(ProductionLogFileTest, AFolderInTheWayIsReportedNotIgnored) {
     EXPECT_FALSE(reason.empty());
 }
 
-TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
-    TempFolder folder;
-    const std::wstring logPath = folder.WidePath("production.csv");
+// Two appenders started at once on production.csv in the folder, tagged "first" and "second",
+// each making `count` records (reservations with "reserve" among the options); waits for both.
+void RunTwoAppenders(const TempFolder& folder, const std::string& count,
+                     const std::vector<std::string>& options = {}) {
     const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
                                  SimFixture::ProgramFileName("production_log_appender");
+    std::vector<std::vector<std::string>> commands;
+    for (const char* tag : {"first", "second"}) {
+        commands.push_back(
+            {appender, platform::WideToNative(folder.WidePath("production.csv")), count, tag});
+        commands.back().insert(commands.back().end(), options.begin(), options.end());
+    }
     SimFixture sim;
-    const std::vector<ProgramResult> runs =
-        sim.RunTogether({{appender, platform::WideToNative(logPath), "1000", "first"},
-                         {appender, platform::WideToNative(logPath), "1000", "second"}},
-                        std::chrono::minutes(5));
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].status, 0);
-    EXPECT_EQ(runs[1].status, 0);
+    for (const ProgramResult& run : sim.RunTogether(commands, std::chrono::minutes(5))) {
+        EXPECT_EQ(run.status, 0) << run.standardError;
+    }
+}
+
+TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
+    TempFolder folder;
+    RunTwoAppenders(folder, "1000");
 
     const std::string text = folder.Read("production.csv");
     const auto rows = ParseCsv(text);
@@ -180,19 +188,11 @@ namespace {
 
 TEST(ProductionLogProcesses, TwoProcessesReservingAtOnceNeverShareASerial) {
     TempFolder folder;
-    const std::wstring logPath = folder.WidePath("production.csv");
-    const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
-                                 SimFixture::ProgramFileName("production_log_appender");
-    SimFixture sim;
-    const std::vector<ProgramResult> runs =
-        sim.RunTogether({{appender, platform::WideToNative(logPath), "300", "first", "reserve"},
-                         {appender, platform::WideToNative(logPath), "300", "second", "reserve"}},
-                        std::chrono::minutes(5));
-    EXPECT_EQ(runs[0].status, 0);
-    EXPECT_EQ(runs[1].status, 0);
+    RunTwoAppenders(folder, "300", {"reserve"});
     std::set<std::wstring> serials;
     size_t reservations = 0;
-    for (const ProductionRecord& record : CProductionLog(logPath).NewestRecords(1000)) {
+    for (const ProductionRecord& record :
+         CProductionLog(folder.WidePath("production.csv")).NewestRecords(1000)) {
         ++reservations;
         serials.insert(record.serial);
     }
