@@ -81,13 +81,13 @@ TEST(ProductionCsv, Crc32IsTheOneEveryToolPrints) {
     EXPECT_EQ(Crc32({}), 0u);
 }
 
-class ProductionLogFileTest : public ::testing::Test {
+class ProductionLogFileFixture : public ::testing::Test {
   protected:
     TempFolder folder_;
     CProductionLog log_{folder_.WidePath("production.csv")};
 };
 
-TEST_F(ProductionLogFileTest, HeaderOnceThenEveryRecordAppended) {
+TEST_F(ProductionLogFileFixture, HeaderOnceThenEveryRecordAppended) {
     ASSERT_TRUE(log_.Append(SampleRecord(L"A1")));
     ASSERT_TRUE(log_.Append(SampleRecord(L"A2")));
     const std::string text = folder_.Read("production.csv");
@@ -98,7 +98,7 @@ TEST_F(ProductionLogFileTest, HeaderOnceThenEveryRecordAppended) {
     EXPECT_EQ(newest[0].serial, L"A2");
 }
 
-TEST_F(ProductionLogFileTest, ALineCutShortNeitherCountsNorSwallowsTheNext) {
+TEST_F(ProductionLogFileFixture, ALineCutShortNeitherCountsNorSwallowsTheNext) {
     // A power loss half-way through a write leaves a line without its end.
     folder_.Write("production.csv", HeaderLine() + FormatRecordLine(SampleRecord(L"A1")) +
                                         "2026-12-16T09:05:03.042+01:00,line-3,trel");
@@ -109,7 +109,7 @@ TEST_F(ProductionLogFileTest, ALineCutShortNeitherCountsNorSwallowsTheNext) {
     EXPECT_EQ(records[1].serial, L"A3");
 }
 
-TEST_F(ProductionLogFileTest, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
+TEST_F(ProductionLogFileFixture, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
     // More than one read block of records, so lines straddle the block boundary.
     std::string text = HeaderLine();
     for (int i = 0; i < 1500; ++i) {
@@ -135,7 +135,7 @@ TEST_F(ProductionLogFileTest, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
     EXPECT_EQ(log_.NewestRecords(3).size(), 3u) << "the walk stops when told";
 }
 
-TEST_F(ProductionLogFileTest, AFolderInTheWayIsReportedNotIgnored) {
+TEST_F(ProductionLogFileFixture, AFolderInTheWayIsReportedNotIgnored) {
     std::filesystem::create_directories(folder_.path() / "production.csv");
     std::wstring reason;
     EXPECT_FALSE(log_.Append(SampleRecord(L"A1"), &reason));

@@ -30,7 +30,7 @@ std::string Text(const std::vector<uint8_t>& bytes) {
 
 // The build's program in a folder of its own with the library beside it, so that its
 // config.ini and trace log stay apart from every other test's.
-class BuildCommandLine : public ::testing::Test {
+class BuildCommandLineFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         expected_ = ExpectationOfThisBuild();
@@ -96,7 +96,7 @@ std::vector<CommandCase> CasesOfThisBuild() {
     return cases;
 }
 
-class CommandLineCheck : public BuildCommandLine,
+class CommandLineCheck : public BuildCommandLineFixture,
                          public ::testing::WithParamInterface<CommandCase> {
   protected:
     void RoundTrip();

@@ -26,7 +26,7 @@ int StatusOf(uint32_t id) {
 
 const std::string kDiffers = "43020 The controller differs from the file!\n";
 
-class CompareCommandTest : public ProgramFixture {
+class CompareCommandFixture : public ProgramFixture {
   protected:
     void SetUp() override {
         // The controller as it comes, read once: the file every comparison starts from.
@@ -61,7 +61,7 @@ class CompareCommandTest : public ProgramFixture {
     std::vector<uint8_t> image_;
 };
 
-TEST_F(CompareCommandTest, EqualDifferentAndMissingFiles) {
+TEST_F(CompareCommandFixture, EqualDifferentAndMissingFiles) {
     struct Case {
         const char* why;
         // Makes the file (and may change the controller) before the run.
@@ -133,7 +133,7 @@ TEST_F(CompareCommandTest, EqualDifferentAndMissingFiles) {
     }
 }
 
-TEST_F(CompareCommandTest, AFailedReadKeepsItsIdentifier) {
+TEST_F(CompareCommandFixture, AFailedReadKeepsItsIdentifier) {
     sim_.WriteScenario("controller usb-stor\ncontroller usb-stor\n");
     const ProgramResult twoControllers = Run({"-C", "image.bin"});
     EXPECT_EQ(twoControllers.status, StatusOf(41513));
@@ -145,7 +145,7 @@ TEST_F(CompareCommandTest, AFailedReadKeepsItsIdentifier) {
     EXPECT_EQ(readFault.standardError, "41704 Read Flash Fail!\n");
 }
 
-TEST_F(CompareCommandTest, EachComparisonIsRecordedWithWhatWasCompared) {
+TEST_F(CompareCommandFixture, EachComparisonIsRecordedWithWhatWasCompared) {
     std::vector<uint8_t> changed = image_;
     changed[0x20] ^= 0x10;
     WriteFile("changed.bin", changed);

@@ -28,7 +28,7 @@ std::string ErrorLine(uint32_t id, const std::string& text) {
     return std::to_string(id) + " " + text + "\n";
 }
 
-class ProductionCommandTest : public ProgramFixture {
+class ProductionCommandFixture : public ProgramFixture {
   protected:
     void SetUp() override {
         target_ = MakeDevTypeInfo(kTargetFlashUsb);
@@ -61,7 +61,7 @@ class ProductionCommandTest : public ProgramFixture {
     std::string image_;
 };
 
-TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
+TEST_F(ProductionCommandFixture, RunAfterRunGivesTheNextSerialAndRecordsIt) {
     Configure("Serial Prefix=VT\r\nSerial Digits=6\r\nNext Serial=100\r\n");
     for (const char* serial : {"VT000100", "VT000101", "VT000102"}) {
         const ProgramResult run = Run({"-P", "image.bin"});
@@ -100,7 +100,7 @@ TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
     EXPECT_EQ(all.front().outcome, L"passed");
 }
 
-TEST_F(ProductionCommandTest, AListGivesItsLinesInOrderUntilItIsUsedUp) {
+TEST_F(ProductionCommandFixture, AListGivesItsLinesInOrderUntilItIsUsedUp) {
     folder_.Write("serials.txt", "LIST-A\nLIST-B\n");
     Configure("Serial List=serials.txt\r\n");
     EXPECT_EQ(Run({"-P", "image.bin"}).standardOutput, "LIST-A\n");
@@ -115,7 +115,7 @@ TEST_F(ProductionCommandTest, AListGivesItsLinesInOrderUntilItIsUsedUp) {
     EXPECT_EQ(FlashSerial(), L"LIST-B");
 }
 
-TEST_F(ProductionCommandTest, RefusalsComeBeforeTheControllerIsTouched) {
+TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
     struct Case {
         const char* why;
         std::string production;
@@ -151,7 +151,7 @@ TEST_F(ProductionCommandTest, RefusalsComeBeforeTheControllerIsTouched) {
     EXPECT_EQ(ProgramRecords(L"failed").size(), 4u) << "each refusal but the log's is recorded";
 }
 
-TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {
+TEST_F(ProductionCommandFixture, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {
     Configure("Serial Prefix=F\r\nSerial Digits=3\r\nNext Serial=1\r\n");
     sim_.WriteScenario(
         "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n"
@@ -177,7 +177,7 @@ TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne
     EXPECT_EQ(next.standardOutput, "F002\n");
 }
 
-TEST_F(ProductionCommandTest, KilledRunsNeverRepeatASerialAndEveryAttemptIsInTheLog) {
+TEST_F(ProductionCommandFixture, KilledRunsNeverRepeatASerialAndEveryAttemptIsInTheLog) {
     Configure("Serial Prefix=K\r\nSerial Digits=4\r\nNext Serial=1\r\n");
     const std::string config = folder_.Read("config.ini");
     // Slow library calls spread the run's steps over time; each run is killed at a later moment:

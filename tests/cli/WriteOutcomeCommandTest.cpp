@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kWriteFaultAtTheMiddle = "fault VSWriteFlash2 address=0x8000\n";
 
-class WriteOutcomeCommandTest : public ProgramFixture {
+class WriteOutcomeCommandFixture : public ProgramFixture {
   protected:
     void SetUp() override {
         ASSERT_FALSE(ReadController("original.bin").empty());
@@ -53,7 +53,7 @@ class WriteOutcomeCommandTest : public ProgramFixture {
     Bytes image_;
 };
 
-TEST_F(WriteOutcomeCommandTest, AFailedWriteSaysWhatTheControllerHoldsWithoutABackup) {
+TEST_F(WriteOutcomeCommandFixture, AFailedWriteSaysWhatTheControllerHoldsWithoutABackup) {
     sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
     const ProgramResult run = Run({"-W", "image.bin"});
     EXPECT_EQ(run.status, platform::ExitStatusFor(41706)) << "the status is the write's";
@@ -70,7 +70,7 @@ TEST_F(WriteOutcomeCommandTest, AFailedWriteSaysWhatTheControllerHoldsWithoutABa
         << "the log keeps the outcome";
 }
 
-TEST_F(WriteOutcomeCommandTest, WhenAskedABackupComesFirstAndRestoresTheController) {
+TEST_F(WriteOutcomeCommandFixture, WhenAskedABackupComesFirstAndRestoresTheController) {
     folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
     sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
     const ProgramResult failed = Run({"-W", "image.bin"});
@@ -92,7 +92,7 @@ TEST_F(WriteOutcomeCommandTest, WhenAskedABackupComesFirstAndRestoresTheControll
     EXPECT_EQ(Backups().size(), 2u) << "the restore kept the half-written content too";
 }
 
-TEST_F(WriteOutcomeCommandTest, NoBackupNoWrite) {
+TEST_F(WriteOutcomeCommandFixture, NoBackupNoWrite) {
     folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
     sim_.WriteScenario("controller usb-stor\nfault VSReadFlash2\n");
     sim_.ClearJournal();

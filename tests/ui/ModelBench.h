@@ -108,7 +108,7 @@ class RecordingDetail final : public CDetailDialogPort {
     int windowsMade_ = 0;
 };
 
-class ModelBench : public OperatorBenchFixture {
+class ModelBenchFixture : public OperatorBenchFixture {
   protected:
     void TearDown() override;
 

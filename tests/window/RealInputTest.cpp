@@ -43,10 +43,10 @@ constexpr const char* kDefinitions =
 constexpr uint32_t kSpreadOffset = 20;
 constexpr uint8_t kSpreadMask = 6;
 
-class RealInputTest : public WindowBench {
+class RealInputFixture : public WindowBenchFixture {
   protected:
     void SetUp() override {
-        WindowBench::SetUp();
+        WindowBenchFixture::SetUp();
         if (g_nStorageKind != kFlash || g_nBusType != kUsb) {
             GTEST_SKIP() << "written for FLASH on USB";
         }
@@ -54,7 +54,7 @@ class RealInputTest : public WindowBench {
         ASSERT_TRUE(g_pIniFile->LoadFromText(kDefinitions));
     }
     void Open() {
-        WindowBench::Open();
+        WindowBenchFixture::Open();
         ASSERT_NE(Detail(), nullptr);
     }
     void ShowDetail() {
@@ -115,7 +115,7 @@ std::set<uint32_t> StringArea(uint8_t length) {
     return Range(9, length - 28u);
 }
 
-TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
+TEST_F(RealInputFixture, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
     Open();
     RunToEnd(kRead);
     EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
@@ -165,7 +165,7 @@ TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
 
 // Every edit, combo and check box of both windows, each given real input once: it changes the
 // record bytes it owns and no others, and the listing follows.
-TEST_F(RealInputTest, EachControlWritesOnlyTheBytesItOwns) {
+TEST_F(RealInputFixture, EachControlWritesOnlyTheBytesItOwns) {
     Open();
     RunToEnd(kRead);
     const uint8_t length = g_pDevTypeInfo->GetConfigLength(Image());
@@ -253,7 +253,7 @@ TEST_F(RealInputTest, EachControlWritesOnlyTheBytesItOwns) {
     CloseAndWait();
 }
 
-TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
+TEST_F(RealInputFixture, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
     // A whole flash image, read by an earlier run of the window.
     Open();
     RunToEnd(kRead);
@@ -275,7 +275,7 @@ TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
     CloseAndWait();
 }
 
-TEST_F(RealInputTest, DetailDialogGrowsAndItsHexViewWithIt) {
+TEST_F(RealInputFixture, DetailDialogGrowsAndItsHexViewWithIt) {
     Open();
     RunToEnd(kRead);
     ShowDetail();

@@ -17,13 +17,13 @@
 
 namespace trelvik::testing {
 
-void WindowBench::TearDown() {
+void WindowBenchFixture::TearDown() {
     DestroyWindow();
     EXPECT_EQ(g_pDetailDlg, nullptr);
     OperatorBenchFixture::TearDown();
 }
 
-void WindowBench::OpenWindow(const BuildTargetInfo& target) {
+void WindowBenchFixture::OpenWindow(const BuildTargetInfo& target) {
     dialog_ = new CTrelvikDlg(nullptr, target);
     dialogRef_ = dialog_;
     dialog_->ShowOperatorWindow();
@@ -33,17 +33,18 @@ void WindowBench::OpenWindow(const BuildTargetInfo& target) {
     })) << "the worker neither became ready nor failed";
 }
 
-bool WindowBench::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool WindowBenchFixture::PumpUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit) {
     return PumpEventsUntil(done, limit);
 }
 
-void WindowBench::Click(int id) {
+void WindowBenchFixture::Click(int id) {
     wxWindow* button = Control(id);
     ASSERT_NE(button, nullptr) << "no control " << id;
     ClickControl(button);
 }
 
-void WindowBench::RunToEnd(int button) {
+void WindowBenchFixture::RunToEnd(int button) {
     const size_t boxes = boxes_.size();
     Click(button);
     ASSERT_TRUE(PumpUntil([&] {
@@ -54,14 +55,14 @@ void WindowBench::RunToEnd(int button) {
     SettleInput();
 }
 
-void WindowBench::ClickControl(wxWindow* control) {
+void WindowBenchFixture::ClickControl(wxWindow* control) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->IsShownOnScreen()) << "control " << control->GetId() << " is not shown";
     ASSERT_TRUE(control->IsEnabled()) << "control " << control->GetId() << " is disabled";
     ASSERT_TRUE(RealClick(control)) << "the pointer never reached control " << control->GetId();
 }
 
-void WindowBench::TypeInto(wxTextCtrl* edit, const wxString& text) {
+void WindowBenchFixture::TypeInto(wxTextCtrl* edit, const wxString& text) {
     SettleInput();
     ClickControl(edit);
     ASSERT_TRUE(PumpUntil([&] { return edit->HasFocus(); }, std::chrono::seconds(5)))
@@ -71,7 +72,7 @@ void WindowBench::TypeInto(wxTextCtrl* edit, const wxString& text) {
     RealType(text);
 }
 
-void WindowBench::ChooseWithKeys(wxChoice* choice, int index) {
+void WindowBenchFixture::ChooseWithKeys(wxChoice* choice, int index) {
     ASSERT_NE(choice, nullptr);
     const int from = std::max(choice->GetSelection(), 0);
     ClickControl(choice);
@@ -88,7 +89,7 @@ void WindowBench::ChooseWithKeys(wxChoice* choice, int index) {
         << "control " << choice->GetId() << " shows entry " << choice->GetSelection();
 }
 
-void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
+void WindowBenchFixture::ClickTab(wxNotebook* sheet, size_t page) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_LT(page, sheet->GetPageCount());
     // The tabs lie in a strip along the top, above the page shown; look along it for the one
@@ -109,7 +110,7 @@ void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
     FAIL() << "no tab " << page << " found on the sheet";
 }
 
-void WindowBench::CloseAndWait() {
+void WindowBenchFixture::CloseAndWait() {
     // Edits never written are given up: a test of that question answers it itself.
     questionAnswer_ = BoxAnswer::Yes;
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog_->GetId());
@@ -119,7 +120,7 @@ void WindowBench::CloseAndWait() {
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); })) << "the window never ended";
 }
 
-void WindowBench::DestroyWindow() {
+void WindowBenchFixture::DestroyWindow() {
     if (dialogRef_) {
         dialog_->Destroy();
         EXPECT_TRUE(PumpUntil([&] { return !dialogRef_; }));
@@ -127,19 +128,19 @@ void WindowBench::DestroyWindow() {
     dialog_ = nullptr;
 }
 
-wxWindow* WindowBench::Control(int id) const {
+wxWindow* WindowBenchFixture::Control(int id) const {
     return dialog_->FindWindow(id);
 }
 
-wxTextCtrl* WindowBench::Edit(int id) const {
+wxTextCtrl* WindowBenchFixture::Edit(int id) const {
     return dynamic_cast<wxTextCtrl*>(Control(id));
 }
 
-wxButton* WindowBench::Button(int id) const {
+wxButton* WindowBenchFixture::Button(int id) const {
     return dynamic_cast<wxButton*>(Control(id));
 }
 
-std::wstring WindowBench::Text(int id) const {
+std::wstring WindowBenchFixture::Text(int id) const {
     if (wxTextCtrl* edit = Edit(id)) {
         return edit->GetValue().ToStdWstring();
     }

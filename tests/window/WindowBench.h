@@ -24,7 +24,7 @@ class wxTextCtrl;
 
 namespace trelvik::testing {
 
-class WindowBench : public OperatorBenchFixture {
+class WindowBenchFixture : public OperatorBenchFixture {
   protected:
     void TearDown() override;
 
