@@ -13,4 +13,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVI
 cmake --build "$build" --parallel "$(nproc)" --target ui_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 (cd / && ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 \
-  -R '^(WorkerProtocol|MainDialogModelTest|FuseBurnConfirmation)\.')
+  -R '^(WorkerProtocolFixture|MainDialogModelFixture|FuseBurnConfirmationFixture)\.')

@@ -61,7 +61,7 @@ TEST(BackupNames, OtherFilesOfTheFolderAreNotBackups) {
     }
 }
 
-class BackupFolderTest : public ::testing::Test {
+class BackupFolderFixture : public ::testing::Test {
   protected:
     std::wstring Folder() const { return BackupFolder(area_.WideFolder()); }
     std::wstring Save(std::vector<uint8_t> content, uint32_t keep, const wchar_t* serial = L"") {
@@ -74,7 +74,7 @@ class BackupFolderTest : public ::testing::Test {
     TempFolder area_;
 };
 
-TEST_F(BackupFolderTest, SaveMakesTheFolderAndKeepsTheBytes) {
+TEST_F(BackupFolderFixture, SaveMakesTheFolderAndKeepsTheBytes) {
     const std::vector<uint8_t> content = {0x00, 0xFF, 0x42, 0x0A, 0x0D};
     const std::wstring path = Save(content, 100, L"SN7");
     ASSERT_FALSE(path.empty());
@@ -89,7 +89,7 @@ TEST_F(BackupFolderTest, SaveMakesTheFolderAndKeepsTheBytes) {
     EXPECT_TRUE(ListBackups(Folder(), L"FLASH-USB").empty()) << "another kind's backups";
 }
 
-TEST_F(BackupFolderTest, ListsNewestFirstAndPrunesTheOldest) {
+TEST_F(BackupFolderFixture, ListsNewestFirstAndPrunesTheOldest) {
     // Written by hand, so the times are known; one of another kind and one foreign file too.
     const std::vector<std::string> names = {
         "EEPROM-USB-20261201-100000-000.bin",
@@ -129,7 +129,7 @@ TEST_F(BackupFolderTest, ListsNewestFirstAndPrunesTheOldest) {
     EXPECT_EQ(listed[1], L"EEPROM-USB-20261203-090000-500-B.bin");
 }
 
-TEST_F(BackupFolderTest, AFolderThatCannotBeMadeIsTheReason) {
+TEST_F(BackupFolderFixture, AFolderThatCannotBeMadeIsTheReason) {
     area_.Write("backups", "a file where the folder should be");
     std::wstring reason;
     EXPECT_FALSE(SaveBackup(Folder(), L"FLASH", L"USB", L"", std::vector<uint8_t>{1}, 100, &reason)

@@ -24,7 +24,7 @@ bool RefuseOneAccess(const std::wstring& path, FileAccess access) {
 }
 
 // config.ini lives in the executable's folder; the tests point that folder at a fresh one.
-class ConfigurationTest : public ::testing::Test {
+class ConfigurationFixture : public ::testing::Test {
   protected:
     void SetUp() override { UseFolder(folder_.WideFolder()); }
     void TearDown() override {
@@ -47,7 +47,7 @@ class ConfigurationTest : public ::testing::Test {
     trelvik::testing::ScopedUserFolders user_;
 };
 
-TEST_F(ConfigurationTest, ReadsChangesAndWritesBackInNormalForm) {
+TEST_F(ConfigurationFixture, ReadsChangesAndWritesBackInNormalForm) {
     folder_.Write("config.ini", "#log\n[Trelvik Log]\nLogCategory= 1\n[KelvarFF_USB]\nflag\n");
     Load();
     ASSERT_NE(g_pIniFile, nullptr);
@@ -60,7 +60,7 @@ TEST_F(ConfigurationTest, ReadsChangesAndWritesBackInNormalForm) {
               "Download File=/tmp/a.bin\r\n\r\n");
 }
 
-TEST_F(ConfigurationTest, ExistingObjectTakesThePathAndReads) {
+TEST_F(ConfigurationFixture, ExistingObjectTakesThePathAndReads) {
     folder_.Write("config.ini", "[s]\na=1\n");
     g_pIniFile = std::make_unique<CIniFile>(L"elsewhere.ini");
     CIniFile* before = g_pIniFile.get();
@@ -70,7 +70,7 @@ TEST_F(ConfigurationTest, ExistingObjectTakesThePathAndReads) {
     EXPECT_EQ(g_pIniFile->GetEntry("s", "a", ""), "1");
 }
 
-TEST_F(ConfigurationTest, MissingFileGivesDefaultsAndIsCreatedAtExit) {
+TEST_F(ConfigurationFixture, MissingFileGivesDefaultsAndIsCreatedAtExit) {
     Load();
     ASSERT_NE(g_pIniFile, nullptr);
     EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 0);
@@ -79,7 +79,7 @@ TEST_F(ConfigurationTest, MissingFileGivesDefaultsAndIsCreatedAtExit) {
     EXPECT_EQ(folder_.Read("config.ini"), "[KelvarFF_USB]\r\nDownload File=/x.bin\r\n\r\n");
 }
 
-TEST_F(ConfigurationTest, ReadOnlyFileIsMadeWritableAndRewritten) {
+TEST_F(ConfigurationFixture, ReadOnlyFileIsMadeWritableAndRewritten) {
     auto file = folder_.Write("config.ini", "[s]\na=1\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     Load();
@@ -90,7 +90,7 @@ TEST_F(ConfigurationTest, ReadOnlyFileIsMadeWritableAndRewritten) {
     EXPECT_EQ(folder_.Read("config.ini"), "[s]\r\na=2\r\n\r\n");
 }
 
-TEST_F(ConfigurationTest, FileThatCannotBeReadIsNotOverwritten) {
+TEST_F(ConfigurationFixture, FileThatCannotBeReadIsNotOverwritten) {
     folder_.Write("config.ini", "[s]\na=1\n");
     RefuseConfigFile(FileAccess::Read);
     Load();
@@ -102,7 +102,7 @@ TEST_F(ConfigurationTest, FileThatCannotBeReadIsNotOverwritten) {
     EXPECT_EQ(folder_.Read("config.ini"), "[s]\na=1\n");
 }
 
-TEST_F(ConfigurationTest, ConfigNameTakenByAFolder) {
+TEST_F(ConfigurationFixture, ConfigNameTakenByAFolder) {
     fs::create_directory(folder_.path() / "config.ini");
     Load();
     ASSERT_NE(g_pIniFile, nullptr);
@@ -113,7 +113,7 @@ TEST_F(ConfigurationTest, ConfigNameTakenByAFolder) {
     EXPECT_TRUE(fs::is_directory(folder_.path() / "config.ini"));
 }
 
-TEST_F(ConfigurationTest, FolderThatCannotBeWritten) {
+TEST_F(ConfigurationFixture, FolderThatCannotBeWritten) {
     UseFolder(folder_.WideFolder() + L"missing/");
     Load();
     ASSERT_NE(g_pIniFile, nullptr);
@@ -123,7 +123,7 @@ TEST_F(ConfigurationTest, FolderThatCannotBeWritten) {
     EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
 }
 
-TEST_F(ConfigurationTest, FileThatCannotBeWrittenIsNotACrash) {
+TEST_F(ConfigurationFixture, FileThatCannotBeWrittenIsNotACrash) {
     RefuseConfigFile(FileAccess::Write);
     Load();
     g_pIniFile->SetEntry("s", "a", "1", true);
@@ -131,12 +131,12 @@ TEST_F(ConfigurationTest, FileThatCannotBeWrittenIsNotACrash) {
     EXPECT_EQ(g_pIniFile, nullptr) << "the exit goes on without the settings of this run";
 }
 
-TEST_F(ConfigurationTest, SaveWithoutObjectDoesNothing) {
+TEST_F(ConfigurationFixture, SaveWithoutObjectDoesNothing) {
     SaveConfiguration();
     EXPECT_FALSE(fs::exists(folder_.path() / "config.ini"));
 }
 
-TEST_F(ConfigurationTest, ByteOrderMarkFileKeepsEveryLineOverRuns) {
+TEST_F(ConfigurationFixture, ByteOrderMarkFileKeepsEveryLineOverRuns) {
     const std::string original =
         "\xEF\xBB\xBF; made by an editor\r\n[Trelvik Log]\r\nLogCategory=1\r\n";
     folder_.Write("config.ini", original);

@@ -41,13 +41,13 @@ bool RefuseEveryRead(const std::wstring&, platform::FileAccess access) {
     return access == platform::FileAccess::Read;
 }
 
-class FileCheckTest : public ::testing::Test {
+class FileCheckFixture : public ::testing::Test {
   protected:
     void TearDown() override { platform::SetFileAccessRefusalForTesting(nullptr); }
     TempFolder folder_;
 };
 
-TEST_F(FileCheckTest, TellsEachChangeAfterTheLoad) {
+TEST_F(FileCheckFixture, TellsEachChangeAfterTheLoad) {
     struct Case {
         const char* name;
         // What happens to the file at `path` after it was loaded.
@@ -100,7 +100,7 @@ TEST_F(FileCheckTest, TellsEachChangeAfterTheLoad) {
     }
 }
 
-TEST_F(FileCheckTest, FingerprintHoldsTheBytesSizeCrcAndTheFilesTime) {
+TEST_F(FileCheckFixture, FingerprintHoldsTheBytesSizeCrcAndTheFilesTime) {
     const fs::path path = folder_.Write("image.bin", Content('c'));
     const FileFingerprint taken = TakeFingerprint(path.wstring(), Bytes(Content('c')));
     EXPECT_EQ(taken.size, 4096u);
@@ -109,7 +109,7 @@ TEST_F(FileCheckTest, FingerprintHoldsTheBytesSizeCrcAndTheFilesTime) {
     EXPECT_TRUE(taken.modified.has_value());
 }
 
-TEST_F(FileCheckTest, AFileThatCannotBeReadIsNotTakenForUnchanged) {
+TEST_F(FileCheckFixture, AFileThatCannotBeReadIsNotTakenForUnchanged) {
     const fs::path path = folder_.Write("locked.bin", Content('d'));
     const FileFingerprint taken = TakeFingerprint(path.wstring(), Bytes(Content('d')));
     platform::SetFileAccessRefusalForTesting(&RefuseEveryRead);

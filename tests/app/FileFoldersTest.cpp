@@ -32,7 +32,7 @@ std::string Narrow(const fs::path& folder) {
     return fs::path(folder).make_preferred().string() + static_cast<char>(kSeparator);
 }
 
-class FileFoldersTest : public ::testing::Test {
+class FileFoldersFixture : public ::testing::Test {
   protected:
     void TearDown() override {
         g_pIniFile.reset();
@@ -46,7 +46,7 @@ class FileFoldersTest : public ::testing::Test {
     ScopedUserFolders user_;
 };
 
-TEST_F(FileFoldersTest, BesideAWritableProgramFolder) {
+TEST_F(FileFoldersFixture, BesideAWritableProgramFolder) {
     platform::SetExecutableFolderForTesting(folder_.WideFolder());
     const trelvik::FileFolders folders = trelvik::ChooseFileFolders();
     EXPECT_TRUE(folders.besideProgram);
@@ -61,7 +61,7 @@ TEST_F(FileFoldersTest, BesideAWritableProgramFolder) {
     EXPECT_FALSE(fs::exists(user_.LogFolder().parent_path()));
 }
 
-TEST_F(FileFoldersTest, UnwritableProgramFolderUsesTheUserFolders) {
+TEST_F(FileFoldersFixture, UnwritableProgramFolderUsesTheUserFolders) {
     UseUnwritableProgramFolder();
     const trelvik::FileFolders folders = trelvik::ChooseFileFolders();
     EXPECT_FALSE(folders.besideProgram);
@@ -73,7 +73,7 @@ TEST_F(FileFoldersTest, UnwritableProgramFolderUsesTheUserFolders) {
     EXPECT_TRUE(fs::is_directory(user_.LogFolder()));
 }
 
-TEST_F(FileFoldersTest, UnsetEmptyOrRelativeVariablesFallBackToTheHomeFolder) {
+TEST_F(FileFoldersFixture, UnsetEmptyOrRelativeVariablesFallBackToTheHomeFolder) {
     UseUnwritableProgramFolder();
     const fs::path home = folder_.path() / "home";
     ScopedVariable homeVariable(kHostUserFolders.homeVariable, home.string());
@@ -95,7 +95,7 @@ TEST_F(FileFoldersTest, UnsetEmptyOrRelativeVariablesFallBackToTheHomeFolder) {
     }
 }
 
-TEST_F(FileFoldersTest, TrailingSeparatorsOfAVariableAreNotDoubled) {
+TEST_F(FileFoldersFixture, TrailingSeparatorsOfAVariableAreNotDoubled) {
     UseUnwritableProgramFolder();
     // Either separator: Windows takes '/' as well as its own.
     ScopedVariable configuration(kHostUserFolders.configurationVariable,
@@ -103,7 +103,7 @@ TEST_F(FileFoldersTest, TrailingSeparatorsOfAVariableAreNotDoubled) {
     EXPECT_EQ(trelvik::ChooseFileFolders().configuration, Wide(folder_.path() / "cfg" / "trelvik"));
 }
 
-TEST_F(FileFoldersTest, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) {
+TEST_F(FileFoldersFixture, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) {
     UseUnwritableProgramFolder();
     ::testing::internal::CaptureStderr();
     LoadConfiguration();
@@ -125,7 +125,7 @@ TEST_F(FileFoldersTest, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) {
     EXPECT_EQ(ConfiguredTraceCategories(), 2u);
 }
 
-TEST_F(FileFoldersTest, UserFolderThatCannotBeMadeFallsBackToTheProgramFolder) {
+TEST_F(FileFoldersFixture, UserFolderThatCannotBeMadeFallsBackToTheProgramFolder) {
     UseUnwritableProgramFolder();
     // A file where the configuration folder's parent should be.
     folder_.Write("blocked", "");

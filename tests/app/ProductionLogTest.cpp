@@ -81,13 +81,13 @@ TEST(ProductionCsv, Crc32IsTheOneEveryToolPrints) {
     EXPECT_EQ(Crc32({}), 0u);
 }
 
-class ProductionLogFileTest : public ::testing::Test {
+class ProductionLogFileFixture : public ::testing::Test {
   protected:
     TempFolder folder_;
     CProductionLog log_{folder_.WidePath("production.csv")};
 };
 
-TEST_F(ProductionLogFileTest, HeaderOnceThenEveryRecordAppended) {
+TEST_F(ProductionLogFileFixture, HeaderOnceThenEveryRecordAppended) {
     ASSERT_TRUE(log_.Append(SampleRecord(L"A1")));
     ASSERT_TRUE(log_.Append(SampleRecord(L"A2")));
     const std::string text = folder_.Read("production.csv");
@@ -98,7 +98,7 @@ TEST_F(ProductionLogFileTest, HeaderOnceThenEveryRecordAppended) {
     EXPECT_EQ(newest[0].serial, L"A2");
 }
 
-TEST_F(ProductionLogFileTest, ALineCutShortNeitherCountsNorSwallowsTheNext) {
+TEST_F(ProductionLogFileFixture, ALineCutShortNeitherCountsNorSwallowsTheNext) {
     // A power loss half-way through a write leaves a line without its end.
     folder_.Write("production.csv", HeaderLine() + FormatRecordLine(SampleRecord(L"A1")) +
                                         "2026-12-16T09:05:03.042+01:00,line-3,trel");
@@ -109,7 +109,7 @@ TEST_F(ProductionLogFileTest, ALineCutShortNeitherCountsNorSwallowsTheNext) {
     EXPECT_EQ(records[1].serial, L"A3");
 }
 
-TEST_F(ProductionLogFileTest, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
+TEST_F(ProductionLogFileFixture, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
     // More than one read block of records, so lines straddle the block boundary.
     std::string text = HeaderLine();
     for (int i = 0; i < 1500; ++i) {
@@ -135,26 +135,34 @@ TEST_F(ProductionLogFileTest, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
     EXPECT_EQ(log_.NewestRecords(3).size(), 3u) << "the walk stops when told";
 }
 
-TEST_F(ProductionLogFileTest, AFolderInTheWayIsReportedNotIgnored) {
+TEST_F(ProductionLogFileFixture, AFolderInTheWayIsReportedNotIgnored) {
     std::filesystem::create_directories(folder_.path() / "production.csv");
     std::wstring reason;
     EXPECT_FALSE(log_.Append(SampleRecord(L"A1"), &reason));
     EXPECT_FALSE(reason.empty());
 }
 
-TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
-    TempFolder folder;
-    const std::wstring logPath = folder.WidePath("production.csv");
+// Two appenders started at once on production.csv in the folder, tagged "first" and "second",
+// each making `count` records (reservations with "reserve" among the options); waits for both.
+void RunTwoAppenders(const TempFolder& folder, const std::string& count,
+                     const std::vector<std::string>& options = {}) {
     const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
                                  SimFixture::ProgramFileName("production_log_appender");
+    std::vector<std::vector<std::string>> commands;
+    for (const char* tag : {"first", "second"}) {
+        commands.push_back(
+            {appender, platform::WideToNative(folder.WidePath("production.csv")), count, tag});
+        commands.back().insert(commands.back().end(), options.begin(), options.end());
+    }
     SimFixture sim;
-    const std::vector<ProgramResult> runs =
-        sim.RunTogether({{appender, platform::WideToNative(logPath), "1000", "first"},
-                         {appender, platform::WideToNative(logPath), "1000", "second"}},
-                        std::chrono::minutes(5));
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].status, 0);
-    EXPECT_EQ(runs[1].status, 0);
+    for (const ProgramResult& run : sim.RunTogether(commands, std::chrono::minutes(5))) {
+        EXPECT_EQ(run.status, 0) << run.standardError;
+    }
+}
+
+TEST(ProductionLogProcesses, TwoProcessesAppendingAtOnceLeaveWholeLines) {
+    TempFolder folder;
+    RunTwoAppenders(folder, "1000");
 
     const std::string text = folder.Read("production.csv");
     const auto rows = ParseCsv(text);
@@ -180,19 +188,11 @@ namespace {
 
 TEST(ProductionLogProcesses, TwoProcessesReservingAtOnceNeverShareASerial) {
     TempFolder folder;
-    const std::wstring logPath = folder.WidePath("production.csv");
-    const std::string appender = platform::WideToNative(platform::ExecutableFolder()) +
-                                 SimFixture::ProgramFileName("production_log_appender");
-    SimFixture sim;
-    const std::vector<ProgramResult> runs =
-        sim.RunTogether({{appender, platform::WideToNative(logPath), "300", "first", "reserve"},
-                         {appender, platform::WideToNative(logPath), "300", "second", "reserve"}},
-                        std::chrono::minutes(5));
-    EXPECT_EQ(runs[0].status, 0);
-    EXPECT_EQ(runs[1].status, 0);
+    RunTwoAppenders(folder, "300", {"reserve"});
     std::set<std::wstring> serials;
     size_t reservations = 0;
-    for (const ProductionRecord& record : CProductionLog(logPath).NewestRecords(1000)) {
+    for (const ProductionRecord& record :
+         CProductionLog(folder.WidePath("production.csv")).NewestRecords(1000)) {
         ++reservations;
         serials.insert(record.serial);
     }

@@ -74,7 +74,7 @@ TEST(SerialSettings, NumbersThatNoLongerFitTheDigitsAreNoSerial) {
     EXPECT_EQ(CounterNumberOf(counter, L"Y042"), std::nullopt);
 }
 
-class ReservationTest : public ::testing::Test {
+class ReservationFixture : public ::testing::Test {
   protected:
     // Reserves with a stamp that accepts everything; the serial, or the problem as text.
     std::wstring Reserve(const SerialScheme& scheme) {
@@ -111,7 +111,7 @@ class ReservationTest : public ::testing::Test {
     std::optional<uint64_t> next_;
 };
 
-TEST_F(ReservationTest, TheLogWinsOverAStaleNextSerial) {
+TEST_F(ReservationFixture, TheLogWinsOverAStaleNextSerial) {
     // "Next Serial" stays at 5 throughout, as when config.ini was never saved.
     const SerialScheme scheme = SerialCounter{L"VT", 4, 5, 2, std::nullopt};
     EXPECT_EQ(Reserve(scheme), L"VT0005");
@@ -125,7 +125,7 @@ TEST_F(ReservationTest, TheLogWinsOverAStaleNextSerial) {
               (std::vector<std::wstring>{L"VT0005", L"VT0007", L"VT0009", L"VT0020", L"VT0022"}));
 }
 
-TEST_F(ReservationTest, ARangeIsUsedUpAtItsLastSerialOrItsDigits) {
+TEST_F(ReservationFixture, ARangeIsUsedUpAtItsLastSerialOrItsDigits) {
     EXPECT_EQ(Reserve(SerialCounter{L"R", 0, 9, 1, 10}), L"R9");
     EXPECT_EQ(Reserve(SerialCounter{L"R", 0, 9, 1, 10}), L"R10");
     EXPECT_EQ(Reserve(SerialCounter{L"R", 0, 9, 1, 10}), L"used up");
@@ -135,7 +135,7 @@ TEST_F(ReservationTest, ARangeIsUsedUpAtItsLastSerialOrItsDigits) {
     EXPECT_EQ(Started(), (std::vector<std::wstring>{L"R9", L"R10", L"D98", L"D99"}));
 }
 
-TEST_F(ReservationTest, AListGivesItsFirstLineNotYetReserved) {
+TEST_F(ReservationFixture, AListGivesItsFirstLineNotYetReserved) {
     const SerialScheme list = SerialList{L"", {L"L-1", L"L-2", L"L-3"}};
     EXPECT_EQ(Reserve(list), L"L-1");
     EXPECT_EQ(Reserve(list), L"L-2");
@@ -146,7 +146,7 @@ TEST_F(ReservationTest, AListGivesItsFirstLineNotYetReserved) {
     EXPECT_EQ(Reserve(edited), L"used up");
 }
 
-TEST_F(ReservationTest, ASerialThatDoesNotFitIsNotReserved) {
+TEST_F(ReservationFixture, ASerialThatDoesNotFitIsNotReserved) {
     Reservation reservation;
     const ReserveProblem problem = ReserveNextSerial(
         log_, SerialCounter{L"VT", 4, 5, 1, std::nullopt}, ProductionRecord{},
@@ -157,7 +157,7 @@ TEST_F(ReservationTest, ASerialThatDoesNotFitIsNotReserved) {
         << "the refused serial is still free";
 }
 
-TEST_F(ReservationTest, ALogThatCannotBeWrittenReservesNothing) {
+TEST_F(ReservationFixture, ALogThatCannotBeWrittenReservesNothing) {
     std::filesystem::create_directories(folder_.path() / "production.csv");
     EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 5, 1, std::nullopt}), L"log");
 }

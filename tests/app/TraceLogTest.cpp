@@ -86,7 +86,7 @@ TEST(TraceFormat, LongScopeNameIsCutToo) {
 
 // ---- The file ---------------------------------------------------------------------------------
 
-class TraceLogTest : public ::testing::Test {
+class TraceLogFixture : public ::testing::Test {
   protected:
     TempFolder folder_;
     // A folder that cannot be written sends the log to the user's folder: a temporary one.
@@ -102,7 +102,7 @@ std::string Utf16LeBytes(std::u16string_view text) {
     return bytes;
 }
 
-TEST_F(TraceLogTest, ScopeWritesExactBytes) {
+TEST_F(TraceLogFixture, ScopeWritesExactBytes) {
     ScopedTraceLog log(folder_, 1);
     { CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi); }
     std::u16string prefix = Prefix(platform::CurrentThreadId(), "CTrelvikDlg::InitUI");
@@ -110,7 +110,7 @@ TEST_F(TraceLogTest, ScopeWritesExactBytes) {
               Utf16LeBytes(prefix + u"START --->>>\r\n" + prefix + u"EXIT <<<---\r\n"));
 }
 
-TEST_F(TraceLogTest, MessagePiecesAndNumbers) {
+TEST_F(TraceLogFixture, MessagePiecesAndNumbers) {
     ScopedTraceLog log(folder_, 1);
     std::u16string prefix = Prefix(platform::CurrentThreadId(), "CParseArg::Excute_Arg");
     std::wstring commandLine = L"trelvik -R \"/tmp/a b.bin\"";
@@ -132,7 +132,7 @@ TEST_F(TraceLogTest, MessagePiecesAndNumbers) {
     EXPECT_EQ(log.Lines(), expected);
 }
 
-TEST_F(TraceLogTest, LongMessageIsCutInTheFile) {
+TEST_F(TraceLogFixture, LongMessageIsCutInTheFile) {
     ScopedTraceLog log(folder_, 2);
     {
         CTraceScope scope(L"CFlashInfo::FFU_Erase", kTraceDevice);
@@ -149,7 +149,7 @@ struct MaskCase {
     std::vector<std::string> scopes;  // the scopes expected in the log, in order
 };
 
-class TraceMaskTest : public TraceLogTest, public ::testing::WithParamInterface<MaskCase> {};
+class TraceMaskTest : public TraceLogFixture, public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(TraceMaskTest, OnlyCategoriesInTheMaskAreWritten) {
     ScopedTraceLog log(folder_, GetParam().mask);
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "CTrelvikDlg::OnInitDialog EXIT <<<---"}}),
     [](const auto& info) { return "Mask" + std::to_string(info.param.mask); });
 
-TEST_F(TraceLogTest, NoConfigurationMeansNoTracing) {
+TEST_F(TraceLogFixture, NoConfigurationMeansNoTracing) {
     platform::SetExecutableFolderForTesting(folder_.WideFolder());
     ASSERT_EQ(g_pIniFile, nullptr);
     OpenTraceLog(ConfiguredTraceCategories());
@@ -200,7 +200,7 @@ void ThrowInsideScope() {
     throw std::runtime_error("device gone");
 }
 
-TEST_F(TraceLogTest, ExitWrittenWhenLeftByException) {
+TEST_F(TraceLogFixture, ExitWrittenWhenLeftByException) {
     ScopedTraceLog log(folder_, 2);
     EXPECT_THROW(ThrowInsideScope(), std::runtime_error);
     std::u16string prefix = Prefix(platform::CurrentThreadId(), "CMpFlow2::MP_UpdateEeprom");
@@ -208,7 +208,7 @@ TEST_F(TraceLogTest, ExitWrittenWhenLeftByException) {
                                                         prefix + u"EXIT <<<---\r\n"}));
 }
 
-TEST_F(TraceLogTest, EmptiedAtEachOpenEvenWhenReadOnly) {
+TEST_F(TraceLogFixture, EmptiedAtEachOpenEvenWhenReadOnly) {
     auto file = folder_.Write("Trelvik.log", "left over from the last run");
     fs::permissions(file, fs::perms::owner_read);
     {
@@ -222,14 +222,14 @@ TEST_F(TraceLogTest, EmptiedAtEachOpenEvenWhenReadOnly) {
     EXPECT_EQ(again.Bytes(), "");
 }
 
-TEST_F(TraceLogTest, NothingWrittenAfterClose) {
+TEST_F(TraceLogFixture, NothingWrittenAfterClose) {
     { ScopedTraceLog log(folder_, 1); }
     CTraceScope scope(L"CDetailDlg::OnCancel", kTraceUi);
     TraceWrite(scope, L"late\n");
     EXPECT_EQ(folder_.Read("Trelvik.log"), "");
 }
 
-TEST_F(TraceLogTest, FileThatCannotBeCreatedTurnsTracingOffSilently) {
+TEST_F(TraceLogFixture, FileThatCannotBeCreatedTurnsTracingOffSilently) {
     fs::create_directory(folder_.path() / "Trelvik.log");
     {
         ScopedTraceLog log(folder_, 3);
@@ -247,7 +247,7 @@ TEST_F(TraceLogTest, FileThatCannotBeCreatedTurnsTracingOffSilently) {
     EXPECT_FALSE(fs::exists(other.path()));
 }
 
-TEST_F(TraceLogTest, ConcurrentLinesNeverInterleave) {
+TEST_F(TraceLogFixture, ConcurrentLinesNeverInterleave) {
     ScopedTraceLog log(folder_, 3);
     constexpr int kLinesPerThread = 200;
     const std::wstring longText(300, L'L');

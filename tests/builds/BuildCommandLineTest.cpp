@@ -10,6 +10,7 @@
 
 #include "platform/Platform.h"
 #include "tests/builds/BuildProgram.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 #include "vscrlib/VsCRLib.h"
@@ -29,16 +30,13 @@ std::string Text(const std::vector<uint8_t>& bytes) {
 
 // The build's program in a folder of its own with the library beside it, so that its
 // config.ini and trace log stay apart from every other test's.
-class BuildCommandLine : public ::testing::Test {
+class BuildCommandLineFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         expected_ = ExpectationOfThisBuild();
         ASSERT_NE(expected_, nullptr) << kBuildProgramName << " is not in the table of builds";
         sim_.emplace(expected_->scenario);
-        const std::string program = SimFixture::ProgramFileName(kBuildProgramName);
-        program_ = folder_.path() / program;
-        fs::copy_file(SimFixture::BinFolder() / program, program_);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
+        program_ = CopyProgram(folder_.path(), kBuildProgramName);
     }
 
     ProgramResult Run(const std::string& option, const fs::path& argument) const {
@@ -98,7 +96,7 @@ std::vector<CommandCase> CasesOfThisBuild() {
     return cases;
 }
 
-class CommandLineCheck : public BuildCommandLine,
+class CommandLineCheck : public BuildCommandLineFixture,
                          public ::testing::WithParamInterface<CommandCase> {
   protected:
     void RoundTrip();

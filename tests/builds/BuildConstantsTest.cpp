@@ -14,7 +14,7 @@
 namespace trelvik::testing {
 namespace {
 
-class BuildConstants : public ::testing::Test {
+class BuildConstantsFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         expected_ = ExpectationOfThisBuild();
@@ -25,7 +25,7 @@ class BuildConstants : public ::testing::Test {
     const BuildExpectation* expected_ = nullptr;
 };
 
-TEST_F(BuildConstants, TheProgramHasTheConstantsOfItsName) {
+TEST_F(BuildConstantsFixture, TheProgramHasTheConstantsOfItsName) {
     // The default build follows the cache variables, so any row may be its own.
     if (std::string(kBuildProgramName) != "trelvik") {
         EXPECT_STREQ(expected_->program, kBuildProgramName);
@@ -33,7 +33,7 @@ TEST_F(BuildConstants, TheProgramHasTheConstantsOfItsName) {
     EXPECT_EQ(BuildTargetCode(), expected_->targetCode);
 }
 
-TEST_F(BuildConstants, TheFactoryMakesTheTargetClass) {
+TEST_F(BuildConstantsFixture, TheFactoryMakesTheTargetClass) {
     CreateDevTypeInfo();
     ASSERT_NE(g_pDevTypeInfo, nullptr);
     const CDevTypeInfo& made = *g_pDevTypeInfo;
@@ -43,7 +43,7 @@ TEST_F(BuildConstants, TheFactoryMakesTheTargetClass) {
     EXPECT_EQ(g_pDevTypeInfo, nullptr);
 }
 
-TEST_F(BuildConstants, TheDefaultImageOfTheChipFamily) {
+TEST_F(BuildConstantsFixture, TheDefaultImageOfTheChipFamily) {
     EXPECT_EQ(GetDefaultImageId(), expected_->defaultImageId);
     std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(BuildTargetCode());
     ASSERT_NE(target, nullptr);
@@ -63,7 +63,7 @@ TEST_F(BuildConstants, TheDefaultImageOfTheChipFamily) {
     }
 }
 
-TEST_F(BuildConstants, TheCommandGrammarOfTheVariant) {
+TEST_F(BuildConstantsFixture, TheCommandGrammarOfTheVariant) {
     const std::wstring program = platform::ExecutablePath();
     const bool lun = expected_->variant == 2;
     struct Case {

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "targets/Targets.h"
 #include "tests/support/ForeignLibrary.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -35,37 +36,15 @@ std::string DecodeAscii16(const std::string& bytes) {
     return text;
 }
 
-// A folder holding the program and, when asked, the card-reader library beside it.
-class ProgramFolder {
-  public:
-    explicit ProgramFolder(bool withLibrary = true) {
-        fs::copy_file(SimFixture::BinFolder() / kProgram, folder_.path() / kProgram);
-        if (withLibrary) {
-            fs::copy_file(SimFixture::LibraryPath(),
-                          folder_.path() / SimFixture::LibraryFileName());
-        }
-    }
-    std::string Program() const { return (folder_.path() / kProgram).string(); }
-    // A path below the folder in the host's form ("images/out.bin" with backslashes on Windows).
-    std::string PathOf(const std::string& name) const {
-        return (folder_.path() / NamePath(name).make_preferred()).string();
-    }
-    const TempFolder& Folder() const { return folder_; }
-
-  private:
-    inline static const std::string kProgram = SimFixture::ProgramFileName("trelvik");
-    TempFolder folder_;
-};
-
 TEST(CommandLine, InfoAnswersNotSupportAfterBindingAndTraces) {
     SimFixture sim;
     ProgramFolder app;
-    app.Folder().Write("config.ini", "#made by hand\n[Trelvik Log]\nLogCategory=1\nbare\n");
+    app.Write("config.ini", "#made by hand\n[Trelvik Log]\nLogCategory=1\nbare\n");
     ProgramResult run = sim.Run({app.Program(), "-I", "x"});
     EXPECT_EQ(run.status, StatusOf(41500));
     EXPECT_EQ(run.standardError, "41500 Not Support!\n");
 
-    const std::string log = DecodeAscii16(app.Folder().Read("Trelvik.log"));
+    const std::string log = DecodeAscii16(app.Read("Trelvik.log"));
     const std::string id = log.substr(0, log.find(':'));
     ASSERT_EQ(id.front(), '(');
     const std::string expected = id + ":CParseArg::Parse_Arg:> START --->>>\r\n" + id +
@@ -75,7 +54,7 @@ TEST(CommandLine, InfoAnswersNotSupportAfterBindingAndTraces) {
                                  ":CParseArg::Excute_Arg:> g_dwErrorCode return : 41500\r\n" + id +
                                  ":CParseArg::Excute_Arg:> EXIT <<<---\r\n";
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(app.Folder().Read("config.ini"),
+    EXPECT_EQ(app.Read("config.ini"),
               ";made by hand\r\n\r\n[Trelvik Log]\r\nLogCategory=1\r\nbare=\r\n\r\n");
 }
 
@@ -95,7 +74,7 @@ TEST(CommandLine, ALibraryOfTheOtherWordSizeIsNamedBeforeTheIdentifier) {
     SimFixture sim;
     ProgramFolder app(/*withLibrary=*/false);
     const trelvik::testing::OtherWordSize other = trelvik::testing::OtherWordSizeLibrary();
-    app.Folder().Write(SimFixture::LibraryFileName().string(), other.bytes);
+    app.Write(SimFixture::LibraryFileName().string(), other.bytes);
     for (const char* command : {"-R", "-W"}) {
         ProgramResult run = sim.Run({app.Program(), command, app.PathOf("image.bin")});
         EXPECT_EQ(run.status, StatusOf(41501)) << command;
@@ -139,10 +118,10 @@ TEST(CommandLine, ConfigurationThatCannotBeReadKeepsEveryLine) {
     for (const Case& c : cases) {
         SimFixture sim;
         ProgramFolder app;
-        app.Folder().Write("config.ini", c.original);
+        app.Write("config.ini", c.original);
         ASSERT_EQ(sim.Run({app.Program(), "-I", "x"}).status, StatusOf(41500));
         ASSERT_EQ(sim.Run({app.Program(), "-I", "x"}).status, StatusOf(41500)) << "and again";
-        EXPECT_EQ(app.Folder().Read("config.ini"), c.afterTwoRuns) << c.why;
+        EXPECT_EQ(app.Read("config.ini"), c.afterTwoRuns) << c.why;
     }
 }
 
@@ -182,7 +161,7 @@ TEST(CommandLine, WithoutACommandAWindowThatCannotOpenSaysWhy) {
             case Module::Missing:
                 break;
             case Module::Broken:
-                app.Folder().Write("libtrelvik-window.so", "not a library");
+                app.Write("libtrelvik-window.so", "not a library");
                 break;
             case Module::Foreign:
                 fs::copy_file(SimFixture::LibraryPath(), module);
@@ -214,7 +193,7 @@ TEST(CommandLine, ReadSavesTheFlashByteForByte) {
     ProgramResult run = sim.Run({app.Program(), "-R", app.PathOf("images/out.bin")});
     ASSERT_EQ(run.status, 0) << run.standardError;
     EXPECT_EQ(run.standardError, "");
-    const std::string saved = app.Folder().Read("images/out.bin");
+    const std::string saved = app.Read("images/out.bin");
     const std::vector<uint8_t> flash = sim.Memory(0, "flash");
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), flash);
 }
@@ -223,7 +202,7 @@ TEST(CommandLine, WriteThenReadRoundTripsANewSerialNumber) {
     SimFixture sim;
     ProgramFolder app;
     ASSERT_EQ(sim.Run({app.Program(), "/r", app.PathOf("old.bin")}).status, 0);
-    std::string old = app.Folder().Read("old.bin");
+    std::string old = app.Read("old.bin");
     std::vector<uint8_t> image(old.begin(), old.end());
 
     CFlashInfo_USB codec;
@@ -231,12 +210,12 @@ TEST(CommandLine, WriteThenReadRoundTripsANewSerialNumber) {
     const std::wstring product = codec.GetProduct(image);
     ASSERT_NE(manufacturer, L"NULL");
     ASSERT_TRUE(codec.SetDescriptorStrings(image, manufacturer, product, L"BENCH-0042"));
-    app.Folder().Write("new.bin", std::string(image.begin(), image.end()));
+    app.Write("new.bin", std::string(image.begin(), image.end()));
 
     ProgramResult write = sim.Run({app.Program(), "-W", app.PathOf("new.bin")});
     ASSERT_EQ(write.status, 0) << write.standardError;
     ASSERT_EQ(sim.Run({app.Program(), "-R", app.PathOf("check.bin")}).status, 0);
-    std::string check = app.Folder().Read("check.bin");
+    std::string check = app.Read("check.bin");
     std::vector<uint8_t> readBack(check.begin(), check.end());
     EXPECT_EQ(readBack, image);
     EXPECT_EQ(codec.GetSerialNumber(readBack), L"BENCH-0042");
@@ -276,7 +255,7 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
     for (const Case& c : cases) {
         SimFixture sim(c.scenario);
         ProgramFolder app;
-        app.Folder().Write("one.bin", "U");
+        app.Write("one.bin", "U");
         std::vector<std::string> argv = {app.Program()};
         for (std::string argument : c.arguments) {
             if (argument.front() == '@') {
@@ -378,7 +357,7 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
             return text;
         };
         for (size_t i = 0; i < c.files.size(); ++i) {
-            app.Folder().Write(c.files[i], FlashImage(static_cast<uint8_t>(i + 1)));
+            app.Write(c.files[i], FlashImage(static_cast<uint8_t>(i + 1)));
         }
         std::vector<std::string> argv = {app.Program()};
         std::string line = app.Program();
@@ -409,8 +388,8 @@ TEST(CommandLine, OptionArgumentAndTheFileOpened) {
             EXPECT_TRUE(journal.empty()) << c.why << ": nothing was counted or opened";
         }
         if (!c.opened.empty()) {
-            EXPECT_TRUE(fs::is_regular_file(app.Folder().path() / NamePath(c.opened))) << c.why;
-            const std::string file = app.Folder().Read(c.opened);
+            EXPECT_TRUE(fs::is_regular_file(app.path() / NamePath(c.opened))) << c.why;
+            const std::string file = app.Read(c.opened);
             const std::vector<uint8_t> flash = sim.Memory(0, "flash");
             EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), flash) << c.why;
         }
@@ -421,12 +400,10 @@ TEST(CommandLine, ProgramInAFolderWithAForeignName) {
     SimFixture sim;
     TempFolder area;
     const fs::path folder = area.path() / NamePath("line" + kForeign);
-    const std::string program = SimFixture::ProgramFileName("trelvik");
     fs::create_directory(folder);
-    fs::copy_file(SimFixture::BinFolder() / program, folder / program);
-    fs::copy_file(SimFixture::LibraryPath(), folder / SimFixture::LibraryFileName());
+    const fs::path program = CopyProgram(folder);
 
-    ProgramResult run = sim.Run({(folder / program).string(), "-R", (folder / "out.bin").string()});
+    ProgramResult run = sim.Run({program.string(), "-R", (folder / "out.bin").string()});
     EXPECT_EQ(run.status, 0) << run.standardError;
     const std::string saved = area.Read("line" + kForeign + "/out.bin");
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), sim.Memory(0, "flash"));
@@ -437,12 +414,12 @@ TEST(CommandLine, ProgramInAFolderWithAForeignName) {
 TEST(CommandLine, DownloadFileLargerThanAnyImageIsRefusedBeforeItIsRead) {
     SimFixture sim;
     ProgramFolder app;
-    const fs::path huge = app.Folder().Write("huge.bin", "");
+    const fs::path huge = app.Write("huge.bin", "");
     fs::resize_file(huge, uintmax_t{3} << 30);  // sparse: no disk space taken
 
     // The same refusal of a one-byte file measures what starting the program costs here (far
     // more under wine than natively), so that only the reading would show.
-    const fs::path tiny = app.Folder().Write("tiny.bin", "U");
+    const fs::path tiny = app.Write("tiny.bin", "U");
     auto timed = [&](const fs::path& file) {
         const auto start = std::chrono::steady_clock::now();
         ProgramResult run = sim.Run({app.Program(), "-W", file.string()});
@@ -460,7 +437,7 @@ TEST(CommandLine, DownloadFileLargerThanAnyImageIsRefusedBeforeItIsRead) {
 TEST(CommandLine, ReadIntoAFolderThatCannotBeMadeIsAFailure) {
     SimFixture sim;
     ProgramFolder app;
-    app.Folder().Write("blocker", "a file where a folder should be");
+    app.Write("blocker", "a file where a folder should be");
     ProgramResult run = sim.Run({app.Program(), "-R", app.PathOf("blocker/sub/out.bin")});
     EXPECT_EQ(run.status, StatusOf(41523));
     EXPECT_EQ(run.standardError, "Create Directory (" + app.PathOf("blocker") +

@@ -12,8 +12,8 @@
 #include "core/Crc32.h"
 #include "core/ProductionLog.h"
 #include "platform/Platform.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
 namespace {
@@ -26,29 +26,16 @@ int StatusOf(uint32_t id) {
 
 const std::string kDiffers = "43020 The controller differs from the file!\n";
 
-class CompareCommandTest : public ::testing::Test {
+class CompareCommandFixture : public ProgramFixture {
   protected:
     void SetUp() override {
-        const std::string program = SimFixture::ProgramFileName("trelvik");
-        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
-        program_ = (folder_.path() / program).string();
         // The controller as it comes, read once: the file every comparison starts from.
-        ASSERT_EQ(Run({"-R", Path("image.bin")}).status, 0);
-        const std::string image = folder_.Read("image.bin");
+        const std::string image = ReadController("image.bin");
         image_.assign(image.begin(), image.end());
         ASSERT_EQ(image_.size(), 0x10000u);
         ASSERT_EQ(sim_.Memory(0, "flash"), image_);
     }
 
-    ProgramResult Run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{program_};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return sim_.Run(argv);
-    }
-    std::string Path(const std::string& name) const {
-        return (folder_.path() / NamePath(name).make_preferred()).string();
-    }
     void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         folder_.Write(name, std::string(bytes.begin(), bytes.end()));
     }
@@ -71,13 +58,10 @@ class CompareCommandTest : public ::testing::Test {
         return found;
     }
 
-    SimFixture sim_;
-    TempFolder folder_;
-    std::string program_;
     std::vector<uint8_t> image_;
 };
 
-TEST_F(CompareCommandTest, EqualDifferentAndMissingFiles) {
+TEST_F(CompareCommandFixture, EqualDifferentAndMissingFiles) {
     struct Case {
         const char* why;
         // Makes the file (and may change the controller) before the run.
@@ -149,7 +133,7 @@ TEST_F(CompareCommandTest, EqualDifferentAndMissingFiles) {
     }
 }
 
-TEST_F(CompareCommandTest, AFailedReadKeepsItsIdentifier) {
+TEST_F(CompareCommandFixture, AFailedReadKeepsItsIdentifier) {
     sim_.WriteScenario("controller usb-stor\ncontroller usb-stor\n");
     const ProgramResult twoControllers = Run({"-C", "image.bin"});
     EXPECT_EQ(twoControllers.status, StatusOf(41513));
@@ -161,7 +145,7 @@ TEST_F(CompareCommandTest, AFailedReadKeepsItsIdentifier) {
     EXPECT_EQ(readFault.standardError, "41704 Read Flash Fail!\n");
 }
 
-TEST_F(CompareCommandTest, EachComparisonIsRecordedWithWhatWasCompared) {
+TEST_F(CompareCommandFixture, EachComparisonIsRecordedWithWhatWasCompared) {
     std::vector<uint8_t> changed = image_;
     changed[0x20] ^= 0x10;
     WriteFile("changed.bin", changed);

@@ -12,13 +12,12 @@
 #include <thread>
 
 #include "platform/Platform.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct WindowSearch {
     DWORD processId;
@@ -40,10 +39,7 @@ BOOL CALLBACK TakeVisibleWindowOf(HWND window, LPARAM searchAddress) {
 class WindowProgram {
   public:
     explicit WindowProgram(DWORD creationFlags) {
-        const std::string program = SimFixture::ProgramFileName("trelvik");
-        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
-        const std::wstring path = (folder_.path() / program).wstring();
+        const std::wstring path = CopyProgram(folder_.path()).wstring();
         std::wstring commandLine = L"\"" + path + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,12 +19,10 @@ namespace fs = std::filesystem;
 TEST(DecoratedLibrary, IsRefusedWithTheConventionNamedAndNeverCalled) {
     SimFixture sim;
     TempFolder folder;
-    const std::string program = SimFixture::ProgramFileName("trelvik");
-    fs::copy_file(SimFixture::BinFolder() / program, folder.path() / program);
-    fs::copy_file(DECORATED_LIBRARY, folder.path() / SimFixture::LibraryFileName());
+    const fs::path program = CopyProgram(folder.path(), "trelvik", fs::path(DECORATED_LIBRARY));
 
     const ProgramResult run =
-        sim.Run({(folder.path() / program).string(), "-R", (folder.path() / "out.bin").string()});
+        sim.Run({program.string(), "-R", (folder.path() / "out.bin").string()});
     EXPECT_EQ(run.status, platform::ExitStatusFor(41502));
     EXPECT_EQ(run.standardError,
               "trelvik: VsCRLib.dll uses the standard calling convention (it exports "

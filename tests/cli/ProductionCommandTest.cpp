@@ -12,8 +12,8 @@
 #include "core/ProductionLog.h"
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
 namespace {
@@ -28,28 +28,15 @@ std::string ErrorLine(uint32_t id, const std::string& text) {
     return std::to_string(id) + " " + text + "\n";
 }
 
-class ProductionCommandTest : public ::testing::Test {
+class ProductionCommandFixture : public ProgramFixture {
   protected:
     void SetUp() override {
-        const std::string program = SimFixture::ProgramFileName("trelvik");
-        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
-        program_ = (folder_.path() / program).string();
         target_ = MakeDevTypeInfo(kTargetFlashUsb);
         // The image every unit gets: the controller as it comes, read once.
-        ASSERT_EQ(Run({"-R", Path("image.bin")}).status, 0);
-        image_ = folder_.Read("image.bin");
+        image_ = ReadController("image.bin");
+        ASSERT_FALSE(image_.empty());
     }
 
-    ProgramResult Run(const std::vector<std::string>& arguments,
-                      std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-        std::vector<std::string> argv{program_};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return sim_.Run(argv, limit);
-    }
-    std::string Path(const std::string& name) const {
-        return (folder_.path() / NamePath(name).make_preferred()).string();
-    }
     void Configure(const std::string& production) {
         folder_.Write("config.ini", "[Trelvik Production]\r\n" + production);
     }
@@ -70,14 +57,11 @@ class ProductionCommandTest : public ::testing::Test {
         return found;
     }
 
-    SimFixture sim_;
-    TempFolder folder_;
-    std::string program_;
     std::unique_ptr<CDevTypeInfo> target_;
     std::string image_;
 };
 
-TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
+TEST_F(ProductionCommandFixture, RunAfterRunGivesTheNextSerialAndRecordsIt) {
     Configure("Serial Prefix=VT\r\nSerial Digits=6\r\nNext Serial=100\r\n");
     for (const char* serial : {"VT000100", "VT000101", "VT000102"}) {
         const ProgramResult run = Run({"-P", "image.bin"});
@@ -116,7 +100,7 @@ TEST_F(ProductionCommandTest, RunAfterRunGivesTheNextSerialAndRecordsIt) {
     EXPECT_EQ(all.front().outcome, L"passed");
 }
 
-TEST_F(ProductionCommandTest, AListGivesItsLinesInOrderUntilItIsUsedUp) {
+TEST_F(ProductionCommandFixture, AListGivesItsLinesInOrderUntilItIsUsedUp) {
     folder_.Write("serials.txt", "LIST-A\nLIST-B\n");
     Configure("Serial List=serials.txt\r\n");
     EXPECT_EQ(Run({"-P", "image.bin"}).standardOutput, "LIST-A\n");
@@ -131,7 +115,7 @@ TEST_F(ProductionCommandTest, AListGivesItsLinesInOrderUntilItIsUsedUp) {
     EXPECT_EQ(FlashSerial(), L"LIST-B");
 }
 
-TEST_F(ProductionCommandTest, RefusalsComeBeforeTheControllerIsTouched) {
+TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
     struct Case {
         const char* why;
         std::string production;
@@ -167,7 +151,7 @@ TEST_F(ProductionCommandTest, RefusalsComeBeforeTheControllerIsTouched) {
     EXPECT_EQ(ProgramRecords(L"failed").size(), 4u) << "each refusal but the log's is recorded";
 }
 
-TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {
+TEST_F(ProductionCommandFixture, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {
     Configure("Serial Prefix=F\r\nSerial Digits=3\r\nNext Serial=1\r\n");
     sim_.WriteScenario(
         "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2\n"
@@ -193,7 +177,7 @@ TEST_F(ProductionCommandTest, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne
     EXPECT_EQ(next.standardOutput, "F002\n");
 }
 
-TEST_F(ProductionCommandTest, KilledRunsNeverRepeatASerialAndEveryAttemptIsInTheLog) {
+TEST_F(ProductionCommandFixture, KilledRunsNeverRepeatASerialAndEveryAttemptIsInTheLog) {
     Configure("Serial Prefix=K\r\nSerial Digits=4\r\nNext Serial=1\r\n");
     const std::string config = folder_.Read("config.ini");
     // Slow library calls spread the run's steps over time; each run is killed at a later moment:

@@ -9,8 +9,8 @@
 #include "core/BuildTarget.h"
 #include "core/ProductionLog.h"
 #include "platform/Platform.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
 namespace {
@@ -20,28 +20,16 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kWriteFaultAtTheMiddle = "fault VSWriteFlash2 address=0x8000\n";
 
-class WriteOutcomeCommandTest : public ::testing::Test {
+class WriteOutcomeCommandFixture : public ProgramFixture {
   protected:
     void SetUp() override {
-        const std::string program = SimFixture::ProgramFileName("trelvik");
-        fs::copy_file(SimFixture::BinFolder() / program, folder_.path() / program);
-        fs::copy_file(SimFixture::LibraryPath(), folder_.path() / SimFixture::LibraryFileName());
-        program_ = (folder_.path() / program).string();
-        ASSERT_EQ(Run({"-R", Path("original.bin")}).status, 0);
+        ASSERT_FALSE(ReadController("original.bin").empty());
         original_ = sim_.Memory(0, "flash");
         // The controller's content with other code from 0x8000 on (the record stays in the last
         // 4 KiB): a write cut off at 0x8000 leaves a mix of the two.
         image_ = original_;
         std::fill(image_.begin() + 0x8000, image_.begin() + 0xF000, 0x5A);
         folder_.Write("image.bin", std::string(image_.begin(), image_.end()));
-    }
-    ProgramResult Run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{program_};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return sim_.Run(argv);
-    }
-    std::string Path(const std::string& name) const {
-        return (folder_.path() / NamePath(name).make_preferred()).string();
     }
     std::vector<fs::path> Backups() const {
         std::vector<fs::path> found;
@@ -61,14 +49,11 @@ class WriteOutcomeCommandTest : public ::testing::Test {
         return records.empty() ? ProductionRecord{} : records.front();
     }
 
-    SimFixture sim_;
-    TempFolder folder_;
-    std::string program_;
     Bytes original_;
     Bytes image_;
 };
 
-TEST_F(WriteOutcomeCommandTest, AFailedWriteSaysWhatTheControllerHoldsWithoutABackup) {
+TEST_F(WriteOutcomeCommandFixture, AFailedWriteSaysWhatTheControllerHoldsWithoutABackup) {
     sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
     const ProgramResult run = Run({"-W", "image.bin"});
     EXPECT_EQ(run.status, platform::ExitStatusFor(41706)) << "the status is the write's";
@@ -85,7 +70,7 @@ TEST_F(WriteOutcomeCommandTest, AFailedWriteSaysWhatTheControllerHoldsWithoutABa
         << "the log keeps the outcome";
 }
 
-TEST_F(WriteOutcomeCommandTest, WhenAskedABackupComesFirstAndRestoresTheController) {
+TEST_F(WriteOutcomeCommandFixture, WhenAskedABackupComesFirstAndRestoresTheController) {
     folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
     sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
     const ProgramResult failed = Run({"-W", "image.bin"});
@@ -107,7 +92,7 @@ TEST_F(WriteOutcomeCommandTest, WhenAskedABackupComesFirstAndRestoresTheControll
     EXPECT_EQ(Backups().size(), 2u) << "the restore kept the half-written content too";
 }
 
-TEST_F(WriteOutcomeCommandTest, NoBackupNoWrite) {
+TEST_F(WriteOutcomeCommandFixture, NoBackupNoWrite) {
     folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
     sim_.WriteScenario("controller usb-stor\nfault VSReadFlash2\n");
     sim_.ClearJournal();

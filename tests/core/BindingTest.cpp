@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Binding : public ::testing::Test {
+class BindingFixture : public ::testing::Test {
   protected:
     void TearDown() override { platform::SetExecutableFolderForTesting(std::nullopt); }
     void UseFolder(const fs::path& folder) {
@@ -25,7 +25,7 @@ class Binding : public ::testing::Test {
     }
 };
 
-TEST_F(Binding, NoLibraryBesideTheProgram) {
+TEST_F(BindingFixture, NoLibraryBesideTheProgram) {
     trelvik::testing::TempFolder empty;
     UseFolder(empty.path());
     CKxLibExternalUse binding;
@@ -33,7 +33,7 @@ TEST_F(Binding, NoLibraryBesideTheProgram) {
     EXPECT_FALSE(binding.LoadKxFun());
 }
 
-TEST_F(Binding, ALibraryWithoutOneExportIsRefused) {
+TEST_F(BindingFixture, ALibraryWithoutOneExportIsRefused) {
     UseFolder(PARTIAL_LIBRARY_DIR);
     CKxLibExternalUse binding;
     ASSERT_TRUE(binding.LoadKxLib());
@@ -43,7 +43,7 @@ TEST_F(Binding, ALibraryWithoutOneExportIsRefused) {
     EXPECT_EQ(binding.EntryPoints().VSOpenKxUsbStor, nullptr);
 }
 
-TEST_F(Binding, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
+TEST_F(BindingFixture, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
     trelvik::testing::TempFolder folder;
     const trelvik::testing::OtherWordSize other = trelvik::testing::OtherWordSizeLibrary();
     folder.Write(platform::WideToNative(platform::CardReaderLibraryName()), other.bytes);
@@ -94,7 +94,7 @@ std::map<std::string, void*> Exports(Spelling name) {
     return exports;
 }
 
-TEST_F(Binding, DecoratedExportsAreNamedAndNothingIsBound) {
+TEST_F(BindingFixture, DecoratedExportsAreNamedAndNothingIsBound) {
     // The standard convention's decoration counts argument bytes: VSOpenKxUsbStor(uint32_t*)
     // takes one pointer, VSReadStatus(handle, buffer, length) three 4-byte slots on 32-bit x86.
     const size_t pointer = (sizeof(void*) + 3) / 4 * 4;
@@ -138,7 +138,7 @@ TEST_F(Binding, DecoratedExportsAreNamedAndNothingIsBound) {
     }
 }
 
-TEST_F(Binding, TheSimulatedReaderBindsCompletely) {
+TEST_F(BindingFixture, TheSimulatedReaderBindsCompletely) {
     UseFolder(TRELVIK_OUTPUT_DIR);
     CKxLibExternalUse binding;
     ASSERT_TRUE(binding.LoadKxLib());

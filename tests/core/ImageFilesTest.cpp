@@ -27,7 +27,7 @@ void RecordMessage(const std::wstring& text, const std::wstring&) {
     g_messages.push_back(text);
 }
 
-class ImageFiles : public ::testing::Test {
+class ImageFilesFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::SetExecutableFolderForTesting(folder_.WideFolder());
@@ -43,7 +43,7 @@ class ImageFiles : public ::testing::Test {
     TempFolder folder_;
 };
 
-TEST_F(ImageFiles, SaveThenLoadRoundTripsEverySize) {
+TEST_F(ImageFilesFixture, SaveThenLoadRoundTripsEverySize) {
     for (size_t size :
          {size_t{1}, size_t{300}, size_t{0x10000}, size_t{trelvik::kLargestImageFile}}) {
         std::vector<uint8_t> image(size);
@@ -85,7 +85,7 @@ class WriteLimit {
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(ImageFiles, SavesCutShortLeaveTheOldFilesWhole) {
+TEST_F(ImageFilesFixture, SavesCutShortLeaveTheOldFilesWhole) {
     struct Case {
         const char* name;
         std::function<bool(const std::wstring& path)> save;
@@ -127,7 +127,7 @@ TEST_F(ImageFiles, SavesCutShortLeaveTheOldFilesWhole) {
 }
 #endif
 
-TEST_F(ImageFiles, SaveRefusesAnEmptyPathOrImage) {
+TEST_F(ImageFilesFixture, SaveRefusesAnEmptyPathOrImage) {
     const std::vector<uint8_t> one{1};
     EXPECT_FALSE(trelvik::SaveImageFile(L"", one));
     EXPECT_FALSE(trelvik::SaveImageFile(Path("x.bin"), {}));
@@ -135,7 +135,7 @@ TEST_F(ImageFiles, SaveRefusesAnEmptyPathOrImage) {
     EXPECT_FALSE(trelvik::SaveImageFile(Path("missing/x.bin"), one));
 }
 
-TEST_F(ImageFiles, RelativeDownloadPathIsTakenFromTheExecutableFolder) {
+TEST_F(ImageFilesFixture, RelativeDownloadPathIsTakenFromTheExecutableFolder) {
     folder_.Write("images/a.bin", "abc");
     CFlashInfo_USB target;
     target.FilePath = L"images/a.bin";
@@ -148,7 +148,7 @@ TEST_F(ImageFiles, RelativeDownloadPathIsTakenFromTheExecutableFolder) {
     EXPECT_EQ(path, Path("images/a.bin"));
 }
 
-TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
+TEST_F(ImageFilesFixture, LoadersRefuseWhatIsNotAFileWithContent) {
     folder_.Write("empty.bin", "");
     folder_.Write("dir.bin/inner", "x");
     folder_.Write("b-file.bin", "data");
@@ -190,7 +190,7 @@ TEST_F(ImageFiles, LoadersRefuseWhatIsNotAFileWithContent) {
     }
 }
 
-TEST_F(ImageFiles, PatternMustNameExactlyOneFile) {
+TEST_F(ImageFilesFixture, PatternMustNameExactlyOneFile) {
     folder_.Write("b1.bin", "1");
     folder_.Write("b2.bin", "22");
     folder_.Write("c1.bin", "333");
@@ -206,7 +206,7 @@ TEST_F(ImageFiles, PatternMustNameExactlyOneFile) {
 
 #ifndef _WIN32
 // Needs a Linux sysfs file; Windows has no file that measures longer than it reads.
-TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
+TEST_F(ImageFilesFixture, FileMeasuredButNotReadableLeavesTheSideEmpty) {
     // The file has a length but its content cannot be read, as when it shrinks or the disk fails
     // between the two steps.
     folder_.Write("short.bin", std::string(300, 'x'));
@@ -226,7 +226,7 @@ TEST_F(ImageFiles, FileMeasuredButNotReadableLeavesTheSideEmpty) {
 }
 #endif
 
-TEST_F(ImageFiles, EnsureDirectoriesCreatesEveryMissingFolder) {
+TEST_F(ImageFilesFixture, EnsureDirectoriesCreatesEveryMissingFolder) {
     std::wstring path = Path("x/y/z.bin");
     ASSERT_TRUE(trelvik::EnsureDirectories(path));
     EXPECT_TRUE(fs::is_directory(folder_.path() / "x" / "y"));
@@ -238,7 +238,7 @@ TEST_F(ImageFiles, EnsureDirectoriesCreatesEveryMissingFolder) {
     EXPECT_TRUE(g_messages.empty());
 }
 
-TEST_F(ImageFiles, EnsureDirectoriesIsRelativeToTheCurrentFolder) {
+TEST_F(ImageFilesFixture, EnsureDirectoriesIsRelativeToTheCurrentFolder) {
     fs::path previous = fs::current_path();
     fs::create_directory(folder_.path() / "cwd");
     fs::current_path(folder_.path() / "cwd");
@@ -250,7 +250,7 @@ TEST_F(ImageFiles, EnsureDirectoriesIsRelativeToTheCurrentFolder) {
     EXPECT_EQ(path, Path("cwd/images/a.bin"));
 }
 
-TEST_F(ImageFiles, EnsureDirectoriesTellsTheOperatorWhichFolderFailed) {
+TEST_F(ImageFilesFixture, EnsureDirectoriesTellsTheOperatorWhichFolderFailed) {
     folder_.Write("blocker", "a file where a folder should be");
     std::wstring path = Path("blocker/sub/a.bin");
     EXPECT_FALSE(trelvik::EnsureDirectories(path));
@@ -274,7 +274,7 @@ TEST(DerivedNames, FollowTheBuildTarget) {
 #ifdef _WIN32
 // Windows paths: a drive colon makes a path absolute, '/' is read as '\', and a path that begins
 // with '\' is still taken relative to the program's folder, as the program has always done.
-TEST_F(ImageFiles, WindowsPathsTakeDriveLettersAndEitherSlash) {
+TEST_F(ImageFilesFixture, WindowsPathsTakeDriveLettersAndEitherSlash) {
     const std::wstring folder = folder_.WideFolder();
     ASSERT_EQ(folder.substr(1, 2), L":\\") << "the temporary folder is on a drive";
     const struct {

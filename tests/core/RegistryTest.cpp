@@ -54,21 +54,6 @@ TEST(StringTable, EveryResultHasAnExitStatusOfItsOwnOnLinux) {
     }
 }
 
-TEST(StringTable, NamesOfTheBuildTarget) {
-    const wchar_t* shortKinds[] = {L"Efuse", L"FF", L"EE", L"SF"};
-    const wchar_t* kinds[] = {L"EFUSE", L"FLASH", L"EEPROM", L"Serial Flash"};
-    for (int32_t kind = 0; kind < 4; ++kind) {
-        EXPECT_EQ(trelvik::ShortKindName(kind), shortKinds[kind]);
-        EXPECT_EQ(trelvik::KindName(kind), kinds[kind]);
-    }
-    EXPECT_EQ(trelvik::BusName(0), L"USB");
-    EXPECT_EQ(trelvik::BusName(1), L"PCIE");
-    const wchar_t* chips[] = {L"KX100", L"KX200", L"KX210 VB", L"KX210 VC", L"KX300", L"KX400"};
-    for (int32_t chip = 0; chip < 6; ++chip) {
-        EXPECT_EQ(trelvik::ChipName(chip), chips[chip]);
-    }
-}
-
 TEST(Messages, NumbersAreUniqueAndAboveTheUserBase) {
     std::set<uint32_t> numbers;
     std::set<std::string_view> names;

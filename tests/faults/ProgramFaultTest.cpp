@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -52,15 +54,13 @@ TEST_P(ProgramFaultTest, OneIdentifierOneLine) {
     const ProgramCase& c = GetParam();
     SimFixture sim(c.scenario);
     TempFolder folder;
-    const std::string programName = SimFixture::ProgramFileName("trelvik");
-    const fs::path program = folder.path() / programName;
-    fs::copy_file(SimFixture::BinFolder() / programName, program);
-    const fs::path library = folder.path() / SimFixture::LibraryFileName();
+    std::optional<fs::path> library;
     if (c.library == Library::Simulated) {
-        fs::copy_file(SimFixture::LibraryPath(), library);
+        library = SimFixture::LibraryPath();
     } else if (c.library == Library::WithoutOneExport) {
-        fs::copy_file(PARTIAL_LIBRARY_PATH, library);
+        library = PARTIAL_LIBRARY_PATH;
     }
+    const fs::path program = CopyProgram(folder.path(), "trelvik", library);
     folder.Write("in.bin", FlashFile());
     const std::string option = c.option;
     const fs::path file = folder.path() / (option == "-R" ? "out.bin" : "in.bin");

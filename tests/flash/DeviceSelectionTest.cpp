@@ -17,7 +17,7 @@ std::vector<std::string> Names(const std::vector<JournalRecord>& records) {
     return names;
 }
 
-TEST_F(FlashBench, TwoControllersAreRefusedBeforeAnythingIsOpened) {
+TEST_F(FlashBenchFixture, TwoControllersAreRefusedBeforeAnythingIsOpened) {
     Start("controller usb-stor\ncontroller usb-stor\n");
     for (auto operation : {&CFlashInfo_USB::Read, &CFlashInfo_USB::Erase, &CFlashInfo_USB::Update,
                            &CFlashInfo_USB::Download}) {
@@ -34,7 +34,7 @@ TEST_F(FlashBench, TwoControllersAreRefusedBeforeAnythingIsOpened) {
     EXPECT_EQ(Failures(), std::vector<uint32_t>(4, ids::kMoreThanOneDevice));
 }
 
-TEST_F(FlashBench, EraseTracesEvenWhenItIsRefused) {
+TEST_F(FlashBenchFixture, EraseTracesEvenWhenItIsRefused) {
     TempFolder logFolder;
     Start("controller usb-stor\ncontroller usb-stor\n");
     std::vector<std::u16string> lines;
@@ -51,18 +51,18 @@ TEST_F(FlashBench, EraseTracesEvenWhenItIsRefused) {
     EXPECT_EQ(lines[1], prefix + u"CFlashInfo::FFU_Erase:> EXIT <<<---\r\n");
 }
 
-TEST_F(FlashBench, ControllerSeenAsStorageAndDiskCountsOnce) {
+TEST_F(FlashBenchFixture, ControllerSeenAsStorageAndDiskCountsOnce) {
     Start("controller usb-stor+usb-disk\n");
     EXPECT_EQ(target_.CountUsbDevices(), 1);
     EXPECT_EQ(target_.Read(), 1U);
 }
 
-TEST_F(FlashBench, DiskWithNonZeroStatusByte4IsNotCounted) {
+TEST_F(FlashBenchFixture, DiskWithNonZeroStatusByte4IsNotCounted) {
     Start("controller usb-stor\ncontroller usb-disk status[4]=1\n");
     EXPECT_EQ(target_.CountUsbDevices(), 1);
 }
 
-TEST_F(FlashBench, DiskOnlyControllerOpensThroughTheDiskFallback) {
+TEST_F(FlashBenchFixture, DiskOnlyControllerOpensThroughTheDiskFallback) {
     Start("controller usb-disk\n");
     ASSERT_EQ(target_.Read(), 1U);
     auto stor = Calls("VSOpenKxUsbStor");
@@ -74,7 +74,7 @@ TEST_F(FlashBench, DiskOnlyControllerOpensThroughTheDiskFallback) {
     EXPECT_TRUE(Calls("VSOpenKxUsbCdrom").empty());
 }
 
-TEST_F(FlashBench, StatusReadFailureEndsTheDiskPassButKeepsTheCount) {
+TEST_F(FlashBenchFixture, StatusReadFailureEndsTheDiskPassButKeepsTheCount) {
     // Without the failure the second controller would make two. The bench's own first count
     // made status read 1.
     Start("controller usb-stor\ncontroller usb-disk\nfault VSReadStatus call=2\n");
@@ -93,7 +93,7 @@ void PrintTo(const ResetCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ResetDecision : public FlashBench, public ::testing::WithParamInterface<ResetCase> {};
+class ResetDecision : public FlashBenchFixture, public ::testing::WithParamInterface<ResetCase> {};
 
 TEST_P(ResetDecision, DeviceAsksForAResetBeforeTheFlow) {
     Start(GetParam().scenario);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"status_pid_not_download", "controller usb-stor mode=1 dm-pid=0x0105\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FlashBench, DeviceThatNeverReturnsCostsTwentyReopensAndFourDriverRuns) {
+TEST_F(FlashBenchFixture, DeviceThatNeverReturnsCostsTwentyReopensAndFourDriverRuns) {
     Start("controller usb-stor reset-at-open=yes back=never\n");
     EXPECT_EQ(target_.Read(), 0U);
     EXPECT_EQ(Failures(), std::vector<uint32_t>{ids::kResetDeviceFail});
@@ -168,7 +168,7 @@ TEST_F(FlashBench, DeviceThatNeverReturnsCostsTwentyReopensAndFourDriverRuns) {
     EXPECT_EQ(storOpensBeforeRun, (std::vector<size_t>{3 + 15, 3 + 27, 3 + 39, 3 + 51}));
 }
 
-TEST_F(FlashBench, DeviceBackOnTheFifthReopenNeedsNoDriverTool) {
+TEST_F(FlashBenchFixture, DeviceBackOnTheFifthReopenNeedsNoDriverTool) {
     // Four reopens of three opens each fail; the fifth finds it.
     Start("controller usb-stor reset-at-open=once back=opens:12\n");
     ASSERT_EQ(target_.Read(), 1U);
@@ -181,7 +181,7 @@ TEST_F(FlashBench, DeviceBackOnTheFifthReopenNeedsNoDriverTool) {
     EXPECT_EQ(sleeper_.Waits(), expected);
 }
 
-TEST_F(FlashBench, DriverToolBringsBackADeviceThatWaitsForIt) {
+TEST_F(FlashBenchFixture, DriverToolBringsBackADeviceThatWaitsForIt) {
     Start("controller usb-stor reset-at-open=once back=driver\n");
     ASSERT_EQ(target_.Read(), 1U);
     EXPECT_EQ(sim_->DriverRuns().size(), 1U);

@@ -4,7 +4,7 @@
 
 namespace trelvik::testing {
 
-std::vector<std::string> FlashBench::FlowCalls() const {
+std::vector<std::string> FlashBenchFixture::FlowCalls() const {
     static const std::set<std::string> kRoutine = {
         "VSOpenKxUsbStor", "VSOpenKxUsbDisk", "VSOpenKxUsbCdrom", "VSClose",   "VSGetHandleInst",
         "VSGetParentInst", "VSReadStatus",    "VSPpStatus",       "VSDmGetPID"};
@@ -17,7 +17,7 @@ std::vector<std::string> FlashBench::FlowCalls() const {
     return names;
 }
 
-uint32_t FlashBench::Run(Operation operation, const std::vector<uint8_t>& image) {
+uint32_t FlashBenchFixture::Run(Operation operation, const std::vector<uint8_t>& image) {
     switch (operation) {
         case Operation::Read:
             return target_.Read();
@@ -33,7 +33,7 @@ uint32_t FlashBench::Run(Operation operation, const std::vector<uint8_t>& image)
     return 0;
 }
 
-std::vector<uint64_t> FlashBench::Addresses(std::string_view name) const {
+std::vector<uint64_t> FlashBenchFixture::Addresses(std::string_view name) const {
     std::vector<uint64_t> addresses;
     for (const JournalRecord& record : sim_->Journal(name)) {
         addresses.push_back(record.Number("address"));

@@ -22,7 +22,7 @@ namespace trelvik::testing {
 
 enum class Operation { Read, Erase, Update, Download };
 
-class FlashBench : public ::testing::Test {
+class FlashBenchFixture : public ::testing::Test {
   protected:
     void TearDown() override {
         target_.FreeKxLib();

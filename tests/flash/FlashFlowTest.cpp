@@ -50,7 +50,7 @@ std::vector<uint32_t> ProgressOf(std::vector<uint32_t> middle) {
     return all;
 }
 
-class FlashFlows : public FlashBench, public ::testing::WithParamInterface<FlowCase> {};
+class FlashFlows : public FlashBenchFixture, public ::testing::WithParamInterface<FlowCase> {};
 
 TEST_P(FlashFlows, CallsProgressWaitsAndFlash) {
     const FlowCase& c = GetParam();
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                ProgressOf({60, 80}), ids::kDownloadFlashSucceed}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FlashBench, ResetCodeTellsEraseFromWrite) {
+TEST_F(FlashBenchFixture, ResetCodeTellsEraseFromWrite) {
     Start("controller usb-stor mode=2\n");
     ASSERT_EQ(target_.Erase(), 1U);
     target_.ReplaceImage(MakeFlashImage(0x10000, 0xFF00, 3));
@@ -160,7 +160,7 @@ TEST_F(FlashBench, ResetCodeTellsEraseFromWrite) {
     EXPECT_EQ(resets[1].Number("afterWrite"), 1U);
 }
 
-TEST_F(FlashBench, ReadWalksTheCodeSizeInBlocks) {
+TEST_F(FlashBenchFixture, ReadWalksTheCodeSizeInBlocks) {
     struct Size {
         const char* flash;
         uint32_t bytes;
@@ -184,7 +184,7 @@ TEST_F(FlashBench, ReadWalksTheCodeSizeInBlocks) {
     }
 }
 
-TEST_F(FlashBench, ShortLastChunkAndShortLastPacket) {
+TEST_F(FlashBenchFixture, ShortLastChunkAndShortLastPacket) {
     const std::vector<uint8_t> file = MakeFlashImage(0x8100, 0x8000, 9);
     for (int mode : {2, 0}) {
         Start("controller usb-stor mode=" + std::to_string(mode) + "\n");
@@ -216,7 +216,7 @@ TEST_F(FlashBench, ShortLastChunkAndShortLastPacket) {
     }
 }
 
-TEST_F(FlashBench, FailedBlockIsRetriedWithoutANewErase) {
+TEST_F(FlashBenchFixture, FailedBlockIsRetriedWithoutANewErase) {
     // The third write call fails: block 0x2000 is written again, nothing else repeats.
     Start("controller usb-stor\nfault VSWriteFlash2 call=3\n");
     const std::vector<uint8_t> image = MakeFlashImage(0x10000, 0xFF00, 5);
@@ -231,7 +231,7 @@ TEST_F(FlashBench, FailedBlockIsRetriedWithoutANewErase) {
     EXPECT_TRUE(sleeper_.Waits() == std::vector<long long>{1024}) << "block retries never wait";
 }
 
-TEST_F(FlashBench, BlockThatNeverTakesFailsAfterEightAttempts) {
+TEST_F(FlashBenchFixture, BlockThatNeverTakesFailsAfterEightAttempts) {
     Start("controller usb-stor\nfault VSWriteFlash2 address=0x3010\n");
     target_.ReplaceImage(MakeFlashImage(0x10000, 0xFF00, 5));
     EXPECT_EQ(target_.Update(), 0U);
@@ -242,7 +242,7 @@ TEST_F(FlashBench, BlockThatNeverTakesFailsAfterEightAttempts) {
     EXPECT_TRUE(Calls("VSRst2FlashCode").empty());
 }
 
-TEST_F(FlashBench, ReadBackMismatchIsWrittenAgain) {
+TEST_F(FlashBenchFixture, ReadBackMismatchIsWrittenAgain) {
     // The second read-back comes back with one byte flipped.
     Start("controller usb-stor\nfault VSReadFlash2 call=2 corrupt\n");
     const std::vector<uint8_t> image = MakeFlashImage(0x10000, 0xFF00, 6);
@@ -255,7 +255,7 @@ TEST_F(FlashBench, ReadBackMismatchIsWrittenAgain) {
     EXPECT_EQ(Flash(), image);
 }
 
-TEST_F(FlashBench, RawLibraryValueIsPassedOnWithoutSuccess) {
+TEST_F(FlashBenchFixture, RawLibraryValueIsPassedOnWithoutSuccess) {
     Start("controller usb-stor\nfault VSReadFlash2 result=2\n");
     EXPECT_EQ(target_.Read(), 2U);
     EXPECT_EQ(Calls("VSReadFlash2").size(), 16U * 8U) << "2 is not 1: every block tries 8 times";
@@ -265,7 +265,7 @@ TEST_F(FlashBench, RawLibraryValueIsPassedOnWithoutSuccess) {
     EXPECT_EQ(std::count(progress.begin(), progress.end(), 100U), 0);
 }
 
-TEST_F(FlashBench, StopEndsTheFlowWithTheReportOfTheRunningStep) {
+TEST_F(FlashBenchFixture, StopEndsTheFlowWithTheReportOfTheRunningStep) {
     Start("controller usb-stor\n");
     dialog_->StopAfterMessages(5);  // 10, 20 and three blocks
     EXPECT_EQ(target_.Read(), 0U);

@@ -8,7 +8,7 @@
 namespace trelvik::testing {
 namespace {
 
-TEST_F(FlashBench, DownloadRefusesAFileImageItCannotWriteBeforeTouchingTheDevice) {
+TEST_F(FlashBenchFixture, DownloadRefusesAFileImageItCannotWriteBeforeTouchingTheDevice) {
     struct Case {
         const char* why;
         std::vector<uint8_t> file;
@@ -32,7 +32,7 @@ TEST_F(FlashBench, DownloadRefusesAFileImageItCannotWriteBeforeTouchingTheDevice
     }
 }
 
-TEST_F(FlashBench, DownloadFileOfAMissingFileOpensNothing) {
+TEST_F(FlashBenchFixture, DownloadFileOfAMissingFileOpensNothing) {
     Start("controller usb-stor\n", /*withDialog=*/false);
     sim_->ClearJournal();
     EXPECT_EQ(target_.DownloadFile(L"/nonexistent/folder/image.bin"), 0U);
@@ -40,7 +40,7 @@ TEST_F(FlashBench, DownloadFileOfAMissingFileOpensNothing) {
     EXPECT_TRUE(sim_->Journal().empty());
 }
 
-TEST_F(FlashBench, ImageLongerThanTheCodeIsRefusedBeforeTheErase) {
+TEST_F(FlashBenchFixture, ImageLongerThanTheCodeIsRefusedBeforeTheErase) {
     for (int mode : {2, 1, 0}) {
         Start("controller usb-stor flash=60K mode=" + std::to_string(mode) + "\n");
         const std::vector<uint8_t> before = Flash();
@@ -55,7 +55,7 @@ TEST_F(FlashBench, ImageLongerThanTheCodeIsRefusedBeforeTheErase) {
     }
 }
 
-TEST_F(FlashBench, StatusThatCannotBeReadErasesNothing) {
+TEST_F(FlashBenchFixture, StatusThatCannotBeReadErasesNothing) {
     struct Case {
         const char* why;
         std::string fault;
@@ -89,7 +89,7 @@ TEST_F(FlashBench, StatusThatCannotBeReadErasesNothing) {
     }
 }
 
-TEST_F(FlashBench, ReadThatCannotBeSavedIsAFailure) {
+TEST_F(FlashBenchFixture, ReadThatCannotBeSavedIsAFailure) {
     TempFolder folder;
     folder.Write("blocker", "a file where a folder should be");
     Start("controller usb-stor\n", /*withDialog=*/false);
@@ -100,7 +100,7 @@ TEST_F(FlashBench, ReadThatCannotBeSavedIsAFailure) {
     EXPECT_EQ(g_dwErrorCode, ids::kSaveImageFileFail);
 }
 
-TEST_F(FlashBench, ReadToFileSavesExactlyTheFlash) {
+TEST_F(FlashBenchFixture, ReadToFileSavesExactlyTheFlash) {
     TempFolder folder;
     Start("controller usb-stor flash=52K\n", /*withDialog=*/false);
     const std::filesystem::path out = folder.path() / "new" / "dir" / "out.bin";

@@ -14,24 +14,13 @@
 namespace {
 
 using trelvik::fuzz::Check;
-
-class Reader {
-  public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
-    bool Done() const { return position_ >= size_; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
+using trelvik::fuzz::Reader;
 
 // What an argument or a path may hold: option look-alikes, quotes, blanks and characters
 // outside ASCII.
-constexpr std::array<wchar_t, 20> kAlphabet{L' ', L'-', L'/', L'"', L'R', L'r', L'W', L'w',
-                                            L'I', L'L', L'U', L'N', L'.', L'\\', L'x', L'0',
-                                            L'\u00e9', L'\u4e2d', L'\t', L'n'};
+constexpr std::array<wchar_t, 20> kAlphabet{L' ', L'-', L'/',      L'"',      L'R',  L'r', L'W',
+                                            L'w', L'I', L'L',      L'U',      L'N',  L'.', L'\\',
+                                            L'x', L'0', L'\u00e9', L'\u4e2d', L'\t', L'n'};
 
 std::wstring Text(Reader& input, size_t maxLength, bool quotes) {
     const size_t length = input.Byte() % (maxLength + 1);
@@ -53,11 +42,21 @@ struct Word {
 
 constexpr uint8_t kNone = trelvik::kNoCommand;
 constexpr std::array<Word, 16> kWords{{
-    {L"-R", 'R', kNone},      {L"/r", 'R', kNone},   {L"-w", 'W', kNone},
-    {L"/W", 'W', kNone},      {L"-I", 'I', kNone},   {L"/i", 'I', kNone},
-    {L"-LUN", kNone, 'L'},    {L"/lun", kNone, 'L'}, {L"-Lun", kNone, 'L'},
-    {L"R", kNone, kNone},     {L"--R", kNone, kNone}, {L"-RW", kNone, kNone},
-    {L"-X", kNone, kNone},    {L"-", kNone, kNone},  {L"x.bin", kNone, kNone},
+    {L"-R", 'R', kNone},
+    {L"/r", 'R', kNone},
+    {L"-w", 'W', kNone},
+    {L"/W", 'W', kNone},
+    {L"-I", 'I', kNone},
+    {L"/i", 'I', kNone},
+    {L"-LUN", kNone, 'L'},
+    {L"/lun", kNone, 'L'},
+    {L"-Lun", kNone, 'L'},
+    {L"R", kNone, kNone},
+    {L"--R", kNone, kNone},
+    {L"-RW", kNone, kNone},
+    {L"-X", kNone, kNone},
+    {L"-", kNone, kNone},
+    {L"x.bin", kNone, kNone},
     {L"-LUNR", kNone, kNone},
 }};
 
@@ -92,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::wstring work = std::wstring(blanks, L' ') + std::wstring(word.text) +
                               std::wstring(separator, L' ') + argument;
-    const std::wstring commandLine =
-        (quotedProgram ? L"\"" + program + L"\"" : program) + work;
+    const std::wstring commandLine = (quotedProgram ? L"\"" + program + L"\"" : program) + work;
 
     Check(trelvik::RemoveLeadingExecutablePath(commandLine, program) == work,
           "the program path and nothing else is removed");

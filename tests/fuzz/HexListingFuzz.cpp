@@ -20,6 +20,7 @@
 namespace {
 
 using trelvik::fuzz::Check;
+using trelvik::fuzz::Reader;
 
 constexpr size_t kHeadBytes = 8;
 
@@ -82,14 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeadBytes) {
         return 0;
     }
+    Reader input(data, size);
+    const uint8_t flags = input.Byte();
+    const uint32_t low = input.Number(2);
     std::optional<uint32_t> record;
-    if ((data[0] & 1) != 0) {
-        record = static_cast<uint32_t>(data[1] | data[2] << 8 | (data[0] & 0x0E) << 15);
+    if ((flags & 1) != 0) {
+        record = low | static_cast<uint32_t>(flags & 0x0E) << 15;
     }
-    const uint32_t n =
-        static_cast<uint32_t>(data[3] | data[4] << 8 | data[5] << 16 | data[6] << 24);
-    const uint8_t length = data[7];
-    const std::vector<uint8_t> image(data + kHeadBytes, data + size);
+    const uint32_t n = input.Number(4);
+    const uint8_t length = input.Byte();
+    const std::vector<uint8_t> image = input.Rest();
     const auto imageSize = static_cast<uint32_t>(image.size());
 
     const std::wstring text = trelvik::HexListing(image, record);

@@ -15,6 +15,7 @@
 
 namespace {
 
+using trelvik::fuzz::AsText;
 using trelvik::fuzz::Check;
 
 std::string Fold(std::string_view text) {
@@ -85,7 +86,7 @@ ReadLines Expected(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = AsText(data, size);
     CIniFile first(L"");
     first.LoadFromText(text);
     const std::string saved = first.SaveToText();

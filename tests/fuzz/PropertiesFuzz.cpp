@@ -26,6 +26,7 @@
 namespace {
 
 using trelvik::PropertyDefinition;
+using trelvik::fuzz::AsText;
 using trelvik::fuzz::Check;
 
 bool NamesClockValue(const PropertyDefinition& definition, const std::wstring& option,
@@ -118,7 +119,7 @@ void CheckFamily(const CIniFile& ini, int32_t kind, int32_t bus) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CIniFile ini(L"");
-    ini.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
+    ini.LoadFromText(AsText(data, size));
     for (int32_t kind = 0; kind < 4; ++kind) {
         for (int32_t bus = 0; bus < 2; ++bus) {
             CheckFamily(ini, kind, bus);

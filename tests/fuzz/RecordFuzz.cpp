@@ -16,28 +16,17 @@
 namespace {
 
 using trelvik::fuzz::Check;
+using trelvik::fuzz::Reader;
 
-// Takes bytes from the front of the input.
-class Reader {
-  public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
-    // A short text of printable ASCII, as the operator types it.
-    std::wstring Text() {
-        const size_t length = Byte() % 80;
-        std::wstring text;
-        for (size_t i = 0; i < length; ++i) {
-            text.push_back(static_cast<wchar_t>(0x20 + Byte() % 0x5F));
-        }
-        return text;
+// A short text of printable ASCII, as the operator types it.
+std::wstring Text(Reader& input) {
+    const size_t length = input.Byte() % 80;
+    std::wstring text;
+    for (size_t i = 0; i < length; ++i) {
+        text.push_back(static_cast<wchar_t>(0x20 + input.Byte() % 0x5F));
     }
-    std::vector<uint8_t> Rest() { return {data_ + position_, data_ + size_}; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
+    return text;
+}
 
 using Descriptors = std::array<std::wstring, CEestrFormat::kDescriptorCount>;
 using LunStrings = std::array<std::wstring, CEestrFormat::kLunCount>;
@@ -58,10 +47,10 @@ std::pair<Descriptors, LunStrings> AsEncoded(Descriptors descriptors, LunStrings
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader input(data, size);
-    const std::wstring manufacturer = input.Text();
-    const std::wstring product = input.Text();
-    const std::wstring serial = input.Text();
-    const std::wstring lunText = input.Text();
+    const std::wstring manufacturer = Text(input);
+    const std::wstring product = Text(input);
+    const std::wstring serial = Text(input);
+    const std::wstring lunText = Text(input);
     const uint8_t lun = input.Byte();
     const uint8_t offset = input.Byte();
     const uint8_t mask = input.Byte();

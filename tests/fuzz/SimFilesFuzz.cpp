@@ -11,6 +11,7 @@
 
 namespace {
 
+using trelvik::fuzz::AsText;
 using trelvik::fuzz::Check;
 
 void CheckProblemLine(const std::string& error, std::string_view file) {
@@ -31,7 +32,7 @@ void CheckProblemLine(const std::string& error, std::string_view file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace trelvik::sim;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text = AsText(data, size);
 
     const ScenarioParse scenario = ParseScenario(text, "scenario.txt");
     CheckProblemLine(scenario.error, "scenario.txt");

@@ -172,7 +172,7 @@ TEST(CompareViewModel, TheListingFollowsTheChosenDifferenceAndSide) {
     EXPECT_EQ(model.Side(), ListingSide::File) << "the side stays as chosen";
 }
 
-class ChosenFileTest : public ::testing::Test {
+class ChosenFileFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         SetMessageBoxHandler([this](const MessageBoxRequest& request) {
@@ -198,7 +198,7 @@ class ChosenFileTest : public ::testing::Test {
     std::vector<OpenFileRequest> requests_;
 };
 
-TEST_F(ChosenFileTest, AFileThatCannotBeTakenIsExplainedAndCompareNothing) {
+TEST_F(ChosenFileFixture, AFileThatCannotBeTakenIsExplainedAndCompareNothing) {
     folder_.Write("empty.bin", "");
     struct Case {
         std::optional<std::wstring> chosen;
@@ -235,7 +235,7 @@ TEST_F(ChosenFileTest, AFileThatCannotBeTakenIsExplainedAndCompareNothing) {
     EXPECT_TRUE(requests_[0].mustExist);
 }
 
-TEST_F(ChosenFileTest, TheChosenFileIsComparedWithTheDeviceImageAsItIsThen) {
+TEST_F(ChosenFileFixture, TheChosenFileIsComparedWithTheDeviceImageAsItIsThen) {
     Bytes file = Letters(64);
     file[40] = 0x00;
     chosen_ = folder_.Write("golden.bin", std::string(file.begin(), file.end())).wstring();

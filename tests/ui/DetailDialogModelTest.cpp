@@ -72,7 +72,7 @@ constexpr uint32_t kEepromDefaultImage = 2382;
 constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
 constexpr BuildTargetInfo kEfuseUsb{kEfuse, kUsb, 2, 0};
 
-class DetailDialogModelTest : public ::testing::Test {
+class DetailDialogModelFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         SetMessageBoxHandler([this](const MessageBoxRequest& request) {
@@ -123,7 +123,7 @@ class DetailDialogModelTest : public ::testing::Test {
 
 // ---- Start and states -----------------------------------------------------------------------
 
-TEST_F(DetailDialogModelTest, StartsWithTheChipTitleAndTheListingOfTheDeviceImage) {
+TEST_F(DetailDialogModelFixture, StartsWithTheChipTitleAndTheListingOfTheDeviceImage) {
     OpenEeprom();
     EXPECT_EQ(view_.title_, L"Detail Config - KX300");
     EXPECT_EQ(view_.saveFocused_, 1);
@@ -139,7 +139,7 @@ TEST_F(DetailDialogModelTest, StartsWithTheChipTitleAndTheListingOfTheDeviceImag
     EXPECT_EQ(view_.page1States_.back(), (std::pair<uint32_t, uint32_t>{0, 0}));
 }
 
-TEST_F(DetailDialogModelTest, WithoutAnImageSaveIsDisabledAndTheViewShowsNothing) {
+TEST_F(DetailDialogModelFixture, WithoutAnImageSaveIsDisabledAndTheViewShowsNothing) {
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
     worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
     g_pKxThread = worker_.get();
@@ -151,7 +151,7 @@ TEST_F(DetailDialogModelTest, WithoutAnImageSaveIsDisabledAndTheViewShowsNothing
     EXPECT_EQ(view_.hexText_, std::wstring());
 }
 
-TEST_F(DetailDialogModelTest, BusyStatesDisableEverything) {
+TEST_F(DetailDialogModelFixture, BusyStatesDisableEverything) {
     OpenEeprom();
     model_->SetUiState(1, 0);
     EXPECT_FALSE(view_.loadEnabled_);
@@ -175,7 +175,7 @@ TEST(DetailDialog, OnlyFlashAndEepromOnUsbHaveTheLunPage) {
 
 // ---- The hex view's messages ----------------------------------------------------------------
 
-TEST_F(DetailDialogModelTest, RefreshRendersTheImageInPlace) {
+TEST_F(DetailDialogModelFixture, RefreshRendersTheImageInPlace) {
     OpenEeprom();
     Image()[0x0A] = 0x41;
     model_->OnMessage(WM_HEX_REFRESH, 1);
@@ -183,7 +183,7 @@ TEST_F(DetailDialogModelTest, RefreshRendersTheImageInPlace) {
     EXPECT_NE(view_.hexText_->find(L"0008h:  73 09 41 "), std::wstring::npos);
 }
 
-TEST_F(DetailDialogModelTest, ScrollMessagesStepTheViewDown) {
+TEST_F(DetailDialogModelFixture, ScrollMessagesStepTheViewDown) {
     OpenEeprom();  // L = 0x73 = 115
     const std::pair<std::pair<uint32_t, uint32_t>, int> cases[] = {
         {{WM_HEX_SCROLL_TO, 0}, 1},           {{WM_HEX_SCROLL_TO, 9}, 2},
@@ -197,7 +197,7 @@ TEST_F(DetailDialogModelTest, ScrollMessagesStepTheViewDown) {
     }
 }
 
-TEST_F(DetailDialogModelTest, ShowMessageShowsOrHides) {
+TEST_F(DetailDialogModelFixture, ShowMessageShowsOrHides) {
     OpenEeprom();
     model_->OnMessage(WM_DETAIL_SHOW, 0);
     EXPECT_EQ(view_.shown_, false);
@@ -205,7 +205,7 @@ TEST_F(DetailDialogModelTest, ShowMessageShowsOrHides) {
 
 // ---- Save and load --------------------------------------------------------------------------
 
-TEST_F(DetailDialogModelTest, SaveWritesTheImageToTheChosenFile) {
+TEST_F(DetailDialogModelFixture, SaveWritesTheImageToTheChosenFile) {
     OpenEeprom();
     chosenFile_ = folder_.WidePath("saved.bin");
     model_->OnSave();
@@ -218,7 +218,7 @@ TEST_F(DetailDialogModelTest, SaveWritesTheImageToTheChosenFile) {
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(DetailDialogModelTest, FailedSaveTellsTheOperator) {
+TEST_F(DetailDialogModelFixture, FailedSaveTellsTheOperator) {
     OpenEeprom();
     chosenFile_ = folder_.WidePath("no such folder/saved.bin");
     model_->OnSave();
@@ -228,14 +228,14 @@ TEST_F(DetailDialogModelTest, FailedSaveTellsTheOperator) {
     EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
 }
 
-TEST_F(DetailDialogModelTest, CancelledSaveWritesNothing) {
+TEST_F(DetailDialogModelFixture, CancelledSaveWritesNothing) {
     OpenEeprom();
     chosenFile_.reset();
     model_->OnSave();
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(DetailDialogModelTest, LoadReplacesTheImageAndTellsTheMainDialog) {
+TEST_F(DetailDialogModelFixture, LoadReplacesTheImageAndTellsTheMainDialog) {
     OpenEeprom();
     RecordingDialog main;
     std::string bytes(128, '\x5A');
@@ -261,7 +261,7 @@ void PrintTo(const RefusedLoad& c, std::ostream* out) {
     *out << c.name;
 }
 
-class RefusedLoadTest : public DetailDialogModelTest,
+class RefusedLoadTest : public DetailDialogModelFixture,
                         public ::testing::WithParamInterface<RefusedLoad> {};
 
 TEST_P(RefusedLoadTest, FileOfAnotherSizeLeavesTheImageAsItWas) {
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ids::kLoadEepromDataFail}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DetailDialogModelTest, FlashTakesAFileOfAnySize) {
+TEST_F(DetailDialogModelFixture, FlashTakesAFileOfAnySize) {
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
     model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0},
                                                  g_pDevTypeInfo.get());
@@ -326,7 +326,7 @@ TEST_P(RefusedLoadTest, DroppedFileIsRefusedExactlyAsLoadRefusesIt) {
     EXPECT_EQ(openRequests_.size(), 1u) << "a drop opens no file dialog";
 }
 
-TEST_F(DetailDialogModelTest, DroppedBinFileIsLoadedAndAnythingElseIsRefused) {
+TEST_F(DetailDialogModelFixture, DroppedBinFileIsLoadedAndAnythingElseIsRefused) {
     OpenEeprom();
     RecordingDialog main;
     const std::wstring other = folder_.Write("other.bin", std::string(128, '\x5A')).wstring();
@@ -367,7 +367,7 @@ TEST_F(DetailDialogModelTest, DroppedBinFileIsLoadedAndAnythingElseIsRefused) {
 
 // ---- Closing --------------------------------------------------------------------------------
 
-TEST_F(DetailDialogModelTest, EnterEscapeAndTheCloseBoxAskTheMainDialogToHideIt) {
+TEST_F(DetailDialogModelFixture, EnterEscapeAndTheCloseBoxAskTheMainDialogToHideIt) {
     OpenEeprom();
     RecordingDialog main;
     model_->OnCancel();
@@ -390,7 +390,7 @@ class SilentPageView final : public DetailPage1View {
     void ApplyControls(const DetailPage1Controls&) override {}
 };
 
-TEST_F(DetailDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
+TEST_F(DetailDialogModelFixture, TracesItsScopesInTheUserInterfaceCategory) {
     ScopedTraceLog log(folder_, kTraceUi);
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetEepromUsb);
     LoadDefaultImage(*g_pDevTypeInfo, kEepromDefaultImage);

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using namespace control;
 using namespace std::chrono_literals;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Reads slow enough that the operator can act while one runs (16 blocks).
 constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=15\n";
 constexpr uint16_t kLoadedPid = 0x0D01;
@@ -47,16 +46,15 @@ bool RefuseReadingUnitBin(const std::wstring& path, platform::FileAccess access)
     return access == platform::FileAccess::Read && path.ends_with(L"unit.bin");
 }
 
-class FileSideModelTest : public ModelBench {
+class FileSideModelFixture : public ModelBenchFixture {
   protected:
     void TearDown() override {
         platform::SetFileAccessRefusalForTesting(nullptr);
-        ModelBench::TearDown();
+        ModelBenchFixture::TearDown();
     }
     // Opens the FLASH/USB window and reads the controller, whose flash the files are made of.
     void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenDialog(kFlashUsb);
+        ModelBenchFixture::Open(scenario);
         Click(kRead);
         ASSERT_TRUE(PumpUntilIdle());
         flash_ = sim_->Memory(0, "flash");
@@ -132,7 +130,7 @@ std::string Other(const std::string&, const std::string& replacement) {
     return replacement;
 }
 
-class ChangedFileTest : public FileSideModelTest,
+class ChangedFileTest : public FileSideModelFixture,
                         public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ChangedFileTest, IsNeverProgrammedWithoutTheOperatorsWord) {
@@ -204,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                    BoxAnswer::Yes, false, 0, L"The download file cannot be read!\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FileSideModelTest, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow) {
+TEST_F(FileSideModelFixture, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow) {
     Open();
     const std::string loaded = ImageWithPid(kLoadedPid);
     const std::string replacement = ImageWithPid(kReplacementPid);
@@ -239,7 +237,7 @@ TEST_F(FileSideModelTest, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereNow)
     CloseAndWait();
 }
 
-TEST_F(FileSideModelTest, CancelWhileTheChangedFileLoadsAgainDownloadsNothing) {
+TEST_F(FileSideModelFixture, CancelWhileTheChangedFileLoadsAgainDownloadsNothing) {
     Open();
     const fs::path file = Write("unit.bin", ImageWithPid(kLoadedPid));
     Choose(file);
@@ -259,7 +257,7 @@ TEST_F(FileSideModelTest, CancelWhileTheChangedFileLoadsAgainDownloadsNothing) {
 
 // Fuses burn for good: the burn question lists only the bits of what the file holds now, so a
 // changed file is asked about first.
-TEST_F(FileSideModelTest, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
+TEST_F(FileSideModelFixture, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
     StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
     OpenDialog(kEfuseUsb);
     Click(kRead);
@@ -304,7 +302,7 @@ TEST_F(FileSideModelTest, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
 
 // ---- The file group's size and CRC-32 ------------------------------------------------------
 
-TEST_F(FileSideModelTest, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
+TEST_F(FileSideModelFixture, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
     Open();
     EXPECT_EQ(view_.controls_.fileSummary, L"") << "no file yet";
     const std::string first = ImageWithPid(kLoadedPid);
@@ -336,7 +334,7 @@ TEST_F(FileSideModelTest, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
 
 // ---- Recent files --------------------------------------------------------------------------
 
-TEST_F(FileSideModelTest, RecentFilesAreOfferedChosenAndKept) {
+TEST_F(FileSideModelFixture, RecentFilesAreOfferedChosenAndKept) {
     StartBench(kOneController, kTargetFlashUsb);
     flash_ = [] {
         // The files are made before the window opens: the controller's default content, read
@@ -399,7 +397,7 @@ TEST_F(FileSideModelTest, RecentFilesAreOfferedChosenAndKept) {
     }
 }
 
-TEST_F(FileSideModelTest, RecentButtonWaitsForAFirstFile) {
+TEST_F(FileSideModelFixture, RecentButtonWaitsForAFirstFile) {
     Open();
     EXPECT_FALSE(StateOf(kRecentFiles).enabled) << "nothing to offer";
     Choose(Write("a.bin", ImageWithPid(kLoadedPid)));
@@ -411,7 +409,7 @@ TEST_F(FileSideModelTest, RecentButtonWaitsForAFirstFile) {
 
 // ---- Files dropped on the window -----------------------------------------------------------
 
-TEST_F(FileSideModelTest, DroppedBinFileLoadsAsIfChosenWithBrowse) {
+TEST_F(FileSideModelFixture, DroppedBinFileLoadsAsIfChosenWithBrowse) {
     Open();
     const fs::path dropped = Write("dropped.bin", ImageWithPid(kLoadedPid));
     model_->OnFilesDropped({dropped.wstring()});
@@ -432,7 +430,7 @@ TEST_F(FileSideModelTest, DroppedBinFileLoadsAsIfChosenWithBrowse) {
     CloseAndWait();
 }
 
-TEST_F(FileSideModelTest, DropsThatAreNotOneBinFileOrComeAtTheWrongTimeAreRefused) {
+TEST_F(FileSideModelFixture, DropsThatAreNotOneBinFileOrComeAtTheWrongTimeAreRefused) {
     Open(kSlowController);
     const fs::path armed = Write("armed.bin", ImageWithPid(kLoadedPid));
     Choose(armed);

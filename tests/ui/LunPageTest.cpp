@@ -42,7 +42,7 @@ class FakePageView final : public DetailPage1View {
 constexpr uint32_t kEepromDefaultImage = 2382;
 constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
 
-class LunPageTest : public ::testing::Test {
+class LunPageFixture : public ::testing::Test {
   protected:
     // Made before the model, which holds on to it.
     static trelvik::TargetTable* MakeTarget() {
@@ -164,7 +164,7 @@ const CardCase kCardCases[] = {
      {0x01, 0x00, 0x00, 0x04, 0x00}},
 };
 
-class CardOwnershipTest : public LunPageTest, public ::testing::WithParamInterface<CardCase> {};
+class CardOwnershipTest : public LunPageFixture, public ::testing::WithParamInterface<CardCase> {};
 
 TEST_P(CardOwnershipTest, WritesTheCardBytes) {
     const CardCase& c = GetParam();
@@ -197,7 +197,7 @@ TEST(CardSlots, CardBytesLieBehindTheRecordLength) {
 
 // ---- MAX LUN --------------------------------------------------------------------------------
 
-TEST_F(LunPageTest, MaxLunTwoEnablesLun1AndHidesRows2To4) {
+TEST_F(LunPageFixture, MaxLunTwoEnablesLun1AndHidesRows2To4) {
     WriteCards(Cards({{3, kCardCf}}));
     for (uint32_t lun = 1; lun < kLunCount; ++lun) {
         g_pDevTypeInfo->SetLunCardBits(Image(), lun, 0x80, 1);
@@ -243,7 +243,7 @@ TEST(CardSlots, OnlyAnEnableBitOfOneCounts) {
 
 // ---- The page's other edits -----------------------------------------------------------------
 
-TEST_F(LunPageTest, LoadsTheInquiryStringsAndEnablesThePage) {
+TEST_F(LunPageFixture, LoadsTheInquiryStringsAndEnablesThePage) {
     model_.LoadBinaryInfo();
     model_.ShowMembers();
     EXPECT_EQ(view_.controls_.vendor, L"Vostrel");
@@ -258,7 +258,7 @@ TEST_F(LunPageTest, LoadsTheInquiryStringsAndEnablesThePage) {
     EXPECT_FALSE(view_.state_.enabled);
 }
 
-TEST_F(LunPageTest, WithoutARecordNothingIsReadAndThePageStaysDisabled) {
+TEST_F(LunPageFixture, WithoutARecordNothingIsReadAndThePageStaysDisabled) {
     std::fill(g_pDevTypeInfo->ImageData.begin(), g_pDevTypeInfo->ImageData.end(), uint8_t{0xFF});
     model_.LoadBinaryInfo();
     model_.ShowMembers();
@@ -268,7 +268,7 @@ TEST_F(LunPageTest, WithoutARecordNothingIsReadAndThePageStaysDisabled) {
     EXPECT_TRUE(view_.state_.vendorReadOnly) << "its text is NULL";
 }
 
-TEST_F(LunPageTest, EditsGoIntoTheImageAndScrollToTheirBytes) {
+TEST_F(LunPageFixture, EditsGoIntoTheImageAndScrollToTheirBytes) {
     model_.LoadBinaryInfo();
     model_.ShowMembers();
     view_.controls_.vendor = L"Acme";

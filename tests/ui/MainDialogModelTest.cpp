@@ -21,7 +21,6 @@ namespace {
 using namespace control;
 using Messages = std::vector<PostedMessage>;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Slow enough that the operator can act while the flash is read (16 blocks).
 constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=15\n";
 
@@ -46,13 +45,8 @@ std::set<int> EnabledControls(const std::vector<ControlSetting>& state) {
     return enabled;
 }
 
-class MainDialogModelTest : public ModelBench {
+class MainDialogModelFixture : public ModelBenchFixture {
   protected:
-    // Opens the FLASH/USB window on this bench.
-    void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenDialog(kFlashUsb);
-    }
     // Runs a device operation from its button to its last message and returns what was taken.
     Messages RunDevice(int button) {
         const size_t from = taken_.size();
@@ -80,11 +74,6 @@ class MainDialogModelTest : public ModelBench {
         const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
         return programFolder_.Write(name, std::string(flash.begin(), flash.end()));
     }
-    // True once a result box (OK only) was shown after the first `from` boxes.
-    bool ResultBoxShownSince(size_t from) const {
-        return std::any_of(boxes_.begin() + static_cast<std::ptrdiff_t>(from), boxes_.end(),
-                           [](const ShownBox& box) { return box.buttons == BoxButtons::Ok; });
-    }
     const ShownBox& LastBox() const {
         static const ShownBox kNone{};
         if (boxes_.empty()) {
@@ -105,7 +94,7 @@ class MainDialogModelTest : public ModelBench {
     }
 };
 
-TEST_F(MainDialogModelTest, StartsIdleWithEveryFieldNull) {
+TEST_F(MainDialogModelFixture, StartsIdleWithEveryFieldNull) {
     Open();
     ASSERT_TRUE(view_.layout_);
     EXPECT_EQ(view_.layout_->title, L"KelvarFF 2.04 (Vostrel USB Card Reader)");
@@ -127,7 +116,7 @@ TEST_F(MainDialogModelTest, StartsIdleWithEveryFieldNull) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, ReadShowsTheResultThenTheDeviceFields) {
+TEST_F(MainDialogModelFixture, ReadShowsTheResultThenTheDeviceFields) {
     Open();
     Click(kRead);
     // Only "Cancel" can be pressed while the read runs.
@@ -157,7 +146,7 @@ TEST_F(MainDialogModelTest, ReadShowsTheResultThenTheDeviceFields) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, NothingCanBeAskedBeforeTheWorkerIsReady) {
+TEST_F(MainDialogModelFixture, NothingCanBeAskedBeforeTheWorkerIsReady) {
     StartBench(kOneController, kTargetFlashUsb);
     model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb, g_pDevTypeInfo.get());
     model_->OnInitDialog();
@@ -171,7 +160,7 @@ TEST_F(MainDialogModelTest, NothingCanBeAskedBeforeTheWorkerIsReady) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, CancelDuringAReadStopsIt) {
+TEST_F(MainDialogModelFixture, CancelDuringAReadStopsIt) {
     Open(kSlowController);
     Click(kRead);
     EXPECT_EQ(model_->GetStopFlag(), 0u);
@@ -190,7 +179,7 @@ TEST_F(MainDialogModelTest, CancelDuringAReadStopsIt) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, FailedReadShowsTheBoxThenNullFields) {
+TEST_F(MainDialogModelFixture, FailedReadShowsTheBoxThenNullFields) {
     Open("controller usb-stor\ncontroller usb-stor\n");
     EXPECT_EQ(Results(RunDevice(kRead)),
               (Messages{{WM_OP_FAILED, ids::kMoreThanOneDevice}, {WM_DEVICE_IMAGE_CHANGED, 0}}));
@@ -202,7 +191,7 @@ TEST_F(MainDialogModelTest, FailedReadShowsTheBoxThenNullFields) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
+TEST_F(MainDialogModelFixture, EditedImageIsUpdatedThenEraseClearsTheFields) {
     Open();
     RunDevice(kRead);
     Type(IdentityField::Vid, L"12g4");
@@ -240,7 +229,7 @@ TEST_F(MainDialogModelTest, EditedImageIsUpdatedThenEraseClearsTheFields) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, DownloadWritesTheFileWithItsEditedFields) {
+TEST_F(MainDialogModelFixture, DownloadWritesTheFileWithItsEditedFields) {
     Open();
     RunDevice(kRead);
     std::vector<uint8_t> image = g_pDevTypeInfo->ImageData;
@@ -268,7 +257,7 @@ TEST_F(MainDialogModelTest, DownloadWritesTheFileWithItsEditedFields) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, FileStringsThatDoNotFitAreNotDownloaded) {
+TEST_F(MainDialogModelFixture, FileStringsThatDoNotFitAreNotDownloaded) {
     Open();
     RunDevice(kRead);
     const std::vector<uint8_t>& image = g_pDevTypeInfo->ImageData;
@@ -286,7 +275,7 @@ TEST_F(MainDialogModelTest, FileStringsThatDoNotFitAreNotDownloaded) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, RememberedPathLoadsTheFileAtStart) {
+TEST_F(MainDialogModelFixture, RememberedPathLoadsTheFileAtStart) {
     StartBench(kOneController, kTargetFlashUsb);
     // The controller's own image, read without a window, is the remembered file; a relative
     // path is taken from the program's folder.
@@ -318,7 +307,7 @@ TEST_F(MainDialogModelTest, RememberedPathLoadsTheFileAtStart) {
     EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), remembered.string());
 }
 
-TEST_F(MainDialogModelTest, RememberedPathKeepsItsBytesAcrossAStart) {
+TEST_F(MainDialogModelFixture, RememberedPathKeepsItsBytesAcrossAStart) {
     StartBench(kOneController, kTargetFlashUsb);
     CDevTypeInfo& target = *g_pDevTypeInfo;
     ASSERT_TRUE(target.LoadKxLib() && target.LoadKxFun());
@@ -361,7 +350,7 @@ TEST_F(MainDialogModelTest, RememberedPathKeepsItsBytesAcrossAStart) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {
+TEST_F(MainDialogModelFixture, RememberedMissingFileShowsTheBoxAndNullFields) {
     StartBench(kOneController, kTargetFlashUsb);
     g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/nowhere/gone.bin", true);
@@ -379,7 +368,7 @@ TEST_F(MainDialogModelTest, RememberedMissingFileShowsTheBoxAndNullFields) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, ALibraryOfTheOtherWordSizeIsNamedInTheBox) {
+TEST_F(MainDialogModelFixture, ALibraryOfTheOtherWordSizeIsNamedInTheBox) {
     StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     const OtherWordSize other = OtherWordSizeLibrary();
     programFolder_.Write(platform::WideToNative(platform::CardReaderLibraryName()), other.bytes);
@@ -391,7 +380,7 @@ TEST_F(MainDialogModelTest, ALibraryOfTheOtherWordSizeIsNamedInTheBox) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, WithoutTheLibraryEveryControlIsDisabledAndClosingWorks) {
+TEST_F(MainDialogModelFixture, WithoutTheLibraryEveryControlIsDisabledAndClosingWorks) {
     StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     OpenDialog(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
@@ -411,7 +400,7 @@ TEST_F(MainDialogModelTest, WithoutTheLibraryEveryControlIsDisabledAndClosingWor
     EXPECT_EQ(g_dwErrorCode, 0u) << "window mode exits with 0";
 }
 
-TEST_F(MainDialogModelTest, ClosingDuringALongReadEndsAfterTheWorker) {
+TEST_F(MainDialogModelFixture, ClosingDuringALongReadEndsAfterTheWorker) {
     Open(kSlowController);
     Click(kRead);
     ASSERT_TRUE(PumpUntil([&] { return view_.progress_ > 20; }));
@@ -426,7 +415,7 @@ TEST_F(MainDialogModelTest, ClosingDuringALongReadEndsAfterTheWorker) {
     EXPECT_EQ(g_pKxThread, nullptr);
 }
 
-TEST_F(MainDialogModelTest, DeviceFieldEditsGoStraightIntoTheImage) {
+TEST_F(MainDialogModelFixture, DeviceFieldEditsGoStraightIntoTheImage) {
     Open();
     RecordingDetail detail;
     RunDevice(kRead);
@@ -477,7 +466,7 @@ TEST_F(MainDialogModelTest, DeviceFieldEditsGoStraightIntoTheImage) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, OverLongTextStopsTheExchangeWithAMessage) {
+TEST_F(MainDialogModelFixture, OverLongTextStopsTheExchangeWithAMessage) {
     Open();
     RunDevice(kRead);
     view_.controls_.device.vid = L"12345";
@@ -493,7 +482,7 @@ TEST_F(MainDialogModelTest, OverLongTextStopsTheExchangeWithAMessage) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, DetailButtonTogglesAndFreesTheFileSide) {
+TEST_F(MainDialogModelFixture, DetailButtonTogglesAndFreesTheFileSide) {
     Open();
     RecordingDetail detail;
     RunDevice(kRead);
@@ -515,7 +504,7 @@ TEST_F(MainDialogModelTest, DetailButtonTogglesAndFreesTheFileSide) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, MakesTheDetailDialogWhenTheWorkerIsReady) {
+TEST_F(MainDialogModelFixture, MakesTheDetailDialogWhenTheWorkerIsReady) {
     RecordingDetail detail(/*install=*/false);
     view_.detailToMake_ = &detail;
     Open();
@@ -534,7 +523,7 @@ TEST_F(MainDialogModelTest, MakesTheDetailDialogWhenTheWorkerIsReady) {
     EXPECT_EQ(view_.detailDestroyed_, 1);
 }
 
-TEST_F(MainDialogModelTest, ToolVariantOneHasNoDetailDialog) {
+TEST_F(MainDialogModelFixture, ToolVariantOneHasNoDetailDialog) {
     RecordingDetail detail(/*install=*/false);
     view_.detailToMake_ = &detail;
     StartBench(kOneController, kTargetFlashUsb);
@@ -544,7 +533,7 @@ TEST_F(MainDialogModelTest, ToolVariantOneHasNoDetailDialog) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, DetailDialogStaysBusyUntilTheWorkerReportsTheImage) {
+TEST_F(MainDialogModelFixture, DetailDialogStaysBusyUntilTheWorkerReportsTheImage) {
     Open();
     RecordingDetail detail;
     const size_t from = detail.states_.size();
@@ -558,7 +547,7 @@ TEST_F(MainDialogModelTest, DetailDialogStaysBusyUntilTheWorkerReportsTheImage) 
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, CancelledFileChoiceChangesNothing) {
+TEST_F(MainDialogModelFixture, CancelledFileChoiceChangesNothing) {
     Open();
     chosenFile_.reset();
     const auto before = view_.state_;
@@ -570,7 +559,7 @@ TEST_F(MainDialogModelTest, CancelledFileChoiceChangesNothing) {
 
 // ---- EFUSE: no burn without the operator's yes ----------------------------------------------
 
-class FuseBurnConfirmation : public MainDialogModelTest {
+class FuseBurnConfirmationFixture : public MainDialogModelFixture {
   protected:
     void OpenEfuse() {
         StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
@@ -578,7 +567,7 @@ class FuseBurnConfirmation : public MainDialogModelTest {
     }
 };
 
-TEST_F(FuseBurnConfirmation, NoLeavesTheFusesUntouched) {
+TEST_F(FuseBurnConfirmationFixture, NoLeavesTheFusesUntouched) {
     OpenEfuse();
     RunDevice(kRead);
     const std::vector<uint8_t> fuses = sim_->Memory(0, "efuse");
@@ -610,7 +599,7 @@ TEST_F(FuseBurnConfirmation, NoLeavesTheFusesUntouched) {
     CloseAndWait();
 }
 
-TEST_F(FuseBurnConfirmation, DownloadWithUnreadFusesCountsAnUpperBound) {
+TEST_F(FuseBurnConfirmationFixture, DownloadWithUnreadFusesCountsAnUpperBound) {
     OpenEfuse();
     std::vector<uint8_t> file(16, 0xFF);
     file[0] = 0xE1;
@@ -628,7 +617,7 @@ TEST_F(FuseBurnConfirmation, DownloadWithUnreadFusesCountsAnUpperBound) {
     CloseAndWait();
 }
 
-TEST_F(MainDialogModelTest, TracesItsScopesInTheUserInterfaceCategory) {
+TEST_F(MainDialogModelFixture, TracesItsScopesInTheUserInterfaceCategory) {
     StartBench(kOneController, kTargetFlashUsb);
     {
         ScopedTraceLog log(programFolder_, kTraceUi);

@@ -45,41 +45,13 @@ std::optional<PostedMessage> QueueView::Take(std::chrono::steady_clock::time_poi
     return message;
 }
 
-void ModelBench::SetUp() {
-    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes_.push_back({request.text, request.caption, request.icon, request.buttons});
-        return request.buttons == BoxButtons::YesNo ? questionAnswer_ : BoxAnswer::Ok;
-    });
-    SetOpenFileHandler([this](const OpenFileRequest&) { return chosenFile_; });
-    g_dwErrorCode = 0;
-}
-
-void ModelBench::TearDown() {
+void ModelBenchFixture::TearDown() {
     view_.onDeviceFieldChanged_ = nullptr;
     model_.reset();
-    g_pDevTypeInfo.reset();
-    g_pIniFile.reset();
-    SetMessageBoxHandler(nullptr);
-    SetOpenFileHandler(nullptr);
-    platform::SetExecutableFolderForTesting(std::nullopt);
-    EXPECT_EQ(g_pMainDlg, nullptr) << "the model left itself as the main dialog";
-    EXPECT_EQ(g_pKxThread, nullptr) << "the model left its worker behind";
-    g_dwErrorCode = 0;
+    OperatorBenchFixture::TearDown();
 }
 
-void ModelBench::StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary) {
-    sim_.emplace(scenario);
-    if (withLibrary) {
-        // A copy: a link needs rights of its own on Windows.
-        std::filesystem::copy_file(SimFixture::LibraryPath(),
-                                   programFolder_.path() / SimFixture::LibraryFileName());
-    }
-    platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
-    g_pDevTypeInfo = MakeDevTypeInfo(targetCode);
-    ASSERT_NE(g_pDevTypeInfo, nullptr);
-}
-
-void ModelBench::OpenDialog(const BuildTargetInfo& target) {
+void ModelBenchFixture::OpenDialog(const BuildTargetInfo& target) {
     model_ = std::make_unique<MainDialogModel>(view_, target, g_pDevTypeInfo.get());
     view_.onDeviceFieldChanged_ = [this](IdentityField field) {
         model_->OnDeviceFieldChanged(field);
@@ -96,7 +68,8 @@ void ModelBench::OpenDialog(const BuildTargetInfo& target) {
     })) << "the worker neither became ready nor failed";
 }
 
-bool ModelBench::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool ModelBenchFixture::PumpUntil(const std::function<bool()>& done,
+                                  std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         std::optional<PostedMessage> message = view_.Take(deadline);
@@ -109,7 +82,7 @@ bool ModelBench::PumpUntil(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
-bool ModelBench::PumpUntilMessage(uint32_t message, std::chrono::milliseconds limit) {
+bool ModelBenchFixture::PumpUntilMessage(uint32_t message, std::chrono::milliseconds limit) {
     const size_t from = taken_.size();
     return PumpUntil(
         [&] {
@@ -123,17 +96,17 @@ bool ModelBench::PumpUntilMessage(uint32_t message, std::chrono::milliseconds li
         limit);
 }
 
-void ModelBench::Type(IdentityField field, const std::wstring& text) {
+void ModelBenchFixture::Type(IdentityField field, const std::wstring& text) {
     view_.controls_.device[field] = text;
     model_->OnDeviceFieldChanged(field);
 }
 
-void ModelBench::CloseAndWait() {
+void ModelBenchFixture::CloseAndWait() {
     Click(control::kCancel);
     ASSERT_TRUE(PumpUntil([this] { return view_.ended_ > 0; })) << "the window never ended";
 }
 
-const ControlSetting& ModelBench::StateOf(int id) const {
+const ControlSetting& ModelBenchFixture::StateOf(int id) const {
     for (const ControlSetting& setting : view_.state_) {
         if (setting.id == id) {
             return setting;
@@ -144,11 +117,11 @@ const ControlSetting& ModelBench::StateOf(int id) const {
     return kNone;
 }
 
-std::vector<PostedMessage> ModelBench::TakenSince(size_t from) const {
+std::vector<PostedMessage> ModelBenchFixture::TakenSince(size_t from) const {
     return {taken_.begin() + static_cast<std::ptrdiff_t>(from), taken_.end()};
 }
 
-std::vector<uint32_t> ModelBench::MessageNumbersSince(size_t from) const {
+std::vector<uint32_t> ModelBenchFixture::MessageNumbersSince(size_t from) const {
     std::vector<uint32_t> numbers;
     for (size_t i = from; i < taken_.size(); ++i) {
         numbers.push_back(taken_[i].message);

@@ -17,10 +17,8 @@
 #include "core/Messages.h"
 #include "core/Notify.h"
 #include "targets/DevTypeInfo.h"
+#include "tests/support/OperatorBench.h"
 #include "tests/support/RecordingDialog.h"
-#include "tests/support/RecordingSleeper.h"
-#include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
 #include "ui/MainDialogModel.h"
 #include "ui/OperatorPrompts.h"
 
@@ -79,14 +77,6 @@ class QueueView final : public MainDialogView {
     std::deque<PostedMessage> queue_;
 };
 
-// One message box the model showed.
-struct ShownBox {
-    std::wstring text;
-    std::wstring caption;
-    BoxIcon icon;
-    BoxButtons buttons;
-};
-
 // Stands in for the detail dialog and records what the main dialog posts to it.
 class RecordingDetail final : public CDetailDialogPort {
   public:
@@ -118,14 +108,15 @@ class RecordingDetail final : public CDetailDialogPort {
     int windowsMade_ = 0;
 };
 
-class ModelBench : public ::testing::Test {
+class ModelBenchFixture : public OperatorBenchFixture {
   protected:
-    void SetUp() override;
     void TearDown() override;
 
-    // A fresh simulator with this scenario and a target object for the target code; the
-    // library beside the "program" unless withLibrary is false.
-    void StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary = true);
+    // A fresh bench with this scenario and the model of FLASH on USB, opened on it.
+    void Open(std::string_view scenario = kOneController) {
+        StartBench(scenario, kTargetFlashUsb);
+        OpenDialog(kFlashUsb);
+    }
     // Makes the model and runs its initialisation; then takes messages until the worker is
     // ready or failed.
     void OpenDialog(const BuildTargetInfo& target);
@@ -149,19 +140,9 @@ class ModelBench : public ::testing::Test {
     std::vector<PostedMessage> TakenSince(size_t from) const;
     std::vector<uint32_t> MessageNumbersSince(size_t from) const;
 
-    std::optional<SimFixture> sim_;
-    TempFolder programFolder_;
-    RecordingSleeper sleeper_;
     QueueView view_;
     std::unique_ptr<MainDialogModel> model_;
     std::vector<PostedMessage> taken_;
-    std::vector<ShownBox> boxes_;
-    // The answer to the next Yes/No box.
-    BoxAnswer questionAnswer_ = BoxAnswer::No;
-    std::optional<std::wstring> chosenFile_;
 };
-
-inline constexpr BuildTargetInfo kFlashUsb{1, 0, 4, 0};
-inline constexpr BuildTargetInfo kEfuseUsb{0, 0, 2, 0};
 
 }  // namespace trelvik::testing

@@ -300,15 +300,6 @@ TEST(IdentityFields, DescriptorOffsetsFollowTheStringLengths) {
     EXPECT_EQ(DescriptorScrollOffset(IdentityField::Serial, texts), 7u + 4 + 13);
 }
 
-TEST(IdentityFields, LimitsAndIdsOfTheFields) {
-    EXPECT_EQ(FieldLimit(IdentityField::Vid), 4u);
-    EXPECT_EQ(FieldLimit(IdentityField::Pid), 4u);
-    EXPECT_EQ(FieldLimit(IdentityField::Serial), 64u);
-    EXPECT_EQ(DeviceFieldId(IdentityField::Manufacturer), 1111);
-    EXPECT_EQ(DeviceFieldId(IdentityField::Pid), 1115);
-    EXPECT_EQ(FileFieldId(IdentityField::Vid), 1214);
-}
-
 // ---- Fuse burns -----------------------------------------------------------------------------
 
 TEST(FuseBurnPlan, CountsOnlyBitsThatGoFromOneToZero) {

@@ -80,7 +80,7 @@ UnitResult Failed(uint32_t id, std::wstring serial, std::wstring detail = {}) {
     return unit;
 }
 
-class StationModelTest : public ::testing::Test {
+class StationModelFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         // The check value every CRC-32 tool gives for these nine bytes.
@@ -148,7 +148,7 @@ class StationModelTest : public ::testing::Test {
     int closed_ = 0;
 };
 
-TEST_F(StationModelTest, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
+TEST_F(StationModelFixture, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
     const std::wstring failure = LoadStringText(41704);
     Run({
         {Do::Start, 0, {}, L"WAITING", L"Attach one", 0, 0, false, true, "count ", true},
@@ -192,7 +192,7 @@ TEST_F(StationModelTest, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
     EXPECT_EQ(written.GetEntry("Trelvik Production", "Next Serial", ""), "8");
 }
 
-TEST_F(StationModelTest, FailureShowsTheSerialTheMessageAndTheDetail) {
+TEST_F(StationModelFixture, FailureShowsTheSerialTheMessageAndTheDetail) {
     Run({
         {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
         {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
@@ -207,7 +207,7 @@ TEST_F(StationModelTest, FailureShowsTheSerialTheMessageAndTheDetail) {
     });
 }
 
-TEST_F(StationModelTest, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult) {
+TEST_F(StationModelFixture, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult) {
     Run({
         {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
         {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
@@ -218,7 +218,7 @@ TEST_F(StationModelTest, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult) {
     EXPECT_TRUE(stopRequested_);
 }
 
-TEST_F(StationModelTest, StopWithACountQueuedGivesTheMainWindowBackWhenItHasReported) {
+TEST_F(StationModelFixture, StopWithACountQueuedGivesTheMainWindowBackWhenItHasReported) {
     Run({
         {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
         {Do::Stop, 0, {}, L"STOPPED", L"", 0, 0, false, false, "", true},
@@ -227,7 +227,7 @@ TEST_F(StationModelTest, StopWithACountQueuedGivesTheMainWindowBackWhenItHasRepo
     });
 }
 
-TEST_F(StationModelTest, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) {
+TEST_F(StationModelFixture, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) {
     Run({
         {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
         {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
@@ -239,7 +239,7 @@ TEST_F(StationModelTest, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) {
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "8");
 }
 
-TEST_F(StationModelTest, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow) {
+TEST_F(StationModelFixture, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow) {
     struct Case {
         const char* name;
         const char* key;
@@ -276,7 +276,7 @@ TEST_F(StationModelTest, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow) {
     EXPECT_EQ(host.posted, "");
 }
 
-TEST_F(StationModelTest, TheCounterIsSavedOnlyAsANumberAndOnlyWhileStopped) {
+TEST_F(StationModelFixture, TheCounterIsSavedOnlyAsANumberAndOnlyWhileStopped) {
     FakeView view;
     FakeHost host;
     StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});

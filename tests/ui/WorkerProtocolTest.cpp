@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Messages = std::vector<PostedMessage>;
 
-class WorkerProtocol : public ::testing::Test {
+class WorkerProtocolFixture : public ::testing::Test {
   protected:
     void TearDown() override {
         worker_.reset();
@@ -102,7 +102,7 @@ void ExpectSuccessAtEnd(const Messages& messages, uint32_t successId, size_t tai
     EXPECT_EQ(messages[at + 1], (PostedMessage{WM_OP_SUCCEEDED, successId}));
 }
 
-TEST_F(WorkerProtocol, StartBindsTheLibraryAndEndUnbindsIt) {
+TEST_F(WorkerProtocolFixture, StartBindsTheLibraryAndEndUnbindsIt) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitForMessages(1));
     EXPECT_EQ(dialog_.Messages(), (Messages{{WM_WORKER_READY, 0}}));
@@ -115,7 +115,7 @@ TEST_F(WorkerProtocol, StartBindsTheLibraryAndEndUnbindsIt) {
 }
 
 // The worker stays alive after a fatal failure, so the window can still be closed.
-TEST_F(WorkerProtocol, MissingLibraryIsFatal) {
+TEST_F(WorkerProtocolFixture, MissingLibraryIsFatal) {
     TempFolder empty;
     Start("controller usb-stor\n", empty.path());
     ASSERT_TRUE(WaitFor(WM_OP_FATAL));
@@ -124,7 +124,7 @@ TEST_F(WorkerProtocol, MissingLibraryIsFatal) {
               (Messages{{WM_OP_FATAL, ids::kLoadKxLibFail}, {WM_WORKER_EXITED, 0}}));
 }
 
-TEST_F(WorkerProtocol, MissingEntryPointIsFatal) {
+TEST_F(WorkerProtocolFixture, MissingEntryPointIsFatal) {
     Start("controller usb-stor\n", fs::path(PARTIAL_LIBRARY_DIR));
     ASSERT_TRUE(WaitFor(WM_OP_FATAL));
     Quit();
@@ -132,7 +132,7 @@ TEST_F(WorkerProtocol, MissingEntryPointIsFatal) {
               (Messages{{WM_OP_FATAL, ids::kLoadKxFunFail}, {WM_WORKER_EXITED, 0}}));
 }
 
-TEST_F(WorkerProtocol, ReadReportsThenShowsTheImage) {
+TEST_F(WorkerProtocolFixture, ReadReportsThenShowsTheImage) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     const Messages read = Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
@@ -143,7 +143,7 @@ TEST_F(WorkerProtocol, ReadReportsThenShowsTheImage) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, FailedReadLeavesNoHalfReadImage) {
+TEST_F(WorkerProtocolFixture, FailedReadLeavesNoHalfReadImage) {
     // The first read works; later block reads fail, so the second read fails half-way.
     Start("controller usb-stor\nfault VSReadFlash2 from=20\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
@@ -161,7 +161,7 @@ TEST_F(WorkerProtocol, FailedReadLeavesNoHalfReadImage) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, ReadOfTwoControllersFailsWithoutAnImage) {
+TEST_F(WorkerProtocolFixture, ReadOfTwoControllersFailsWithoutAnImage) {
     Start("controller usb-stor\ncontroller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     EXPECT_EQ(Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED),
@@ -169,7 +169,7 @@ TEST_F(WorkerProtocol, ReadOfTwoControllersFailsWithoutAnImage) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, EraseAlwaysPreparesTheImageAgain) {
+TEST_F(WorkerProtocolFixture, EraseAlwaysPreparesTheImageAgain) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
@@ -180,7 +180,7 @@ TEST_F(WorkerProtocol, EraseAlwaysPreparesTheImageAgain) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, UpdateKeepsTheImageWrittenAndDownloadLetsItGo) {
+TEST_F(WorkerProtocolFixture, UpdateKeepsTheImageWrittenAndDownloadLetsItGo) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
@@ -204,7 +204,7 @@ TEST_F(WorkerProtocol, UpdateKeepsTheImageWrittenAndDownloadLetsItGo) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, FailedUpdateLetsTheImageGo) {
+TEST_F(WorkerProtocolFixture, FailedUpdateLetsTheImageGo) {
     Start(
         "controller usb-stor\nfault VSWriteFlash2 always\nfault VSWriteFlash always\n"
         "fault VSDmWriteFlashWithRetry always\n");
@@ -219,7 +219,7 @@ TEST_F(WorkerProtocol, FailedUpdateLetsTheImageGo) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, RefusedFileLeavesNothingArmedAndSaysWhy) {
+TEST_F(WorkerProtocolFixture, RefusedFileLeavesNothingArmedAndSaysWhy) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
@@ -252,7 +252,7 @@ TEST_F(WorkerProtocol, RefusedFileLeavesNothingArmedAndSaysWhy) {
     Quit();
 }
 
-TEST_F(WorkerProtocol, RequestsAfterAFatalStartAreDropped) {
+TEST_F(WorkerProtocolFixture, RequestsAfterAFatalStartAreDropped) {
     TempFolder empty;
     Start("controller usb-stor\n", empty.path());
     ASSERT_TRUE(WaitFor(WM_OP_FATAL));
@@ -263,7 +263,7 @@ TEST_F(WorkerProtocol, RequestsAfterAFatalStartAreDropped) {
               (Messages{{WM_OP_FATAL, ids::kLoadKxLibFail}, {WM_WORKER_EXITED, 0}}));
 }
 
-TEST_F(WorkerProtocol, RequestsRunInOrderAndQuitWaitsBehindThem) {
+TEST_F(WorkerProtocolFixture, RequestsRunInOrderAndQuitWaitsBehindThem) {
     // Slow block reads: the quit request arrives while the first read runs.
     Start("controller usb-stor\nlatency VSReadFlash2 ms=5\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
@@ -284,7 +284,7 @@ TEST_F(WorkerProtocol, RequestsRunInOrderAndQuitWaitsBehindThem) {
                                               WM_DEVICE_IMAGE_CHANGED, WM_WORKER_EXITED}));
 }
 
-TEST_F(WorkerProtocol, StopFlagEndsARunningReadEarly) {
+TEST_F(WorkerProtocolFixture, StopFlagEndsARunningReadEarly) {
     Start("controller usb-stor\nlatency VSReadFlash2 ms=5\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     // Ready, then 10, 20 and two blocks: the operator closes the window.

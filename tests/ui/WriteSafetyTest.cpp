@@ -41,7 +41,7 @@ Bytes ReadBytes(const fs::path& path) {
     return text ? Bytes(text->begin(), text->end()) : Bytes{};
 }
 
-class WriteSafetyTest : public ModelBench {
+class WriteSafetyFixture : public ModelBenchFixture {
   protected:
     // Opens the FLASH/USB window and reads. The controller then holds the simulator's content
     // with 0x33 from 0x8000 to 0xEFFF, and "image.bin" the same content with 0x5A there: any mix
@@ -116,7 +116,7 @@ bool Contains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
 }
 
-class EveryWrite : public WriteSafetyTest, public ::testing::WithParamInterface<int> {};
+class EveryWrite : public WriteSafetyFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryWrite, KeepsWhatTheControllerHeldBefore) {
     const int button = GetParam();
@@ -185,7 +185,7 @@ void PrintTo(const FaultRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class FailedWrite : public WriteSafetyTest, public ::testing::WithParamInterface<FaultRow> {};
+class FailedWrite : public WriteSafetyFixture, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(FailedWrite, TellsWhatTheControllerHolds) {
     const FaultRow& row = GetParam();
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedWrite, ::testing::ValuesIn(kFaultRows),
                              return name;
                          });
 
-TEST_F(WriteSafetyTest, AStoppedDownloadIsReadBackAndNamesTheBackup) {
+TEST_F(WriteSafetyFixture, AStoppedDownloadIsReadBackAndNamesTheBackup) {
     Open("latency VSWriteFlash2 ms=20\n");
     ChooseImage();
     Click(kDownload);
@@ -234,7 +234,7 @@ TEST_F(WriteSafetyTest, AStoppedDownloadIsReadBackAndNamesTheBackup) {
     CloseAndWait();
 }
 
-TEST_F(WriteSafetyTest, RestoringTheBackupAfterAnEraseBringsTheContentBack) {
+TEST_F(WriteSafetyFixture, RestoringTheBackupAfterAnEraseBringsTheContentBack) {
     Open();
     RunUntilResult(kErase);
     ASSERT_EQ(sim_->Memory(0, "flash"), Bytes(kFlashSize, 0xFF));
@@ -259,7 +259,7 @@ TEST_F(WriteSafetyTest, RestoringTheBackupAfterAnEraseBringsTheContentBack) {
     CloseAndWait();
 }
 
-TEST_F(WriteSafetyTest, WithoutABackupTheOperatorDecides) {
+TEST_F(WriteSafetyFixture, WithoutABackupTheOperatorDecides) {
     // Every flash read fails: there is nothing to back up.
     Open("fault VSReadFlash2\n");
     // Yes to the erase, No to going on without a backup.
@@ -289,7 +289,7 @@ TEST_F(WriteSafetyTest, WithoutABackupTheOperatorDecides) {
     CloseAndWait();
 }
 
-TEST_F(WriteSafetyTest, DisabledBackupsCostNoRead) {
+TEST_F(WriteSafetyFixture, DisabledBackupsCostNoRead) {
     Open("", /*backups=*/false);
     sim_->ClearJournal();
     RunUntilResult(kErase);

@@ -41,7 +41,7 @@ int MarkedPixels(const wxImage& picture) {
     return count;
 }
 
-class CompareWindowTest : public WindowBench {
+class CompareWindowFixture : public WindowBenchFixture {
   protected:
     // The operator window after a Read, with the detail dialog shown beside it.
     void OpenDetailAfterRead() {
@@ -92,7 +92,7 @@ class CompareWindowTest : public WindowBench {
     }
 };
 
-TEST_F(CompareWindowTest, ShowsCountFirstAddressAndMarksAndClosesOnEscape) {
+TEST_F(CompareWindowFixture, ShowsCountFirstAddressAndMarksAndClosesOnEscape) {
     OpenDetailAfterRead();
     const std::vector<uint8_t> image = g_pDevTypeInfo->ImageData;
     const uint8_t at8000 = image[0x8000] ^ 0xA5;
@@ -152,7 +152,7 @@ TEST_F(CompareWindowTest, ShowsCountFirstAddressAndMarksAndClosesOnEscape) {
     CloseAndWait();
 }
 
-TEST_F(CompareWindowTest, AnEqualFileShowsNoMarksAndEnterCloses) {
+TEST_F(CompareWindowFixture, AnEqualFileShowsNoMarksAndEnterCloses) {
     OpenDetailAfterRead();
     CompareWith(FileWith("same.bin", {}));
     EXPECT_EQ(ViewText(kCompareSummary),
@@ -167,7 +167,7 @@ TEST_F(CompareWindowTest, AnEqualFileShowsNoMarksAndEnterCloses) {
     CloseAndWait();
 }
 
-TEST_F(CompareWindowTest, FollowsEditsOfTheDeviceImageAndCloseButton) {
+TEST_F(CompareWindowFixture, FollowsEditsOfTheDeviceImageAndCloseButton) {
     OpenDetailAfterRead();
     CompareWith(FileWith("same.bin", {}));
     ASSERT_EQ(View()->Differences()->GetItemCount(), 0);
@@ -190,7 +190,7 @@ TEST_F(CompareWindowTest, FollowsEditsOfTheDeviceImageAndCloseButton) {
     CloseAndWait();
 }
 
-TEST_F(CompareWindowTest, AMissingFileIsExplainedAndOpensNoView) {
+TEST_F(CompareWindowFixture, AMissingFileIsExplainedAndOpensNoView) {
     OpenDetailAfterRead();
     chosenFile_ = programFolder_.WidePath("missing.bin");
     const size_t boxes = boxes_.size();

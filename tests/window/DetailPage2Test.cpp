@@ -43,7 +43,7 @@ const char* const kDefinitions =
     "[KelvarFF_USB_11]\nGroupName=Clock\nPropName=Spread\nPropAddr=20\nPropMask=6\n"
     "PropOption_00=None\nPropOption_01=Low\nPropOption_02=Medium\nPropOption_03=High\n";
 
-class DetailPage2Window : public ::testing::Test {
+class DetailPage2WindowFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         if (g_nStorageKind != kFlash || g_nBusType != kUsb) {
@@ -96,7 +96,7 @@ class DetailPage2Window : public ::testing::Test {
     std::vector<PostedMessage> posted_;
 };
 
-TEST_F(DetailPage2Window, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
+TEST_F(DetailPage2WindowFixture, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
     Open();
     wxPropertyGrid* grid = page_->Grid();
     ASSERT_EQ(grid->GetId(), CDetailPage_2::kGridId);
@@ -138,7 +138,7 @@ TEST_F(DetailPage2Window, GroupsAndChoiceOnlyRowsComeFromTheDefinitions) {
     EXPECT_EQ(Row("Card clock")->GetHelpString(), "Clock of the card bus");
 }
 
-TEST_F(DetailPage2Window, ClickedRowShowsItsNameAndDescriptionUnderTheGrid) {
+TEST_F(DetailPage2WindowFixture, ClickedRowShowsItsNameAndDescriptionUnderTheGrid) {
     Open();
     wxWindow* title = page_->FindWindow(CDetailPage_2::kHelpTitleId);
     wxWindow* help = page_->FindWindow(CDetailPage_2::kHelpId);
@@ -161,7 +161,7 @@ TEST_F(DetailPage2Window, ClickedRowShowsItsNameAndDescriptionUnderTheGrid) {
     }
 }
 
-TEST_F(DetailPage2Window, RowsShowTheImageAndAChoiceLandsInIt) {
+TEST_F(DetailPage2WindowFixture, RowsShowTheImageAndAChoiceLandsInIt) {
     bench_.Image()[kAt - 1] = 48;
     bench_.Image()[kAt + 20] = 0x04;
     Open();
@@ -189,7 +189,7 @@ TEST_F(DetailPage2Window, RowsShowTheImageAndAChoiceLandsInIt) {
     EXPECT_EQ(posted_, (std::vector<PostedMessage>{{WM_HEX_REFRESH, 1}, {WM_HEX_SCROLL_TO, 20}}));
 }
 
-TEST_F(DetailPage2Window, PageFollowsANewImageAndTheBusyStates) {
+TEST_F(DetailPage2WindowFixture, PageFollowsANewImageAndTheBusyStates) {
     Open();
     // The clock byte holds the marker 0x5A (90), which no option names: the row keeps its
     // first text, the last option.
@@ -217,7 +217,7 @@ TEST_F(DetailPage2Window, PageFollowsANewImageAndTheBusyStates) {
     EXPECT_FALSE(page_->IsEnabled());
 }
 
-TEST_F(DetailPage2Window, ValueWithoutATextShowsNoValue) {
+TEST_F(DetailPage2WindowFixture, ValueWithoutATextShowsNoValue) {
     bench_.Configure(
         "[KelvarFF_USB_20]\nGroupName=Power\nPropName=Idle\nPropAddr=21\nPropMask=3\n"
         "PropOption_00=Never\nPropOption_01=Soon\n"
@@ -230,14 +230,14 @@ TEST_F(DetailPage2Window, ValueWithoutATextShowsNoValue) {
     EXPECT_EQ(Shown("Empty"), "");
 }
 
-TEST_F(DetailPage2Window, NoDefinitionsGiveAnEmptyGrid) {
+TEST_F(DetailPage2WindowFixture, NoDefinitionsGiveAnEmptyGrid) {
     g_pIniFile = std::make_unique<CIniFile>(L"");
     Open();
     EXPECT_TRUE(page_->Grid()->GetIterator(wxPG_ITERATE_ALL).AtEnd());
     EXPECT_TRUE(page_->IsEnabled());
 }
 
-TEST_F(DetailPage2Window, TracesItsScopesInTheUserInterfaceCategory) {
+TEST_F(DetailPage2WindowFixture, TracesItsScopesInTheUserInterfaceCategory) {
     TempFolder folder;
     ScopedTraceLog log(folder, kTraceUi);
     g_pIniFile->LoadFromText(kDefinitions);

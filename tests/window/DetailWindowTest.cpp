@@ -33,7 +33,6 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
 
 std::wstring Offset(uint32_t offset) {
@@ -57,7 +56,7 @@ wxRect DifferingArea(const wxImage& a, const wxImage& b) {
     return area;
 }
 
-class DetailWindowTest : public WindowBench {
+class DetailWindowFixture : public WindowBenchFixture {
   protected:
     // The operator window of a target after a Read, with the detail dialog shown.
     void OpenAfterRead(uint32_t targetCode, const BuildTargetInfo& target,
@@ -130,7 +129,7 @@ class DetailWindowTest : public WindowBench {
     }
 };
 
-TEST_F(DetailWindowTest, OpensBesideTheMainWindowAfterARead) {
+TEST_F(DetailWindowFixture, OpensBesideTheMainWindowAfterARead) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     CDetailDlg* detail = Detail();
     EXPECT_EQ(detail->GetId(), kDetailTemplate);
@@ -195,7 +194,7 @@ TEST_F(DetailWindowTest, OpensBesideTheMainWindowAfterARead) {
     CloseAndWait();
 }
 
-TEST_F(DetailWindowTest, ChangingMaxLunWritesTheRecordAndTheListingFollows) {
+TEST_F(DetailWindowFixture, ChangingMaxLunWritesTheRecordAndTheListingFollows) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     const uint32_t record = *g_pDevTypeInfo->ImageRecord;
     const uint8_t length = g_pDevTypeInfo->GetConfigLength(Image());
@@ -234,7 +233,7 @@ TEST_F(DetailWindowTest, ChangingMaxLunWritesTheRecordAndTheListingFollows) {
 
 // Rows that are shown or hidden leave nothing of the old layout on the page: after each change
 // of MAX LUN the page shows what it shows when painted anew.
-TEST_F(DetailWindowTest, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
+TEST_F(DetailWindowFixture, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     CDetailPage_1* page = Detail()->Page1();
     // A focused edit's caret blinks between two pictures: the focus stays on the combo box.
@@ -260,7 +259,7 @@ TEST_F(DetailWindowTest, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
     CloseAndWait();
 }
 
-TEST_F(DetailWindowTest, TypingAnInquiryStringWritesItAndRefreshesTheListing) {
+TEST_F(DetailWindowFixture, TypingAnInquiryStringWritesItAndRefreshesTheListing) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     const uint32_t record = *g_pDevTypeInfo->ImageRecord;
     auto* vendor = dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryVendor));
@@ -274,7 +273,7 @@ TEST_F(DetailWindowTest, TypingAnInquiryStringWritesItAndRefreshesTheListing) {
     CloseAndWait();
 }
 
-TEST_F(DetailWindowTest, EnterEscapeAndTheCloseBoxHideItThroughTheMainWindow) {
+TEST_F(DetailWindowFixture, EnterEscapeAndTheCloseBoxHideItThroughTheMainWindow) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     auto* toggle = dynamic_cast<CxSkinButton*>(Control(kDetail));
     const auto closeBox = [&] {
@@ -299,7 +298,7 @@ TEST_F(DetailWindowTest, EnterEscapeAndTheCloseBoxHideItThroughTheMainWindow) {
     CloseAndWait();
 }
 
-TEST_F(DetailWindowTest, SaveWritesTheImageAndALoadedFileWithoutRecordDisablesThePages) {
+TEST_F(DetailWindowFixture, SaveWritesTheImageAndALoadedFileWithoutRecordDisablesThePages) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     chosenFile_ = programFolder_.WidePath("saved.bin");
     DetailClick(kSaveImage);
@@ -319,7 +318,7 @@ TEST_F(DetailWindowTest, SaveWritesTheImageAndALoadedFileWithoutRecordDisablesTh
     CloseAndWait();
 }
 
-TEST_F(DetailWindowTest, EepromFileOfAnotherSizeIsRefusedAndUpdateWritesTheImageAsItWas) {
+TEST_F(DetailWindowFixture, EepromFileOfAnotherSizeIsRefusedAndUpdateWritesTheImageAsItWas) {
     OpenAfterRead(kTargetEepromUsb, kEepromUsb);
     const std::vector<uint8_t> before = Image();
     ASSERT_EQ(before.size(), 128u);
@@ -344,7 +343,7 @@ TEST_F(DetailWindowTest, EepromFileOfAnotherSizeIsRefusedAndUpdateWritesTheImage
     CloseAndWait();
 }
 
-TEST_F(DetailWindowTest, EfuseFileOfAnotherSizeIsRefused) {
+TEST_F(DetailWindowFixture, EfuseFileOfAnotherSizeIsRefused) {
     OpenAfterRead(kTargetEfuseUsb, kEfuseUsb, "controller usb-stor efuse=16\n");
     EXPECT_EQ(Detail()->Page1(), nullptr) << "no LUN page on EFUSE";
     ASSERT_EQ(Detail()->Sheet()->GetPageCount(), 1u);

@@ -29,24 +29,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
-
-class FileSideWindowTest : public WindowBench {
+class FileSideWindowFixture : public WindowBenchFixture {
   protected:
     void SetUp() override {
-        WindowBench::SetUp();
+        WindowBenchFixture::SetUp();
         if (g_nStorageKind != kFlash || g_nBusType != kUsb) {
             GTEST_SKIP() << "written for FLASH on USB";
         }
     }
-    void TearDown() override {
-        WindowBench::TearDown();
-        g_pIniFile.reset();
-    }
     // Opens the window and reads the controller, whose flash the download files are made of.
     void Open() {
-        StartBench(kOneController, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
+        WindowBenchFixture::Open();
         RunToEnd(kRead);
         flash_ = sim_->Memory(0, "flash");
         ASSERT_FALSE(flash_.empty());
@@ -77,7 +70,7 @@ class FileSideWindowTest : public WindowBench {
     std::vector<uint8_t> flash_;
 };
 
-TEST_F(FileSideWindowTest, ChangedFileIsAskedAboutAndAnsweredWithTheBoxsKeys) {
+TEST_F(FileSideWindowFixture, ChangedFileIsAskedAboutAndAnsweredWithTheBoxsKeys) {
     Open();
     const std::string loaded = ImageWithPid(0x0D01);
     const fs::path file = programFolder_.Write("unit.bin", loaded);
@@ -120,7 +113,7 @@ TEST_F(FileSideWindowTest, ChangedFileIsAskedAboutAndAnsweredWithTheBoxsKeys) {
     CloseAndWait();
 }
 
-TEST_F(FileSideWindowTest, RecentFilesAreChosenWithThePointerAndWithTheKeyboard) {
+TEST_F(FileSideWindowFixture, RecentFilesAreChosenWithThePointerAndWithTheKeyboard) {
     g_pIniFile = std::make_unique<CIniFile>(L"");
     Open();
     EXPECT_FALSE(Control(kRecentFiles)->IsEnabled()) << "nothing loaded yet";

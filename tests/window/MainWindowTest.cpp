@@ -24,7 +24,6 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Slow enough that a pointer's click lands while the read still runs.
 constexpr const char* kSlowController = "controller usb-stor\nlatency VSReadFlash2 ms=40\n";
 
@@ -41,12 +40,8 @@ std::vector<int> OperatorControls() {
     return ids;
 }
 
-class MainWindowTest : public WindowBench {
+class MainWindowFixture : public WindowBenchFixture {
   protected:
-    void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
-    }
     // Clicks and runs the window until the result box was shown and the window is idle again.
     void RunUntilResult(int button) {
         const size_t boxes = boxes_.size();
@@ -69,7 +64,7 @@ class MainWindowTest : public WindowBench {
 
 // ---- The controls and their layout ----------------------------------------------------------
 
-TEST_F(MainWindowTest, HasEveryControlOfItsTemplate) {
+TEST_F(MainWindowFixture, HasEveryControlOfItsTemplate) {
     Open();
     EXPECT_EQ(dialog_->GetId(), kMainTemplate);
     EXPECT_EQ(dialog_->GetTitle(), L"KelvarFF 2.04 (Vostrel USB Card Reader)");
@@ -120,7 +115,8 @@ void PrintTo(const TargetWindow& c, std::ostream* out) {
     *out << c.name;
 }
 
-class TargetLayoutTest : public WindowBench, public ::testing::WithParamInterface<TargetWindow> {};
+class TargetLayoutTest : public WindowBenchFixture,
+                         public ::testing::WithParamInterface<TargetWindow> {};
 
 TEST_P(TargetLayoutTest, ShowsTheControlsOfItsTarget) {
     const TargetWindow& c = GetParam();
@@ -150,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- States ---------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, StartsIdleWithReadOnlyNullFields) {
+TEST_F(MainWindowFixture, StartsIdleWithReadOnlyNullFields) {
     Open();
     for (int id : OperatorControls()) {
         if (wxTextCtrl* edit = Edit(id); edit != nullptr && id != kDownloadPath) {
@@ -166,7 +162,7 @@ TEST_F(MainWindowTest, StartsIdleWithReadOnlyNullFields) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, DuringAReadOnlyCancelCanBePressed) {
+TEST_F(MainWindowFixture, DuringAReadOnlyCancelCanBePressed) {
     Open(kSlowController);
     Click(kRead);
     EXPECT_EQ(EnabledControls(), std::set<int>{kUpdate});
@@ -183,7 +179,7 @@ TEST_F(MainWindowTest, DuringAReadOnlyCancelCanBePressed) {
 
 // ---- The operations end to end --------------------------------------------------------------
 
-TEST_F(MainWindowTest, ReadFillsTheDeviceFields) {
+TEST_F(MainWindowFixture, ReadFillsTheDeviceFields) {
     Open();
     RunUntilResult(kRead);
     ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) != L"NULL"; }));
@@ -200,7 +196,7 @@ TEST_F(MainWindowTest, ReadFillsTheDeviceFields) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, FailedReadShowsTheBoxThenNullFields) {
+TEST_F(MainWindowFixture, FailedReadShowsTheBoxThenNullFields) {
     Open("controller usb-stor\ncontroller usb-stor\n");
     RunUntilResult(kRead);
     EXPECT_EQ(boxes_.back().text, L"Detected more than one device!");
@@ -211,7 +207,7 @@ TEST_F(MainWindowTest, FailedReadShowsTheBoxThenNullFields) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, TypedIdentifiersAndStringsGoIntoTheImage) {
+TEST_F(MainWindowFixture, TypedIdentifiersAndStringsGoIntoTheImage) {
     Open();
     RunUntilResult(kRead);
     // The operator's typing, as the toolkit delivers it.
@@ -227,7 +223,7 @@ TEST_F(MainWindowTest, TypedIdentifiersAndStringsGoIntoTheImage) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, IdentifierFieldsTakeOnlyHexDigitsFromTheKeyboard) {
+TEST_F(MainWindowFixture, IdentifierFieldsTakeOnlyHexDigitsFromTheKeyboard) {
     Open();
     RunUntilResult(kRead);
     wxTextCtrl* vid = Edit(kDeviceVid);
@@ -240,7 +236,7 @@ TEST_F(MainWindowTest, IdentifierFieldsTakeOnlyHexDigitsFromTheKeyboard) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, StringFieldStopsTakingCharactersWhenTheRecordIsFull) {
+TEST_F(MainWindowFixture, StringFieldStopsTakingCharactersWhenTheRecordIsFull) {
     Open();
     RunUntilResult(kRead);
     const size_t boxes = boxes_.size();
@@ -257,7 +253,7 @@ TEST_F(MainWindowTest, StringFieldStopsTakingCharactersWhenTheRecordIsFull) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, FileStringsThatDoNotFitAreNotDownloaded) {
+TEST_F(MainWindowFixture, FileStringsThatDoNotFitAreNotDownloaded) {
     Open();
     RunUntilResult(kRead);
     const std::vector<uint8_t>& image = g_pDevTypeInfo->ImageData;
@@ -275,7 +271,7 @@ TEST_F(MainWindowTest, FileStringsThatDoNotFitAreNotDownloaded) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowTest, RememberedMissingFileShowsTheBoxAndKeepsNullFields) {
+TEST_F(MainWindowFixture, RememberedMissingFileShowsTheBoxAndKeepsNullFields) {
     // An absolute path on this host (Windows reads one without a drive as relative).
 #ifdef _WIN32
     const std::string missing = "C:\\nowhere\\gone.bin";
@@ -301,7 +297,7 @@ TEST_F(MainWindowTest, RememberedMissingFileShowsTheBoxAndKeepsNullFields) {
     g_pIniFile.reset();
 }
 
-TEST_F(MainWindowTest, WithoutTheLibraryEverythingIsDisabledAndClosingWorks) {
+TEST_F(MainWindowFixture, WithoutTheLibraryEverythingIsDisabledAndClosingWorks) {
     StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     OpenWindow(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return !Control(kRead)->IsEnabled(); }));
@@ -314,7 +310,7 @@ TEST_F(MainWindowTest, WithoutTheLibraryEverythingIsDisabledAndClosingWorks) {
     EXPECT_EQ(g_dwErrorCode, 0u);
 }
 
-TEST_F(MainWindowTest, ClosingDuringALongReadWaitsForTheWorker) {
+TEST_F(MainWindowFixture, ClosingDuringALongReadWaitsForTheWorker) {
     Open(kSlowController);
     Click(kRead);
     ASSERT_TRUE(
@@ -329,7 +325,7 @@ TEST_F(MainWindowTest, ClosingDuringALongReadWaitsForTheWorker) {
     EXPECT_LT(sim_->Journal("VSReadFlash2").size(), 16u) << "the read stopped early";
 }
 
-TEST_F(MainWindowTest, EscapeClosesLikeTheCloseBox) {
+TEST_F(MainWindowFixture, EscapeClosesLikeTheCloseBox) {
     Open();
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
@@ -339,7 +335,7 @@ TEST_F(MainWindowTest, EscapeClosesLikeTheCloseBox) {
 
 // ---- EFUSE ----------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, FuseBurnAnsweredNoBurnsNothing) {
+TEST_F(MainWindowFixture, FuseBurnAnsweredNoBurnsNothing) {
     StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
     OpenWindow(kEfuseUsb);
     RunUntilResult(kRead);

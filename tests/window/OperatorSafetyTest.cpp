@@ -29,16 +29,11 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // Every library call slow enough that an operator can act while an operation runs.
 constexpr const char* kSlowController = "controller usb-stor\nlatency * ms=12\n";
 
-class OperatorSafetyTest : public WindowBench {
+class OperatorSafetyFixture : public WindowBenchFixture {
   protected:
-    void Open(std::string_view scenario = kOneController) {
-        StartBench(scenario, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
-    }
     // A download file holding the simulated controller's flash, as read, with another PID.
     std::wstring DownloadFile(const char* name, uint16_t pid) {
         std::vector<uint8_t> image = sim_->Memory(0, "flash");
@@ -67,7 +62,7 @@ class OperatorSafetyTest : public WindowBench {
     const ShownBox& LastBox() const { return boxes_.back(); }
 };
 
-TEST_F(OperatorSafetyTest, EnterInAFieldStartsNothingAndDownloadStaysOnTheKeyboard) {
+TEST_F(OperatorSafetyFixture, EnterInAFieldStartsNothingAndDownloadStaysOnTheKeyboard) {
     Open();
     RunToEnd(kRead);
     ChooseDownloadFile(DownloadFile("next.bin", 0x0D00));
@@ -98,7 +93,7 @@ TEST_F(OperatorSafetyTest, EnterInAFieldStartsNothingAndDownloadStaysOnTheKeyboa
     CloseAndWait();
 }
 
-TEST_F(OperatorSafetyTest, AfterADownloadTheOldImageIsNeitherShownNorWritten) {
+TEST_F(OperatorSafetyFixture, AfterADownloadTheOldImageIsNeitherShownNorWritten) {
     Open();
     RunToEnd(kRead);
     ASSERT_EQ(Text(kDeviceSerial), L"VR2024000001");
@@ -119,7 +114,7 @@ TEST_F(OperatorSafetyTest, AfterADownloadTheOldImageIsNeitherShownNorWritten) {
     CloseAndWait();
 }
 
-TEST_F(OperatorSafetyTest, RefusedFileDisarmsDownloadAndSaysWhy) {
+TEST_F(OperatorSafetyFixture, RefusedFileDisarmsDownloadAndSaysWhy) {
     Open();
     RunToEnd(kRead);
     ChooseDownloadFile(DownloadFile("good.bin", 0x0D00));
@@ -136,7 +131,7 @@ TEST_F(OperatorSafetyTest, RefusedFileDisarmsDownloadAndSaysWhy) {
     CloseAndWait();
 }
 
-TEST_F(OperatorSafetyTest, SlowIncompleteLibraryTakesNoEarlyClickAndEndsCleanly) {
+TEST_F(OperatorSafetyFixture, SlowIncompleteLibraryTakesNoEarlyClickAndEndsCleanly) {
     StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     std::filesystem::copy_file(std::filesystem::path(SLOW_PARTIAL_LIBRARY),
                                programFolder_.path() / SimFixture::LibraryFileName());
@@ -159,7 +154,7 @@ TEST_F(OperatorSafetyTest, SlowIncompleteLibraryTakesNoEarlyClickAndEndsCleanly)
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); })) << "Escape did not close it";
 }
 
-TEST_F(OperatorSafetyTest, CancelIsAStopAndSaysWhatTheControllerMayHold) {
+TEST_F(OperatorSafetyFixture, CancelIsAStopAndSaysWhatTheControllerMayHold) {
     Open(kSlowController);
     RunToEnd(kRead);
     g_pDevTypeInfo->SetVid(g_pDevTypeInfo->ImageData, 0x1234);
@@ -184,7 +179,7 @@ TEST_F(OperatorSafetyTest, CancelIsAStopAndSaysWhatTheControllerMayHold) {
     CloseAndWait();
 }
 
-TEST_F(OperatorSafetyTest, ClosingDuringAnUpdateWaitsAndLeavesNoBox) {
+TEST_F(OperatorSafetyFixture, ClosingDuringAnUpdateWaitsAndLeavesNoBox) {
     Open(kSlowController);
     RunToEnd(kRead);
     Click(kUpdate);
@@ -201,7 +196,7 @@ TEST_F(OperatorSafetyTest, ClosingDuringAnUpdateWaitsAndLeavesNoBox) {
     EXPECT_EQ(boxes_.size(), boxes) << "no box for a window that is going";
 }
 
-TEST_F(OperatorSafetyTest, EraseAsksFirstAndNoKeepsTheController) {
+TEST_F(OperatorSafetyFixture, EraseAsksFirstAndNoKeepsTheController) {
     Open();
     RunToEnd(kRead);
     sim_->ClearJournal();
@@ -217,7 +212,7 @@ TEST_F(OperatorSafetyTest, EraseAsksFirstAndNoKeepsTheController) {
     CloseAndWait();
 }
 
-TEST_F(OperatorSafetyTest, ImageNotReadIsLabelledAndItsUpdateAsksFirst) {
+TEST_F(OperatorSafetyFixture, ImageNotReadIsLabelledAndItsUpdateAsksFirst) {
     Open();
     RunToEnd(kRead);
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
@@ -259,7 +254,7 @@ TEST_F(OperatorSafetyTest, ImageNotReadIsLabelledAndItsUpdateAsksFirst) {
 // The whole way of a bench engineer whose Update is cut off half-way: the box says what the flash
 // now holds and names the backup, and the context menu's Restore Backup... with a Download brings
 // the flash back as it was.
-TEST_F(OperatorSafetyTest, AnUpdateCutOffHalfWayIsNamedAndItsBackupRestoresTheFlash) {
+TEST_F(OperatorSafetyFixture, AnUpdateCutOffHalfWayIsNamedAndItsBackupRestoresTheFlash) {
     Open("controller usb-stor\nfault VSWriteFlash2 address=0x8000\n");
     RunToEnd(kRead);
     const std::vector<uint8_t> before = sim_->Memory(0, "flash");

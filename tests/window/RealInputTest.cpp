@@ -35,7 +35,6 @@ namespace {
 
 using namespace control;
 
-constexpr const char* kOneController = "controller usb-stor\n";
 // One advanced property: a plain two-bit field of record byte 20.
 constexpr const char* kDefinitions =
     "[KelvarFF_USB_11]\nGroupName=Clock\nPropName=Spread\nPropDesp=Spreads the card clock\n"
@@ -44,23 +43,18 @@ constexpr const char* kDefinitions =
 constexpr uint32_t kSpreadOffset = 20;
 constexpr uint8_t kSpreadMask = 6;
 
-class RealInputTest : public WindowBench {
+class RealInputFixture : public WindowBenchFixture {
   protected:
     void SetUp() override {
-        WindowBench::SetUp();
+        WindowBenchFixture::SetUp();
         if (g_nStorageKind != kFlash || g_nBusType != kUsb) {
             GTEST_SKIP() << "written for FLASH on USB";
         }
         g_pIniFile = std::make_unique<CIniFile>(L"");
         ASSERT_TRUE(g_pIniFile->LoadFromText(kDefinitions));
     }
-    void TearDown() override {
-        WindowBench::TearDown();
-        g_pIniFile.reset();
-    }
     void Open() {
-        StartBench(kOneController, kTargetFlashUsb);
-        OpenWindow(kFlashUsb);
+        WindowBenchFixture::Open();
         ASSERT_NE(Detail(), nullptr);
     }
     void ShowDetail() {
@@ -121,7 +115,7 @@ std::set<uint32_t> StringArea(uint8_t length) {
     return Range(9, length - 28u);
 }
 
-TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
+TEST_F(RealInputFixture, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
     Open();
     RunToEnd(kRead);
     EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
@@ -171,7 +165,7 @@ TEST_F(RealInputTest, WalkThroughBothWindowsEndsWithTheEditsOnTheController) {
 
 // Every edit, combo and check box of both windows, each given real input once: it changes the
 // record bytes it owns and no others, and the listing follows.
-TEST_F(RealInputTest, EachControlWritesOnlyTheBytesItOwns) {
+TEST_F(RealInputFixture, EachControlWritesOnlyTheBytesItOwns) {
     Open();
     RunToEnd(kRead);
     const uint8_t length = g_pDevTypeInfo->GetConfigLength(Image());
@@ -259,7 +253,7 @@ TEST_F(RealInputTest, EachControlWritesOnlyTheBytesItOwns) {
     CloseAndWait();
 }
 
-TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
+TEST_F(RealInputFixture, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
     // A whole flash image, read by an earlier run of the window.
     Open();
     RunToEnd(kRead);
@@ -281,7 +275,7 @@ TEST_F(RealInputTest, LoadWorksBeforeTheFirstReadWhileSaveWaitsForAnImage) {
     CloseAndWait();
 }
 
-TEST_F(RealInputTest, DetailDialogGrowsAndItsHexViewWithIt) {
+TEST_F(RealInputFixture, DetailDialogGrowsAndItsHexViewWithIt) {
     Open();
     RunToEnd(kRead);
     ShowDetail();

@@ -1,6 +1,6 @@
 // The program's Yes/No questions as the operator meets them: the toolkit's own message box on
 // the display, answered with real keys. Every other box is recorded and answered OK by the
-// test, as WindowBench answers them.
+// test, as WindowBenchFixture answers them.
 #pragma once
 
 #include <wx/timer.h>

@@ -45,7 +45,7 @@ wxBitmap Solid(const wxColour& colour) {
 }
 
 // A plain dialog holding skinned buttons, shown at the screen's corner.
-class SkinBench : public ::testing::Test {
+class SkinBenchFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         dialog_ = new wxDialog(nullptr, wxID_ANY, "Skins", wxPoint(0, 0));
@@ -97,7 +97,7 @@ class SkinBench : public ::testing::Test {
     wxBoxSizer* sizer_ = nullptr;
 };
 
-TEST_F(SkinBench, StaysTheToolkitsButtonNamedByItsCaption) {
+TEST_F(SkinBenchFixture, StaysTheToolkitsButtonNamedByItsCaption) {
     CxSkinButton* button = Add(">", SkinKind::Check);
     Show();
     EXPECT_NE(dynamic_cast<wxButton*>(button), nullptr);
@@ -105,7 +105,7 @@ TEST_F(SkinBench, StaysTheToolkitsButtonNamedByItsCaption) {
     EXPECT_TRUE(button->AcceptsFocus());
 }
 
-TEST_F(SkinBench, CheckButtonTogglesAtEachClick) {
+TEST_F(SkinBenchFixture, CheckButtonTogglesAtEachClick) {
     CxSkinButton* check = Add(">", SkinKind::Check);
     CxSkinButton* push = Add("Push", SkinKind::Push);
     Show();
@@ -118,7 +118,7 @@ TEST_F(SkinBench, CheckButtonTogglesAtEachClick) {
     EXPECT_FALSE(push->GetCheck()) << "a push button never keeps the checked look";
 }
 
-TEST_F(SkinBench, MouseReleasedOutsideLeavesTheCheckAlone) {
+TEST_F(SkinBenchFixture, MouseReleasedOutsideLeavesTheCheckAlone) {
     CxSkinButton* check = Add(">", SkinKind::Check);
     Show();
     wxUIActionSimulator mouse;
@@ -142,7 +142,7 @@ TEST_F(SkinBench, MouseReleasedOutsideLeavesTheCheckAlone) {
     EXPECT_FALSE(check->IsHovering());
 }
 
-TEST_F(SkinBench, CheckedRadioClearsTheOthersOfItsGroupOnly) {
+TEST_F(SkinBenchFixture, CheckedRadioClearsTheOthersOfItsGroupOnly) {
     CxSkinButton* a = Add("A", SkinKind::Radio, /*startsGroup=*/true);
     CxSkinButton* b = Add("B", SkinKind::Radio);
     CxSkinButton* c = Add("C", SkinKind::Radio);
@@ -165,7 +165,7 @@ TEST_F(SkinBench, CheckedRadioClearsTheOthersOfItsGroupOnly) {
     EXPECT_TRUE(c->GetCheck()) << "a radio button stays checked when clicked again";
 }
 
-TEST_F(SkinBench, PaintsItsOwnSkinForEachState) {
+TEST_F(SkinBenchFixture, PaintsItsOwnSkinForEachState) {
     CxSkinButton* button = Add("", SkinKind::Check);
     Show();
     const wxColour red(200, 0, 0), blue(0, 0, 200), green(0, 160, 0);
@@ -209,7 +209,7 @@ int GlyphPixels(const wxImage& picture, const wxRect& button) {
 }
 
 // The ">" button as the operator window skins it shows its glyph over the skin in every state.
-TEST_F(SkinBench, CaptionShowsOverTheSkinInEveryState) {
+TEST_F(SkinBenchFixture, CaptionShowsOverTheSkinInEveryState) {
     CxSkinButton* button = Add(">", SkinKind::Check);
     Show();
     const wxBitmap skin = LoadWindowBitmap(control::kSkinBitmap);
@@ -289,9 +289,9 @@ TEST(SkinLook, FollowsTheStateOfTheButton) {
 
 // ---- The main window's ">" and about box -------------------------------------------------
 
-class MainWindowExtras : public WindowBench {};
+class MainWindowExtrasFixture : public WindowBenchFixture {};
 
-TEST_F(MainWindowExtras, DetailButtonIsSkinnedAndFollowsTheDetailState) {
+TEST_F(MainWindowExtrasFixture, DetailButtonIsSkinnedAndFollowsTheDetailState) {
     StartBench("controller usb-stor\n", kTargetFlashUsb);
     OpenWindow(kFlashUsb);
     auto* detail = dynamic_cast<CxSkinButton*>(Control(control::kDetail));
@@ -310,7 +310,7 @@ TEST_F(MainWindowExtras, DetailButtonIsSkinnedAndFollowsTheDetailState) {
     CloseAndWait();
 }
 
-TEST_F(MainWindowExtras, MenuEntryOpensTheAboutBox) {
+TEST_F(MainWindowExtrasFixture, MenuEntryOpensTheAboutBox) {
     StartBench("controller usb-stor\n", kTargetFlashUsb);
     OpenWindow(kFlashUsb);
     class AboutHook final : public wxModalDialogHook {

@@ -33,7 +33,7 @@ constexpr std::string_view kUnitThatFailsToWrite =
     "fault VSWriteFlash always\n"
     "fault VSDmWriteFlashWithRetry always\n";
 
-class StationWindowTest : public WindowBench {
+class StationWindowFixture : public WindowBenchFixture {
   protected:
     // A bench with no controller, a flash image with a record, the production settings, and
     // the main window; PrepareStation opens the station window from it too.
@@ -67,11 +67,6 @@ class StationWindowTest : public WindowBench {
         ASSERT_TRUE(PumpUntil([&] { return dialog_->StationDialog() != nullptr; }));
         station_ = dialog_->StationDialog();
         ASSERT_TRUE(PumpUntil([&] { return Button(control::kStationStart)->IsEnabled(); }));
-    }
-
-    void TearDown() override {
-        WindowBench::TearDown();
-        g_pIniFile.reset();
     }
 
     wxButton* Button(int id) const { return dynamic_cast<wxButton*>(station_->FindWindow(id)); }
@@ -112,7 +107,7 @@ class StationWindowTest : public WindowBench {
     wxWeakRef<CStationDlg> station_;
 };
 
-TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIsLogged) {
+TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIsLogged) {
     PrepareStation();
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
@@ -181,7 +176,7 @@ TEST_F(StationWindowTest, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIs
     EXPECT_TRUE(dialog_->IsShown());
 }
 
-TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
+TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
     PrepareStation();
     sim_->SwapControllers(std::string(kOneUnit) +
                           "latency VSWriteFlash2 ms=100\n"
@@ -198,7 +193,7 @@ TEST_F(StationWindowTest, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
     EXPECT_EQ(records[1].serial, L"VT000100");
 }
 
-TEST_F(StationWindowTest, TheMainWindowsContextMenuOpensTheStationWithTheImageAndTheScheme) {
+TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImageAndTheScheme) {
     ASSERT_NO_FATAL_FAILURE(PrepareBench());
     // The popup menu runs a loop of its own and holds the keyboard: once it is open, the arrow
     // key and Enter choose its first entry.
@@ -240,7 +235,7 @@ TEST_F(StationWindowTest, TheMainWindowsContextMenuOpensTheStationWithTheImageAn
 
 // Escape in the main window closes the program as it always did, also while the station waits
 // for a unit: the station window goes with it and nothing is programmed.
-TEST_F(StationWindowTest, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) {
+TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) {
     ASSERT_NO_FATAL_FAILURE(PrepareStation());
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));

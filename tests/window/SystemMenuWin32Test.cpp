@@ -30,12 +30,12 @@ class ShownDialogs final : public wxModalDialogHook {
     std::vector<int> ids;
 };
 
-class SystemMenuTest : public WindowBench {
+class SystemMenuFixture : public WindowBenchFixture {
   protected:
     HWND Window() const { return static_cast<HWND>(dialog_->GetHWND()); }
 };
 
-TEST_F(SystemMenuTest, EndsWithTheAboutEntryAndTheStationEachAfterASeparator) {
+TEST_F(SystemMenuFixture, EndsWithTheAboutEntryAndTheStationEachAfterASeparator) {
     StartBench("controller usb-stor\n", kTargetFlashUsb);
     OpenWindow(kFlashUsb);
     HMENU menu = GetSystemMenu(Window(), FALSE);
@@ -58,7 +58,7 @@ TEST_F(SystemMenuTest, EndsWithTheAboutEntryAndTheStationEachAfterASeparator) {
     CloseAndWait();
 }
 
-TEST_F(SystemMenuTest, AboutCommandOpensTheAboutBoxAndOthersKeepTheirDefault) {
+TEST_F(SystemMenuFixture, AboutCommandOpensTheAboutBoxAndOthersKeepTheirDefault) {
     StartBench("controller usb-stor\n", kTargetFlashUsb);
     OpenWindow(kFlashUsb);
     ShownDialogs shown;

@@ -17,42 +17,13 @@
 
 namespace trelvik::testing {
 
-void WindowBench::SetUp() {
-    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes_.push_back({request.text, request.caption, request.icon, request.buttons});
-        return request.buttons == BoxButtons::YesNo ? questionAnswer_ : BoxAnswer::Ok;
-    });
-    SetOpenFileHandler([this](const OpenFileRequest&) { return chosenFile_; });
-    SetSaveFileHandler([this](const SaveFileRequest&) { return chosenFile_; });
-    g_dwErrorCode = 0;
-}
-
-void WindowBench::TearDown() {
+void WindowBenchFixture::TearDown() {
     DestroyWindow();
-    g_pDevTypeInfo.reset();
-    SetMessageBoxHandler(nullptr);
-    SetOpenFileHandler(nullptr);
-    SetSaveFileHandler(nullptr);
-    platform::SetExecutableFolderForTesting(std::nullopt);
-    EXPECT_EQ(g_pMainDlg, nullptr);
-    EXPECT_EQ(g_pKxThread, nullptr);
     EXPECT_EQ(g_pDetailDlg, nullptr);
-    g_dwErrorCode = 0;
+    OperatorBenchFixture::TearDown();
 }
 
-void WindowBench::StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary) {
-    sim_.emplace(scenario);
-    if (withLibrary) {
-        // A copy: a link needs rights of its own on Windows.
-        std::filesystem::copy_file(SimFixture::LibraryPath(),
-                                   programFolder_.path() / SimFixture::LibraryFileName());
-    }
-    platform::SetExecutableFolderForTesting(programFolder_.WideFolder());
-    g_pDevTypeInfo = MakeDevTypeInfo(targetCode);
-    ASSERT_NE(g_pDevTypeInfo, nullptr);
-}
-
-void WindowBench::OpenWindow(const BuildTargetInfo& target) {
+void WindowBenchFixture::OpenWindow(const BuildTargetInfo& target) {
     dialog_ = new CTrelvikDlg(nullptr, target, g_pDevTypeInfo.get());
     dialogRef_ = dialog_;
     dialog_->ShowOperatorWindow();
@@ -62,17 +33,18 @@ void WindowBench::OpenWindow(const BuildTargetInfo& target) {
     })) << "the worker neither became ready nor failed";
 }
 
-bool WindowBench::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool WindowBenchFixture::PumpUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit) {
     return PumpEventsUntil(done, limit);
 }
 
-void WindowBench::Click(int id) {
+void WindowBenchFixture::Click(int id) {
     wxWindow* button = Control(id);
     ASSERT_NE(button, nullptr) << "no control " << id;
     ClickControl(button);
 }
 
-void WindowBench::RunToEnd(int button) {
+void WindowBenchFixture::RunToEnd(int button) {
     const size_t boxes = boxes_.size();
     Click(button);
     ASSERT_TRUE(PumpUntil([&] {
@@ -83,14 +55,14 @@ void WindowBench::RunToEnd(int button) {
     SettleInput();
 }
 
-void WindowBench::ClickControl(wxWindow* control) {
+void WindowBenchFixture::ClickControl(wxWindow* control) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->IsShownOnScreen()) << "control " << control->GetId() << " is not shown";
     ASSERT_TRUE(control->IsEnabled()) << "control " << control->GetId() << " is disabled";
     ASSERT_TRUE(RealClick(control)) << "the pointer never reached control " << control->GetId();
 }
 
-void WindowBench::TypeInto(wxTextCtrl* edit, const wxString& text) {
+void WindowBenchFixture::TypeInto(wxTextCtrl* edit, const wxString& text) {
     SettleInput();
     ClickControl(edit);
     ASSERT_TRUE(PumpUntil([&] { return edit->HasFocus(); }, std::chrono::seconds(5)))
@@ -100,7 +72,7 @@ void WindowBench::TypeInto(wxTextCtrl* edit, const wxString& text) {
     RealType(text);
 }
 
-void WindowBench::ChooseWithKeys(wxChoice* choice, int index) {
+void WindowBenchFixture::ChooseWithKeys(wxChoice* choice, int index) {
     ASSERT_NE(choice, nullptr);
     const int from = std::max(choice->GetSelection(), 0);
     ClickControl(choice);
@@ -117,7 +89,7 @@ void WindowBench::ChooseWithKeys(wxChoice* choice, int index) {
         << "control " << choice->GetId() << " shows entry " << choice->GetSelection();
 }
 
-void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
+void WindowBenchFixture::ClickTab(wxNotebook* sheet, size_t page) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_LT(page, sheet->GetPageCount());
     // The tabs lie in a strip along the top, above the page shown; look along it for the one
@@ -138,7 +110,7 @@ void WindowBench::ClickTab(wxNotebook* sheet, size_t page) {
     FAIL() << "no tab " << page << " found on the sheet";
 }
 
-void WindowBench::CloseAndWait() {
+void WindowBenchFixture::CloseAndWait() {
     // Edits never written are given up: a test of that question answers it itself.
     questionAnswer_ = BoxAnswer::Yes;
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog_->GetId());
@@ -148,7 +120,7 @@ void WindowBench::CloseAndWait() {
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); })) << "the window never ended";
 }
 
-void WindowBench::DestroyWindow() {
+void WindowBenchFixture::DestroyWindow() {
     if (dialogRef_) {
         dialog_->Destroy();
         EXPECT_TRUE(PumpUntil([&] { return !dialogRef_; }));
@@ -156,33 +128,24 @@ void WindowBench::DestroyWindow() {
     dialog_ = nullptr;
 }
 
-wxWindow* WindowBench::Control(int id) const {
+wxWindow* WindowBenchFixture::Control(int id) const {
     return dialog_->FindWindow(id);
 }
 
-wxTextCtrl* WindowBench::Edit(int id) const {
+wxTextCtrl* WindowBenchFixture::Edit(int id) const {
     return dynamic_cast<wxTextCtrl*>(Control(id));
 }
 
-wxButton* WindowBench::Button(int id) const {
+wxButton* WindowBenchFixture::Button(int id) const {
     return dynamic_cast<wxButton*>(Control(id));
 }
 
-std::wstring WindowBench::Text(int id) const {
+std::wstring WindowBenchFixture::Text(int id) const {
     if (wxTextCtrl* edit = Edit(id)) {
         return edit->GetValue().ToStdWstring();
     }
     wxWindow* control = Control(id);
     return control != nullptr ? control->GetLabel().ToStdWstring() : L"<missing>";
-}
-
-bool WindowBench::ResultBoxShownSince(size_t from) const {
-    for (size_t i = from; i < boxes_.size(); ++i) {
-        if (boxes_[i].buttons == BoxButtons::Ok) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace trelvik::testing

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "targets/DevTypeInfo.h"
-#include "tests/support/RecordingSleeper.h"
-#include "tests/support/SimFixture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OperatorBench.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/WindowLayout.h"
 #include "wx/TrelvikDlg.h"
@@ -26,23 +24,17 @@ class wxTextCtrl;
 
 namespace trelvik::testing {
 
-struct ShownBox {
-    std::wstring text;
-    std::wstring caption;
-    BoxIcon icon;
-    BoxButtons buttons;
-};
-
-class WindowBench : public ::testing::Test {
+class WindowBenchFixture : public OperatorBenchFixture {
   protected:
-    void SetUp() override;
     void TearDown() override;
 
-    // A fresh simulator with this scenario and the target object of the code; the library
-    // beside the "program" unless withLibrary is false.
-    void StartBench(std::string_view scenario, uint32_t targetCode, bool withLibrary = true);
     // Shows the window and takes its events until the worker is ready (or failed).
     void OpenWindow(const BuildTargetInfo& target);
+    // A fresh bench with this scenario and the window of FLASH on USB, opened on it.
+    void Open(std::string_view scenario = kOneController) {
+        StartBench(scenario, kTargetFlashUsb);
+        OpenWindow(kFlashUsb);
+    }
     // Runs the window's events until the condition holds; false at the deadline.
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
@@ -68,20 +60,9 @@ class WindowBench : public ::testing::Test {
     wxTextCtrl* Edit(int id) const;
     wxButton* Button(int id) const;
     std::wstring Text(int id) const;
-    // True once a result box (OK only) was shown after the first `from` boxes.
-    bool ResultBoxShownSince(size_t from) const;
 
-    std::optional<SimFixture> sim_;
-    TempFolder programFolder_;
-    RecordingSleeper sleeper_;
     CTrelvikDlg* dialog_ = nullptr;
     wxWeakRef<wxWindow> dialogRef_;
-    std::vector<ShownBox> boxes_;
-    BoxAnswer questionAnswer_ = BoxAnswer::No;
-    std::optional<std::wstring> chosenFile_;
 };
-
-inline constexpr BuildTargetInfo kFlashUsb{1, 0, 4, 0};
-inline constexpr BuildTargetInfo kEfuseUsb{0, 0, 2, 0};
 
 }  // namespace trelvik::testing

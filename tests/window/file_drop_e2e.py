@@ -15,21 +15,16 @@ Usage: file_drop_e2e.py <program> <expected title>
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import operator_window_e2e as e2e  # noqa: E402
-from operator_window_e2e import fail, showing, text_of, top_levels, wait_for, walk  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from accessible_desktop import (centre, click, close_result_box, desktop, fail,  # noqa: E402
+                                named, result_box, running, showing, text_of, top_levels,
+                                wait_for, walk, window_of)
 
 import pyatspi  # noqa: E402
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "drag_source.py")
-
-
-def centre(node):
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return extents.x + extents.width // 2, extents.y + extents.height // 2
 
 
 def drag(files, to):
@@ -59,23 +54,9 @@ def drag(files, to):
         source.wait()
 
 
-def named(frame, role, name, index=0):
-    found = [n for n in walk(frame) if n.getRoleName() == role and n.name == name and showing(n)]
-    if len(found) <= index:
-        fail("no %s named %r (%d found)" % (role, name, len(found)))
-    return found[index]
-
-
 def main():
     program, title = sys.argv[1], sys.argv[2]
-    name = os.path.basename(program)
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    wait_for("the accessibility bus", lambda: subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-         "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0)
-    environment = dict(os.environ, GTK_MODULES="gail:atk-bridge", NO_AT_BRIDGE="0")
-    with tempfile.TemporaryDirectory() as state:
-        environment["TRELVIK_SIM_DIR"] = os.path.join(state, "sim-state")
+    with desktop() as (environment, state):
         # The controller's own image, read by the command line, and the same with one code byte
         # changed: the file to drop.
         original = os.path.join(state, "read.bin")
@@ -91,11 +72,8 @@ def main():
         with open(notes, "w") as data:
             data.write("not an image\n")
 
-        window_program = subprocess.Popen([program], env=environment, stderr=subprocess.PIPE)
-        try:
-            app = wait_for(name + " on the accessibility bus", lambda: e2e.application(name))
-            frame = wait_for("the window titled " + title, lambda: next(
-                (f for f in top_levels(app) if f.name == title), None))
+        with running(program, environment) as window_program:
+            app, frame = window_of(window_program, program, title)
             path = named(frame, "text", "Download File")
             # The file group's Manufacturer field lies below the device group's.
             file_manufacturer = named(frame, "text", "Manufacturer", 1)
@@ -108,8 +86,8 @@ def main():
             print("dropped on a file field: %r loaded, the field shows %r" %
                   (text_of(path), text_of(file_manufacturer)))
 
-            e2e.click(named(frame, "push button", "Download"))
-            e2e.close_result_box(app, e2e.result_box(app, title, "Download Flash Code Succeed."))
+            click(named(frame, "push button", "Download"))
+            close_result_box(app, result_box(app, title, "Download Flash Code Succeed."))
             flash = os.path.join(state, "sim-state", "c0-flash.bin")
             with open(flash, "rb") as data:
                 if data.read() != bytes(image):
@@ -117,14 +95,14 @@ def main():
             print("Download programmed the dropped file")
 
             drag([original, notes], centre(path))
-            box = e2e.result_box(app, title, "2 files were dropped. Drop one .bin file at a "
-                                 "time: nothing was loaded.")
-            e2e.close_result_box(app, box)
+            box = result_box(app, title, "2 files were dropped. Drop one .bin file at a "
+                             "time: nothing was loaded.")
+            close_result_box(app, box)
             if text_of(path) != dropped:
                 fail("two files dropped changed the download file to %r" % text_of(path))
             print("two files dropped: refused with a box, the download file stays")
 
-            e2e.click(named(frame, "push button", ">"))
+            click(named(frame, "push button", ">"))
             detail = wait_for("the detail dialog", lambda: next(
                 (f for f in top_levels(app) if f.name.startswith("Detail Config") and showing(f)),
                 None))
@@ -137,10 +115,6 @@ def main():
             if not any("(loaded from a file, not read)" in g for g in groups):
                 fail("the device group does not say the image came from a file: %s" % groups)
             print("dropped on the detail dialog: the device image is the file")
-        finally:
-            if window_program.poll() is None:
-                window_program.kill()
-            bus.terminate()
 
 
 if __name__ == "__main__":

@@ -24,57 +24,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from accessible_desktop import (TIMEOUT, click, close_result_box, desktop, fail,  # noqa: E402
+                                result_box, running, showing, text_of, top_levels, wait_for,
+                                walk, window_of)
 
-TIMEOUT = 30.0
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = probe()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-def top_levels(app):
-    return [app.getChildAtIndex(i) for i in range(app.childCount)]
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def click(node):
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    x = extents.x + extents.width // 2
-    y = extents.y + extents.height // 2
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+import pyatspi  # noqa: E402
 
 
 class ClientMessage(ctypes.Structure):
@@ -119,19 +75,6 @@ def key(*keys):
 
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
-
-
-def result_box(app, title, text):
-    return wait_for("the box \"%s\"" % text, lambda: next(
-        (f for f in top_levels(app) if f.name != title and any(
-            (n.name or "") == text or (text_of(n) or "") == text for n in walk(f))), None))
-
-
-def close_result_box(app, box):
-    count = len(top_levels(app))
-    click(next(n for n in walk(box) if n.getRoleName() == "push button"
-               and n.name.replace("_", "") == "OK"))
-    wait_for("the box to go", lambda: len(top_levels(app)) < count or not showing(box))
 
 
 def unnamed_controls(frame):
@@ -193,13 +136,6 @@ def detail_walk(app, frame, title, state):
     return "E2E"
 
 
-def text_of(node):
-    try:
-        return node.queryText().getText(0, -1)
-    except NotImplementedError:
-        return None
-
-
 def main():
     if len(sys.argv) < 3:
         fail("usage: operator_window_e2e.py <program> <expected title> [--read]")
@@ -210,14 +146,7 @@ def main():
     without_library = "--no-library" in sys.argv[3:]
     with_detail = "--detail" in sys.argv[3:]
 
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    # The program joins the accessibility bus when its toolkit starts, so the bus comes first.
-    wait_for("the accessibility bus", lambda: subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-         "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0)
-    environment = dict(os.environ, GTK_MODULES="gail:atk-bridge", NO_AT_BRIDGE="0")
-    with tempfile.TemporaryDirectory() as state:
-        environment["TRELVIK_SIM_DIR"] = os.path.join(state, "sim-state")
+    with desktop() as (environment, state):
         if without_library:
             # The program and its window module in a folder without the card-reader library.
             folder = os.path.join(state, "program")
@@ -225,13 +154,8 @@ def main():
             for file in [name, "libtrelvik-window.so"]:
                 shutil.copy(os.path.join(os.path.dirname(program), file), folder)
             program = os.path.join(folder, os.path.basename(program))
-        window_program = subprocess.Popen([program], env=environment, stderr=subprocess.PIPE)
-        try:
-            app = wait_for(name + " on the accessibility bus", lambda: application(name) or (
-                window_program.poll() is not None and fail(
-                    "the program ended: " + window_program.stderr.read().decode())))
-            frame = wait_for("the window titled " + title, lambda: next(
-                (f for f in top_levels(app) if f.name == title), None))
+        with running(program, environment) as window_program:
+            app, frame = window_of(window_program, program, title)
 
             nodes = list(walk(frame))
             buttons = {n.name for n in nodes if n.getRoleName() == "push button" and showing(n)}
@@ -260,9 +184,7 @@ def main():
                         (text_of(n) or "").startswith("Load KX Lib Fail!") for n in walk(f))),
                     None))
                 print("box: %r says \"Load KX Lib Fail!\"" % box.name)
-                click(next(n for n in walk(box) if n.getRoleName() == "push button"
-                           and n.name.replace("_", "") == "OK"))
-                wait_for("the box to go", lambda: len(top_levels(app)) == 1)
+                close_result_box(app, box)
                 usable = [n.name or n.getRoleName() for n in walk(frame)
                           if n.getRoleName() in ("push button", "text") and showing(n)
                           and n.getState().contains(pyatspi.STATE_SENSITIVE)]
@@ -271,18 +193,11 @@ def main():
                 print("every control is disabled")
 
             if do_read:
-                read = next(n for n in nodes if n.getRoleName() == "push button"
-                            and n.name == "Read")
-                click(read)
-                box = wait_for("the result box", lambda: next(
-                    (f for f in top_levels(app) if f.name != title and any(
-                        (n.name or "") == "Read Flash Code Succeed." or
-                        (text_of(n) or "") == "Read Flash Code Succeed."
-                        for n in walk(f))), None))
+                click(next(n for n in nodes if n.getRoleName() == "push button"
+                           and n.name == "Read"))
+                box = result_box(app, title, "Read Flash Code Succeed.")
                 print("box: %r says \"Read Flash Code Succeed.\"" % box.name)
-                ok = next(n for n in walk(box) if n.getRoleName() == "push button"
-                          and n.name.replace("_", "") == "OK")
-                click(ok)
+                close_result_box(app, box)
                 texts = wait_for("the device fields", lambda: (lambda t: t if "F7E1" in t
                                  else None)([text_of(n) for n in walk(frame)
                                              if n.getRoleName() == "text"]))
@@ -317,10 +232,6 @@ def main():
                     if (vendor + "     ").encode() not in data.read():
                         fail("the controller does not hold the vendor typed in the window")
                 print("the controller holds the vendor typed in the window")
-        finally:
-            if window_program.poll() is None:
-                window_program.kill()
-            bus.terminate()
 
 
 if __name__ == "__main__":
