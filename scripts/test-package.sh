@@ -30,8 +30,9 @@ for package in trelvik trelvik-sim; do
   fi
 done
 
-"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
+"$root/scripts/install-deps.sh"
+cmake -S "$root" --preset release -B "$build" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
 packages="$build/packages"
 rm -rf "$packages"
 (cd "$build" && cpack -G "DEB;TGZ")

@@ -20,14 +20,14 @@ run_suite "$root/build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-"$root/scripts/build.sh" "$root/build-asan" -DTRELVIK_SANITIZE=ON -DTRELVIK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+(cd "$root" && cmake --preset asan >/dev/null && cmake --build --preset asan --parallel "$jobs")
 run_suite "$root/build-asan"
 
 # The worker and the message protocol under ThreadSanitizer.
 "$root/scripts/tsan.sh" "$root/build-tsan"
 
-"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
-  -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
+(cd "$root" && cmake --preset release >/dev/null &&
+  cmake --build --preset release --parallel "$jobs")
 
 # The packages: built, checked with lintian, installed, run as a normal user and removed.
 "$root/scripts/test-package.sh" "$root/build-release"

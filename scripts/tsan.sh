@@ -8,8 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-tsan}"
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_WERROR=ON \
-  -DTRELVIK_SANITIZE_THREAD=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" --preset tsan -B "$build" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target ui_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 (cd / && ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 \
