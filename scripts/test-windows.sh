@@ -65,9 +65,9 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 # Everything but the windows, in parallel and with no display: the command line never needs
 # one, and a message box then answers at once instead of waiting for a click.
-(unset DISPLAY WAYLAND_DISPLAY && "$root/scripts/wine-ctest.sh" "$build" --parallel "$jobs" \
+(unset DISPLAY WAYLAND_DISPLAY && "$root/scripts/wine-run.sh" --ctest "$build" --parallel "$jobs" \
   --label-exclude window)
 
 # The windows, one test after another on one virtual display: all of wine's programs share one
 # server and its desktop, so two window tests at once could take each other's input.
-"$root/scripts/with-display.sh" "$root/scripts/wine-ctest.sh" "$build" --label-regex window
+"$root/scripts/with-display.sh" "$root/scripts/wine-run.sh" --ctest "$build" --label-regex window
