@@ -16,8 +16,7 @@ fi
 build="${TRELVIK_FUZZ_BUILD:-$root/build-fuzz}"
 
 "$root/scripts/install-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTRELVIK_FUZZ=ON -DTRELVIK_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/%/_fuzzer}"
 
 # Inputs are small files; the INI reader also gets large ones, so that a reader slower than

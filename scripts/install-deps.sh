@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, when they are missing, and
-# any further packages named as arguments (scripts/test-windows.sh names the Windows ones).
+# any further packages named as arguments (the Windows scripts name theirs).
 # Safe to run again: it installs nothing when everything is there.
 set -euo pipefail
 

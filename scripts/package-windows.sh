@@ -3,8 +3,8 @@
 # Trelvik-<version>-<flavour>-program.zip, the NSIS installer Trelvik-<version>-<flavour>.exe
 # (the program, with the simulated reader as a component left out unless chosen) and
 # Trelvik-<version>-<flavour>-simulator.zip (the simulated reader for trials). They land in
-# <build-folder>/packages. Builds the flavour first when needed, then checks what each package
-# holds.
+# <build-folder>/packages. Brings what they hold up to date first (configuring the folder only when
+# it has not been yet), then checks what each package holds.
 # Usage: scripts/package-windows.sh [win64|win32] [build-folder]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +13,12 @@ build="$(realpath -m "${1:-$default_build}")"  # absolute: later steps change fo
 
 # makensis builds the installer; 7-Zip lists what the packages hold.
 "$root/scripts/install-deps.sh" nsis 7zip
-"$root/scripts/build-windows.sh" "$flavour" "$build" trelvik VsCRLib zelbind
+packed=(trelvik VsCRLib zelbind)
+if [ -f "$build/CPackConfig.cmake" ]; then
+  cmake --build "$build" --parallel "$(nproc)" "${packed[@]/#/--target=}"
+else
+  "$root/scripts/build-windows.sh" "$flavour" "$build" "${packed[@]}"
+fi
 
 rm -rf "$build/packages"
 (cd "$build" && cpack --config CPackConfig.cmake -B "$build/packages" >/dev/null)
@@ -61,6 +66,6 @@ unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 7zz x -o"$unpacked" "$program_zip" >/dev/null
 7zz x -o"$unpacked/sim" "$simulator_zip" >/dev/null
-"$root/scripts/check-system-imports.sh" "$unpacked/trelvik.exe" "$unpacked/sim/VsCRLib.dll" \
+"$root/tests/cli/check-system-imports.sh" "$unpacked/trelvik.exe" "$unpacked/sim/VsCRLib.dll" \
   "$unpacked/sim/32bitrelease/zelbind.exe"
 ls -l "$build/packages"

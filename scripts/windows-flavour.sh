@@ -1,6 +1,6 @@
 # Sourced by the Windows scripts: takes an optional first argument win64 (the default) or win32
 # from "$@" and sets `flavour`, the compiler's `triplet` and Debian package (`compiler_package`,
-# the posix thread model) and the flavour's `default_build` folder.
+# the posix thread model), the flavour's configure `preset` and its `default_build` folder.
 # Usage: source scripts/windows-flavour.sh; then "$@" holds the remaining arguments.
 flavour=win64
 case "${1:-}" in
@@ -8,7 +8,7 @@ case "${1:-}" in
 esac
 case "$flavour" in
   win64) triplet=x86_64-w64-mingw32 compiler_package=g++-mingw-w64-x86-64-posix
-    default_build="$root/build-windows" ;;
+    preset=windows default_build="$root/build-windows" ;;
   win32) triplet=i686-w64-mingw32 compiler_package=g++-mingw-w64-i686-posix
-    default_build="$root/build-windows32" ;;
+    preset=windows32 default_build="$root/build-windows32" ;;
 esac

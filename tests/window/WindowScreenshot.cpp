@@ -1,7 +1,7 @@
 // Opens the operator window against the simulated card reader, clicks Read, answers the result
 // box and saves a picture of the window as PNG, or as BMP where the toolkit has no PNG (wxMSW
 // here); with a second name, then opens the detail dialog with ">" and saves a picture of it too.
-// Run it on a display (scripts/screenshot.sh, scripts/screenshot-windows.sh).
+// Run it on a display (scripts/screenshot.sh).
 // Usage: window_screenshot <picture.png|.bmp> [detail-picture.png|.bmp]
 #include <wx/app.h>
 #include <wx/evtloop.h>

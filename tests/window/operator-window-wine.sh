@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows program's own window, seen from outside on the display that scripts/test-windows.sh
+# The Windows program's own window, seen from outside on the display that scripts/test.sh
 # gives the window tests: with no command, trelvik.exe opens its window (the one linked into it),
 # the window takes its target's title once the worker is ready, Escape closes it like its close
 # box, and the program then exits with 0.

@@ -6,7 +6,7 @@ its window through the accessibility bus, checks that every control has a role a
 and then closes it with its close box; the program must exit with 0. With --read it first clicks
 "Read", expects the box "Read Flash Code Succeed.", closes it and checks the device fields.
 
-Run it inside `xvfb-run -a dbus-run-session -- ...` (scripts/window-e2e.sh does).
+Run it inside `xvfb-run -a dbus-run-session -- ...` (window-e2e.sh beside it does).
 With --shows TEXT a field must show TEXT right after the start (a default image's identifier), and
 the device group must say that it shows the default image, not what the controller holds.
 With --no-library the program runs from a folder without the card-reader library: the fatal

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the packages (cpack: the .deb files and the .tar.gz), checks them with lintian (no
-# errors), installs them as a fresh machine would (apt-get install ./trelvik*.deb), runs the
-# installed trelvik -R against the installed simulator as an unprivileged user, checks that the
-# bytes read are the simulator's flash and that `man trelvik` shows the page, and removes the
-# packages again. Needs root (or sudo) for apt-get; leaves nothing installed.
-# Usage: scripts/test-package.sh [build-folder]   (default: build-release, as scripts/test.sh)
+# Makes the packages of a built Release folder (cpack: the .deb files and the .tar.gz), checks
+# them with lintian (no errors), installs them as a fresh machine would (apt-get install
+# ./trelvik*.deb), runs the installed trelvik -R against the installed simulator as an
+# unprivileged user, checks that the bytes read are the simulator's flash and that `man trelvik`
+# shows the page, and removes the packages again. Needs root (or sudo) for apt-get; leaves
+# nothing installed. scripts/test.sh runs it on build-release, the release preset's folder.
+# Usage: tests/packaging/linux-packages.sh <release-build-folder>
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build-release}")"  # absolute: later steps change folder
+build="$(realpath "${1:?name the release build folder}")"  # absolute: later steps change folder
 
 fail() {
   echo "FAIL: $*" >&2
@@ -30,8 +30,7 @@ for package in trelvik trelvik-sim; do
   fi
 done
 
-"$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DTRELVIK_BUILD_TESTS=OFF -DTRELVIK_BUILD_BENCH=OFF
+[ -x "$build/bin/trelvik" ] || fail "$build holds no built program"
 packages="$build/packages"
 rm -rf "$packages"
 (cd "$build" && cpack -G "DEB;TGZ")

@@ -2,7 +2,7 @@
 # Fails when a program links a window toolkit or a display library: the command line must start
 # as fast as it always has and run on a machine without a display stack. The windows live in
 # the window module, which only window mode loads.
-# Usage: scripts/check-no-toolkit.sh <program>...
+# Usage: tests/cli/check-no-toolkit.sh <program>...
 set -uo pipefail
 toolkit='lib(wx_|gtk|gdk|glib-|gobject-|gio-|pango|cairo|atk|X11|xcb|wayland)'
 status=0

@@ -2,7 +2,7 @@
 # Fails when a Windows program or library imports a DLL that is not part of Windows itself (the
 # C++ runtime, a thread library, zlib, a toolkit DLL): the programs must run from any folder of a
 # machine with nothing else installed, as the zip unpacks them.
-# Usage: scripts/check-system-imports.sh <file.exe|file.dll>...
+# Usage: tests/cli/check-system-imports.sh <file.exe|file.dll>...
 set -uo pipefail
 objdump=x86_64-w64-mingw32-objdump
 # The DLLs every Windows since 7 carries.
