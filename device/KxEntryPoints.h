@@ -2,6 +2,8 @@
 // by export name.
 #pragma once
 
+#include <utility>
+
 #include "vscrlib/VsCRLib.h"
 
 // A device handle of the library; pointer-sized, 0 = none.
@@ -12,74 +14,35 @@ using KxHandle = VsCRHandle;
 using KxOpenFn = decltype(&::VSOpenKxUsbStor);
 using KxFlashFn = decltype(&::VSReadFlash2);
 using KxBufferFn = decltype(&::VSDmWriteFlashWithRetry);
-using KxParentFn = decltype(&::VSGetParentInst);
 
+// One slot per export of the header's list, in its order; the optional ones may stay empty.
 struct KxEntryPoints {
-    decltype(&::VSOpenKxUsbStor) VSOpenKxUsbStor = nullptr;
-    decltype(&::VSOpenKxUsbDisk) VSOpenKxUsbDisk = nullptr;
-    decltype(&::VSOpenKxUsbCdrom) VSOpenKxUsbCdrom = nullptr;
-    decltype(&::VSOpenKxPcieStor) VSOpenKxPcieStor = nullptr;
-    decltype(&::VSClose) VSClose = nullptr;
-    decltype(&::VSGetHandleInst) VSGetHandleInst = nullptr;
-    decltype(&::VSReadStatus) VSReadStatus = nullptr;
-    decltype(&::VSPpStatus) VSPpStatus = nullptr;
-    decltype(&::VSResetRom) VSResetRom = nullptr;
-    decltype(&::VSSwReset) VSSwReset = nullptr;
-    decltype(&::VSRst2FlashCode) VSRst2FlashCode = nullptr;
-    decltype(&::VSDmResetRom) VSDmResetRom = nullptr;
-    decltype(&::VSDmResetFlash) VSDmResetFlash = nullptr;
-    decltype(&::VSDmEraseFlash) VSDmEraseFlash = nullptr;
-    decltype(&::VSReadFlash) VSReadFlash = nullptr;
-    decltype(&::VSReadFlash2) VSReadFlash2 = nullptr;
-    decltype(&::VSWriteFlash) VSWriteFlash = nullptr;
-    decltype(&::VSWriteFlash2) VSWriteFlash2 = nullptr;
-    decltype(&::VSEraseFlash) VSEraseFlash = nullptr;
-    decltype(&::VSEraseFlash2) VSEraseFlash2 = nullptr;
-    decltype(&::VSDmWriteFlashWithRetry) VSDmWriteFlashWithRetry = nullptr;
-    decltype(&::VSDmVerifyFlashWithRetry) VSDmVerifyFlashWithRetry = nullptr;
-    decltype(&::VSDmGetPID) VSDmGetPID = nullptr;
-    decltype(&::VSReadEeprom) VSReadEeprom = nullptr;
-    decltype(&::VSWriteEeprom) VSWriteEeprom = nullptr;
-    decltype(&::VSReadEfuse) VSReadEfuse = nullptr;
-    decltype(&::VSWriteEfuse) VSWriteEfuse = nullptr;
-    decltype(&::VSReadMem) VSReadMem = nullptr;
-    decltype(&::VSWriteMem) VSWriteMem = nullptr;
-    // Optional: without it the library reports no parents.
-    decltype(&::VSGetParentInst) VSGetParentInst = nullptr;
+#define TRELVIK_KX_SLOT(result, name, parameters, presence) decltype(&::name) name = nullptr;
+    VSCRLIB_ENTRY_POINTS(TRELVIK_KX_SLOT)
+#undef TRELVIK_KX_SLOT
 };
 
-// Calls visit(exportName, slot) for every required entry point, in one fixed order.
-template <class Visitor>
-void ForEachRequiredEntryPoint(KxEntryPoints& e, Visitor&& visit) {
-    visit("VSOpenKxUsbStor", e.VSOpenKxUsbStor);
-    visit("VSOpenKxUsbDisk", e.VSOpenKxUsbDisk);
-    visit("VSOpenKxUsbCdrom", e.VSOpenKxUsbCdrom);
-    visit("VSOpenKxPcieStor", e.VSOpenKxPcieStor);
-    visit("VSClose", e.VSClose);
-    visit("VSGetHandleInst", e.VSGetHandleInst);
-    visit("VSReadStatus", e.VSReadStatus);
-    visit("VSPpStatus", e.VSPpStatus);
-    visit("VSResetRom", e.VSResetRom);
-    visit("VSSwReset", e.VSSwReset);
-    visit("VSRst2FlashCode", e.VSRst2FlashCode);
-    visit("VSDmResetRom", e.VSDmResetRom);
-    visit("VSDmResetFlash", e.VSDmResetFlash);
-    visit("VSDmEraseFlash", e.VSDmEraseFlash);
-    visit("VSReadFlash", e.VSReadFlash);
-    visit("VSReadFlash2", e.VSReadFlash2);
-    visit("VSWriteFlash", e.VSWriteFlash);
-    visit("VSWriteFlash2", e.VSWriteFlash2);
-    visit("VSEraseFlash", e.VSEraseFlash);
-    visit("VSEraseFlash2", e.VSEraseFlash2);
-    visit("VSDmWriteFlashWithRetry", e.VSDmWriteFlashWithRetry);
-    visit("VSDmVerifyFlashWithRetry", e.VSDmVerifyFlashWithRetry);
-    visit("VSDmGetPID", e.VSDmGetPID);
-    visit("VSReadEeprom", e.VSReadEeprom);
-    visit("VSWriteEeprom", e.VSWriteEeprom);
-    visit("VSReadEfuse", e.VSReadEfuse);
-    visit("VSWriteEfuse", e.VSWriteEfuse);
-    visit("VSReadMem", e.VSReadMem);
-    visit("VSWriteMem", e.VSWriteMem);
+// Calls visit(exportName, slot) for every export of the list whose presence (VSCRLIB_REQUIRED
+// or VSCRLIB_OPTIONAL) is `Presence`, in the list's order.
+template <int Presence, class Visitor>
+void ForEachEntryPointOf(KxEntryPoints& e, Visitor&& visit) {
+#define TRELVIK_KX_VISIT(result, name, parameters, presence) \
+    if constexpr ((presence) == Presence) {                  \
+        visit(#name, e.name);                                \
+    }
+    VSCRLIB_ENTRY_POINTS(TRELVIK_KX_VISIT)
+#undef TRELVIK_KX_VISIT
 }
 
-inline constexpr const char* kOptionalParentExport = "VSGetParentInst";
+// A library without one of these cannot be bound.
+template <class Visitor>
+void ForEachRequiredEntryPoint(KxEntryPoints& e, Visitor&& visit) {
+    ForEachEntryPointOf<VSCRLIB_REQUIRED>(e, std::forward<Visitor>(visit));
+}
+
+// Without one of these the library is bound all the same; the slot stays empty (without the
+// parent lookup, for one, the library reports no parents).
+template <class Visitor>
+void ForEachOptionalEntryPoint(KxEntryPoints& e, Visitor&& visit) {
+    ForEachEntryPointOf<VSCRLIB_OPTIONAL>(e, std::forward<Visitor>(visit));
+}

@@ -72,8 +72,10 @@ bool CKxLibExternalUse::LoadKxFun() {
     if (!missingEntryPoint_.empty()) {
         return false;
     }
-    bound.VSGetParentInst = reinterpret_cast<KxParentFn>(
-        find(kOptionalParentExport, trelvik::ArgumentBytes<KxParentFn>()));
+    ForEachOptionalEntryPoint(bound, [&](const char* name, auto& slot) {
+        using Slot = std::remove_reference_t<decltype(slot)>;
+        slot = reinterpret_cast<Slot>(find(name, trelvik::ArgumentBytes<Slot>()));
+    });
     entry_ = bound;
     return true;
 }

@@ -1,12 +1,25 @@
-// The library's exports as data: the scenario parser checks fault and latency lines against it,
-// and a test checks that every name here is really exported.
+// The library's exports as data, expanded from the list in vscrlib/VsCRLib.h: the scenario
+// parser checks fault and latency lines against it, and a test checks that every name here is
+// really exported.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
+#include "vscrlib/VsCRLib.h"
+
 namespace trelvik::sim {
+
+// The exports of vscrlib/VsCRLib.h by their place in its list. Each export's body names itself
+// through these, so a body whose export has left the list no longer compiles.
+enum class Export : uint8_t {
+#define TRELVIK_SIM_EXPORT(result, name, parameters, presence) name,
+    VSCRLIB_ENTRY_POINTS(TRELVIK_SIM_EXPORT)
+#undef TRELVIK_SIM_EXPORT
+};
 
 struct EntryPoint {
     std::string_view name;
@@ -15,38 +28,34 @@ struct EntryPoint {
     bool writesData;    // a "corrupt" fault can damage what it stores
 };
 
+// The exports each kind of fault reaches; the others move no data a fault could touch.
+constexpr bool IsOneOf(Export id, std::initializer_list<Export> exports) {
+    return std::ranges::find(exports, id) != exports.end();
+}
+
+constexpr EntryPoint Describe(Export id, std::string_view name) {
+    using enum Export;
+    return {
+        .name = name,
+        .returnsData = IsOneOf(id, {VSReadStatus, VSPpStatus, VSReadFlash, VSReadFlash2, VSDmGetPID,
+                                    VSReadEeprom, VSReadEfuse, VSReadMem}),
+        .flashAddress = IsOneOf(id, {VSReadFlash, VSReadFlash2, VSWriteFlash, VSWriteFlash2,
+                                     VSDmWriteFlashWithRetry, VSDmVerifyFlashWithRetry}),
+        .writesData = IsOneOf(id, {VSWriteFlash, VSWriteFlash2, VSDmWriteFlashWithRetry,
+                                   VSWriteEeprom, VSWriteEfuse, VSWriteMem}),
+    };
+}
+
+// Indexed by Export.
 inline constexpr std::array kEntryPoints = {
-    EntryPoint{"VSOpenKxUsbStor", false, false, false},
-    EntryPoint{"VSOpenKxUsbDisk", false, false, false},
-    EntryPoint{"VSOpenKxUsbCdrom", false, false, false},
-    EntryPoint{"VSOpenKxPcieStor", false, false, false},
-    EntryPoint{"VSClose", false, false, false},
-    EntryPoint{"VSGetHandleInst", false, false, false},
-    EntryPoint{"VSGetParentInst", false, false, false},
-    EntryPoint{"VSReadStatus", true, false, false},
-    EntryPoint{"VSPpStatus", true, false, false},
-    EntryPoint{"VSResetRom", false, false, false},
-    EntryPoint{"VSSwReset", false, false, false},
-    EntryPoint{"VSRst2FlashCode", false, false, false},
-    EntryPoint{"VSDmResetRom", false, false, false},
-    EntryPoint{"VSDmResetFlash", false, false, false},
-    EntryPoint{"VSDmEraseFlash", false, false, false},
-    EntryPoint{"VSReadFlash", true, true, false},
-    EntryPoint{"VSReadFlash2", true, true, false},
-    EntryPoint{"VSWriteFlash", false, true, true},
-    EntryPoint{"VSWriteFlash2", false, true, true},
-    EntryPoint{"VSEraseFlash", false, false, false},
-    EntryPoint{"VSEraseFlash2", false, false, false},
-    EntryPoint{"VSDmWriteFlashWithRetry", false, true, true},
-    EntryPoint{"VSDmVerifyFlashWithRetry", false, true, false},
-    EntryPoint{"VSDmGetPID", true, false, false},
-    EntryPoint{"VSReadEeprom", true, false, false},
-    EntryPoint{"VSWriteEeprom", false, false, true},
-    EntryPoint{"VSReadEfuse", true, false, false},
-    EntryPoint{"VSWriteEfuse", false, false, true},
-    EntryPoint{"VSReadMem", true, false, false},
-    EntryPoint{"VSWriteMem", false, false, true},
+#define TRELVIK_SIM_ENTRY(result, name, parameters, presence) Describe(Export::name, #name),
+    VSCRLIB_ENTRY_POINTS(TRELVIK_SIM_ENTRY)
+#undef TRELVIK_SIM_ENTRY
 };
+
+constexpr std::string_view NameOf(Export id) {
+    return kEntryPoints[static_cast<size_t>(id)].name;
+}
 
 inline constexpr std::string_view kEveryEntry = "*";
 

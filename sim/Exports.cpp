@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/Call.h"
+#include "sim/EntryPoints.h"
 #include "vscrlib/VsCRLib.h"
 
 namespace trelvik::sim {
@@ -28,8 +29,8 @@ Result Guarded(Body body) {
     }
 }
 
-uintptr_t Open(std::string_view entry, Appearance appearance, uint32_t* index) {
-    Call call(entry);
+uintptr_t Open(Export entry, Appearance appearance, uint32_t* index) {
+    Call call(NameOf(entry));
     if (index != nullptr) {
         call.Journal().AddDecimal("index", *index);
     }
@@ -77,8 +78,8 @@ uintptr_t Open(std::string_view entry, Appearance appearance, uint32_t* index) {
 using ScalarArguments = std::initializer_list<std::pair<std::string_view, uint64_t>>;
 
 template <typename Body>
-uint32_t OnDevice(std::string_view entry, uintptr_t handle, ScalarArguments arguments, Body body) {
-    Call call(entry);
+uint32_t OnDevice(Export entry, uintptr_t handle, ScalarArguments arguments, Body body) {
+    Call call(NameOf(entry));
     call.Journal().AddHex("handle", handle);
     for (const auto& [key, value] : arguments) {
         call.Journal().AddDecimal(key, value);
@@ -93,7 +94,7 @@ uint32_t OnDevice(std::string_view entry, uintptr_t handle, ScalarArguments argu
     return call.Return(body(call, *device));
 }
 
-uint32_t Reset(std::string_view entry, uintptr_t handle, bool valid) {
+uint32_t Reset(Export entry, uintptr_t handle, bool valid) {
     return OnDevice(entry, handle, {}, [&](Call& call, Device& device) -> uint32_t {
         if (!valid) {
             return 0;
@@ -104,15 +105,14 @@ uint32_t Reset(std::string_view entry, uintptr_t handle, bool valid) {
     });
 }
 
-uint32_t ResetWithBuffer(std::string_view entry, uintptr_t handle, uint8_t* buffer,
-                         uint32_t length) {
+uint32_t ResetWithBuffer(Export entry, uintptr_t handle, uint8_t* buffer, uint32_t length) {
     const bool valid = buffer != nullptr && length == kStatusSize &&
                        std::all_of(buffer, buffer + length, [](uint8_t b) { return b == 0; });
     return Reset(entry, handle, valid);
 }
 
-uint32_t ReadStatusRecord(std::string_view entry, uintptr_t handle, uint8_t* buffer,
-                          uint32_t length, bool extended) {
+uint32_t ReadStatusRecord(Export entry, uintptr_t handle, uint8_t* buffer, uint32_t length,
+                          bool extended) {
     return OnDevice(entry, handle, {{"length", length}},
                     [&](Call& call, Device& device) -> uint32_t {
                         const size_t wanted = extended ? kExtendedStatusSize : kStatusSize;
@@ -133,9 +133,9 @@ uint32_t ReadStatusRecord(std::string_view entry, uintptr_t handle, uint8_t* buf
 }
 
 // Modes 1 and 2 share their checks; the two families differ only in name on this controller.
-uint32_t FlashTransfer(std::string_view entry, uintptr_t handle, uint32_t address, uint32_t length,
+uint32_t FlashTransfer(Export entry, uintptr_t handle, uint32_t address, uint32_t length,
                        uint8_t* buffer, uint32_t bufferLength, bool write) {
-    Call call(entry);
+    Call call(NameOf(entry));
     call.Journal().AddHex("handle", handle);
     call.Journal().AddHex("address", address);
     call.Journal().AddDecimal("length", length);
@@ -160,9 +160,8 @@ uint32_t FlashTransfer(std::string_view entry, uintptr_t handle, uint32_t addres
     return call.Return(1);
 }
 
-uint32_t Packet(std::string_view entry, uintptr_t handle, uint8_t* packet, uint32_t length,
-                bool verify) {
-    Call call(entry);
+uint32_t Packet(Export entry, uintptr_t handle, uint8_t* packet, uint32_t length, bool verify) {
+    Call call(NameOf(entry));
     call.Journal().AddHex("handle", handle);
     if (packet != nullptr && length > 0) {
         call.Journal().AddDecimal("seq", packet[0]);
@@ -191,7 +190,7 @@ uint32_t Packet(std::string_view entry, uintptr_t handle, uint8_t* packet, uint3
     return call.Return(device->DownloadPacket(stored) ? 1 : 0);
 }
 
-uint32_t Erase(std::string_view entry, uintptr_t handle, bool valid) {
+uint32_t Erase(Export entry, uintptr_t handle, bool valid) {
     return OnDevice(entry, handle, {}, [&](Call&, Device& device) -> uint32_t {
         if (!valid) {
             return 0;
@@ -201,9 +200,9 @@ uint32_t Erase(std::string_view entry, uintptr_t handle, bool valid) {
     });
 }
 
-uint32_t Register(std::string_view entry, uintptr_t handle, uint16_t address, uint32_t one,
-                  uint8_t* buffer, uint32_t one2, bool write) {
-    Call call(entry);
+uint32_t Register(Export entry, uintptr_t handle, uint16_t address, uint32_t one, uint8_t* buffer,
+                  uint32_t one2, bool write) {
+    Call call(NameOf(entry));
     call.Journal().AddHex("handle", handle);
     call.Journal().AddHex("reg", address);
     if (write && buffer != nullptr) {
@@ -231,30 +230,34 @@ uint32_t Register(std::string_view entry, uintptr_t handle, uint16_t address, ui
 
 using namespace trelvik::sim;
 
-// The definitions stay inside extern "C": a signature that drifts from the header then fails to
-// compile instead of becoming a C++ overload that nobody exports.
+// The definitions stay inside extern "C": a signature that drifts from the header's list then
+// fails to compile instead of becoming a C++ overload that nobody exports. Each body names its
+// export as Export::<name>, so a body whose export has left the list fails to compile as well.
 extern "C" {
 
 VsCRHandle VSCRLIB_CALL VSOpenKxUsbStor(uint32_t* index) {
-    return Guarded<VsCRHandle>([&] { return Open("VSOpenKxUsbStor", Appearance::UsbStor, index); });
+    return Guarded<VsCRHandle>(
+        [&] { return Open(Export::VSOpenKxUsbStor, Appearance::UsbStor, index); });
 }
 
 VsCRHandle VSCRLIB_CALL VSOpenKxUsbDisk(uint32_t* index) {
-    return Guarded<VsCRHandle>([&] { return Open("VSOpenKxUsbDisk", Appearance::UsbDisk, index); });
+    return Guarded<VsCRHandle>(
+        [&] { return Open(Export::VSOpenKxUsbDisk, Appearance::UsbDisk, index); });
 }
 
 VsCRHandle VSCRLIB_CALL VSOpenKxUsbCdrom(uint32_t* index) {
     return Guarded<VsCRHandle>(
-        [&] { return Open("VSOpenKxUsbCdrom", Appearance::UsbCdrom, index); });
+        [&] { return Open(Export::VSOpenKxUsbCdrom, Appearance::UsbCdrom, index); });
 }
 
 VsCRHandle VSCRLIB_CALL VSOpenKxPcieStor(uint32_t* index) {
-    return Guarded<VsCRHandle>([&] { return Open("VSOpenKxPcieStor", Appearance::Pcie, index); });
+    return Guarded<VsCRHandle>(
+        [&] { return Open(Export::VSOpenKxPcieStor, Appearance::Pcie, index); });
 }
 
 void VSCRLIB_CALL VSClose(VsCRHandle handle) {
     Guarded<int>([&] {
-        Call call("VSClose");
+        Call call(NameOf(Export::VSClose));
         call.Journal().AddHex("handle", handle);
         call.Intercept(handle);  // a close cannot fail; only a "lose" fault has an effect
         call.CloseHandle(handle);
@@ -265,7 +268,7 @@ void VSCRLIB_CALL VSClose(VsCRHandle handle) {
 
 uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle handle) {
     return Guarded<uint32_t>([&] {
-        return OnDevice("VSGetHandleInst", handle, {}, [&](Call& call, Device&) -> uint32_t {
+        return OnDevice(Export::VSGetHandleInst, handle, {}, [&](Call& call, Device&) -> uint32_t {
             const size_t controller = *call.ControllerOf(handle);
             return call.State().GetScenario().controllers[controller].Instance(
                 *call.AppearanceOf(handle));
@@ -275,7 +278,7 @@ uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle handle) {
 
 uint32_t VSCRLIB_CALL VSGetParentInst(uint32_t instance, uint32_t* parent) {
     return Guarded<uint32_t>([&] {
-        Call call("VSGetParentInst");
+        Call call(NameOf(Export::VSGetParentInst));
         call.Journal().AddHex("instance", instance);
         if (auto forced = call.Intercept(0)) {
             return call.Return(*forced);
@@ -307,26 +310,28 @@ uint32_t VSCRLIB_CALL VSGetParentInst(uint32_t instance, uint32_t* parent) {
 
 uint32_t VSCRLIB_CALL VSReadStatus(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
     return Guarded<uint32_t>(
-        [&] { return ReadStatusRecord("VSReadStatus", handle, buffer, length, false); });
+        [&] { return ReadStatusRecord(Export::VSReadStatus, handle, buffer, length, false); });
 }
 
 uint32_t VSCRLIB_CALL VSPpStatus(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
     return Guarded<uint32_t>(
-        [&] { return ReadStatusRecord("VSPpStatus", handle, buffer, length, true); });
+        [&] { return ReadStatusRecord(Export::VSPpStatus, handle, buffer, length, true); });
 }
 
 uint32_t VSCRLIB_CALL VSResetRom(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
-    return Guarded<uint32_t>([&] { return ResetWithBuffer("VSResetRom", handle, buffer, length); });
+    return Guarded<uint32_t>(
+        [&] { return ResetWithBuffer(Export::VSResetRom, handle, buffer, length); });
 }
 
 uint32_t VSCRLIB_CALL VSSwReset(VsCRHandle handle, uint8_t* buffer, uint32_t length) {
-    return Guarded<uint32_t>([&] { return ResetWithBuffer("VSSwReset", handle, buffer, length); });
+    return Guarded<uint32_t>(
+        [&] { return ResetWithBuffer(Export::VSSwReset, handle, buffer, length); });
 }
 
 uint32_t VSCRLIB_CALL VSRst2FlashCode(VsCRHandle handle, uint32_t afterWrite) {
     return Guarded<uint32_t>([&] {
         return OnDevice(
-            "VSRst2FlashCode", handle, {{"afterWrite", afterWrite}},
+            Export::VSRst2FlashCode, handle, {{"afterWrite", afterWrite}},
             [&](Call& call, Device& device) -> uint32_t {
                 if (afterWrite > 1) {
                     return 0;
@@ -339,82 +344,88 @@ uint32_t VSCRLIB_CALL VSRst2FlashCode(VsCRHandle handle, uint32_t afterWrite) {
 }
 
 uint32_t VSCRLIB_CALL VSDmResetRom(VsCRHandle handle) {
-    return Guarded<uint32_t>([&] { return Reset("VSDmResetRom", handle, true); });
+    return Guarded<uint32_t>([&] { return Reset(Export::VSDmResetRom, handle, true); });
 }
 
 uint32_t VSCRLIB_CALL VSDmResetFlash(VsCRHandle handle) {
-    return Guarded<uint32_t>([&] { return Reset("VSDmResetFlash", handle, true); });
+    return Guarded<uint32_t>([&] { return Reset(Export::VSDmResetFlash, handle, true); });
 }
 
 uint32_t VSCRLIB_CALL VSDmEraseFlash(VsCRHandle handle) {
-    return Guarded<uint32_t>([&] { return Erase("VSDmEraseFlash", handle, true); });
+    return Guarded<uint32_t>([&] { return Erase(Export::VSDmEraseFlash, handle, true); });
 }
 
 uint32_t VSCRLIB_CALL VSReadFlash(VsCRHandle handle, uint32_t address, uint32_t length,
                                   uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
-        return FlashTransfer("VSReadFlash", handle, address, length, buffer, bufferLength, false);
+        return FlashTransfer(Export::VSReadFlash, handle, address, length, buffer, bufferLength,
+                             false);
     });
 }
 
 uint32_t VSCRLIB_CALL VSReadFlash2(VsCRHandle handle, uint32_t address, uint32_t length,
                                    uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
-        return FlashTransfer("VSReadFlash2", handle, address, length, buffer, bufferLength, false);
+        return FlashTransfer(Export::VSReadFlash2, handle, address, length, buffer, bufferLength,
+                             false);
     });
 }
 
 uint32_t VSCRLIB_CALL VSWriteFlash(VsCRHandle handle, uint32_t address, uint32_t length,
                                    uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
-        return FlashTransfer("VSWriteFlash", handle, address, length, buffer, bufferLength, true);
+        return FlashTransfer(Export::VSWriteFlash, handle, address, length, buffer, bufferLength,
+                             true);
     });
 }
 
 uint32_t VSCRLIB_CALL VSWriteFlash2(VsCRHandle handle, uint32_t address, uint32_t length,
                                     uint8_t* buffer, uint32_t bufferLength) {
     return Guarded<uint32_t>([&] {
-        return FlashTransfer("VSWriteFlash2", handle, address, length, buffer, bufferLength, true);
+        return FlashTransfer(Export::VSWriteFlash2, handle, address, length, buffer, bufferLength,
+                             true);
     });
 }
 
 uint32_t VSCRLIB_CALL VSEraseFlash(VsCRHandle handle, uint32_t a) {
-    return Guarded<uint32_t>([&] { return Erase("VSEraseFlash", handle, a == 1); });
+    return Guarded<uint32_t>([&] { return Erase(Export::VSEraseFlash, handle, a == 1); });
 }
 
 uint32_t VSCRLIB_CALL VSEraseFlash2(VsCRHandle handle, uint32_t a, uint32_t b) {
-    return Guarded<uint32_t>([&] { return Erase("VSEraseFlash2", handle, a == 1 && b == 0); });
+    return Guarded<uint32_t>(
+        [&] { return Erase(Export::VSEraseFlash2, handle, a == 1 && b == 0); });
 }
 
 uint32_t VSCRLIB_CALL VSDmWriteFlashWithRetry(VsCRHandle handle, uint8_t* packet, uint32_t length) {
     return Guarded<uint32_t>(
-        [&] { return Packet("VSDmWriteFlashWithRetry", handle, packet, length, false); });
+        [&] { return Packet(Export::VSDmWriteFlashWithRetry, handle, packet, length, false); });
 }
 
 uint32_t VSCRLIB_CALL VSDmVerifyFlashWithRetry(VsCRHandle handle, uint8_t* packet,
                                                uint32_t length) {
     return Guarded<uint32_t>(
-        [&] { return Packet("VSDmVerifyFlashWithRetry", handle, packet, length, true); });
+        [&] { return Packet(Export::VSDmVerifyFlashWithRetry, handle, packet, length, true); });
 }
 
 uint32_t VSCRLIB_CALL VSDmGetPID(VsCRHandle handle, uint32_t* value) {
     return Guarded<uint32_t>([&] {
-        return OnDevice("VSDmGetPID", handle, {}, [&](Call& call, Device& device) -> uint32_t {
-            if (value == nullptr) {
-                return 0;
-            }
-            *value = (*value & 0xFFFF0000u) | device.DownloadProductId();
-            call.CorruptOutput({reinterpret_cast<uint8_t*>(value), sizeof *value});
-            call.Journal().AddHex("value", *value);
-            return *value;
-        });
+        return OnDevice(Export::VSDmGetPID, handle, {},
+                        [&](Call& call, Device& device) -> uint32_t {
+                            if (value == nullptr) {
+                                return 0;
+                            }
+                            *value = (*value & 0xFFFF0000u) | device.DownloadProductId();
+                            call.CorruptOutput({reinterpret_cast<uint8_t*>(value), sizeof *value});
+                            call.Journal().AddHex("value", *value);
+                            return *value;
+                        });
     });
 }
 
 uint32_t VSCRLIB_CALL VSReadEeprom(VsCRHandle handle, uint32_t length, uint8_t* buffer,
                                    uint16_t length16) {
     return Guarded<uint32_t>([&] {
-        return OnDevice("VSReadEeprom", handle, {{"length", length}, {"length16", length16}},
+        return OnDevice(Export::VSReadEeprom, handle, {{"length", length}, {"length16", length16}},
                         [&](Call& call, Device& device) -> uint32_t {
                             std::span<uint8_t> out(buffer, buffer == nullptr ? 0 : length);
                             if (buffer == nullptr || length == 0 || length != length16 ||
@@ -431,7 +442,7 @@ uint32_t VSCRLIB_CALL VSReadEeprom(VsCRHandle handle, uint32_t length, uint8_t* 
 uint32_t VSCRLIB_CALL VSWriteEeprom(VsCRHandle handle, uint32_t length, uint8_t* buffer,
                                     uint16_t length16) {
     return Guarded<uint32_t>([&] {
-        return OnDevice("VSWriteEeprom", handle, {{"length", length}, {"length16", length16}},
+        return OnDevice(Export::VSWriteEeprom, handle, {{"length", length}, {"length16", length16}},
                         [&](Call& call, Device& device) -> uint32_t {
                             if (buffer == nullptr || length == 0 || length != length16) {
                                 return 0;
@@ -447,7 +458,7 @@ uint32_t VSCRLIB_CALL VSReadEfuse(VsCRHandle handle, uint32_t zero, uint32_t len
                                   uint8_t* buffer) {
     return Guarded<uint32_t>([&] {
         return OnDevice(
-            "VSReadEfuse", handle, {{"zero", zero}, {"length", length}},
+            Export::VSReadEfuse, handle, {{"zero", zero}, {"length", length}},
             [&](Call& call, Device& device) -> uint32_t {
                 std::span<uint8_t> out(buffer, buffer == nullptr ? 0 : length);
                 if (buffer == nullptr || zero != 0 || length == 0 || !device.ReadEfuse(out)) {
@@ -463,7 +474,7 @@ uint32_t VSCRLIB_CALL VSReadEfuse(VsCRHandle handle, uint32_t zero, uint32_t len
 uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle handle, uint32_t zero, uint32_t length,
                                    uint8_t* buffer) {
     return Guarded<uint32_t>([&] {
-        return OnDevice("VSWriteEfuse", handle, {{"zero", zero}, {"length", length}},
+        return OnDevice(Export::VSWriteEfuse, handle, {{"zero", zero}, {"length", length}},
                         [&](Call& call, Device& device) -> uint32_t {
                             if (buffer == nullptr || zero != 0 || length == 0) {
                                 return 0;
@@ -482,13 +493,13 @@ uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle handle, uint32_t zero, uint32_t le
 uint32_t VSCRLIB_CALL VSReadMem(VsCRHandle handle, uint16_t reg, uint32_t one, uint8_t* buffer,
                                 uint32_t one2) {
     return Guarded<uint32_t>(
-        [&] { return Register("VSReadMem", handle, reg, one, buffer, one2, false); });
+        [&] { return Register(Export::VSReadMem, handle, reg, one, buffer, one2, false); });
 }
 
 uint32_t VSCRLIB_CALL VSWriteMem(VsCRHandle handle, uint16_t reg, uint32_t one, uint8_t* buffer,
                                  uint32_t one2) {
     return Guarded<uint32_t>(
-        [&] { return Register("VSWriteMem", handle, reg, one, buffer, one2, true); });
+        [&] { return Register(Export::VSWriteMem, handle, reg, one, buffer, one2, true); });
 }
 
 }  // extern "C"

@@ -36,75 +36,99 @@ extern "C" {
 
 typedef uintptr_t VsCRHandle;
 
-/* ---- Devices ---- */
+/* Every export once, in the order the library's export list names them:
+ * X(result, name, (parameters), VSCRLIB_REQUIRED or VSCRLIB_OPTIONAL). The declarations below,
+ * the host's binding table and the simulator's export table are all expanded from this list, so
+ * none of them can name an export the others lack. A host must refuse a library without one of
+ * the required exports; without an optional one it does without what that export tells. */
+#define VSCRLIB_REQUIRED 0
+#define VSCRLIB_OPTIONAL 1
 
-/* Opens the *index-th present device of one kind (counted from 0); 0 when there is none. */
-VSCRLIB_API VsCRHandle VSCRLIB_CALL VSOpenKxUsbStor(uint32_t* index);
-VSCRLIB_API VsCRHandle VSCRLIB_CALL VSOpenKxUsbDisk(uint32_t* index);
-VSCRLIB_API VsCRHandle VSCRLIB_CALL VSOpenKxUsbCdrom(uint32_t* index);
-VSCRLIB_API VsCRHandle VSCRLIB_CALL VSOpenKxPcieStor(uint32_t* index);
-VSCRLIB_API void VSCRLIB_CALL VSClose(VsCRHandle handle);
-/* The device instance behind the handle; 0 = none. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle handle);
-/* Optional export: 1 when *parent now holds the instance's parent, 0 at a root. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSGetParentInst(uint32_t instance, uint32_t* parent);
+/* clang-format off */
+/* The arguments of the four flash transfers. */
+#define VSCRLIB_FLASH_TRANSFER \
+    (VsCRHandle handle, uint32_t address, uint32_t length, uint8_t* buf, uint32_t bufLength)
 
-/* ---- Status records (16 bytes; the extended one 32); nonzero = filled ---- */
+#define VSCRLIB_ENTRY_POINTS(X)                                                                   \
+    /* ---- Devices ---- */                                                                       \
+                                                                                                  \
+    /* Opens the *index-th present device of one kind (counted from 0); 0 when there is none. */  \
+    X(VsCRHandle, VSOpenKxUsbStor, (uint32_t* index), VSCRLIB_REQUIRED)                           \
+    X(VsCRHandle, VSOpenKxUsbDisk, (uint32_t* index), VSCRLIB_REQUIRED)                           \
+    X(VsCRHandle, VSOpenKxUsbCdrom, (uint32_t* index), VSCRLIB_REQUIRED)                          \
+    X(VsCRHandle, VSOpenKxPcieStor, (uint32_t* index), VSCRLIB_REQUIRED)                          \
+    X(void, VSClose, (VsCRHandle handle), VSCRLIB_REQUIRED)                                       \
+    /* The device instance behind the handle; 0 = none. */                                        \
+    X(uint32_t, VSGetHandleInst, (VsCRHandle handle), VSCRLIB_REQUIRED)                           \
+    /* 1 when *parent now holds the instance's parent, 0 at a root. */                            \
+    X(uint32_t, VSGetParentInst, (uint32_t instance, uint32_t* parent), VSCRLIB_OPTIONAL)         \
+                                                                                                  \
+    /* ---- Status records (16 bytes; the extended one 32); nonzero = filled ---- */              \
+                                                                                                  \
+    X(uint32_t, VSReadStatus, (VsCRHandle handle, uint8_t* buf, uint32_t len), VSCRLIB_REQUIRED)  \
+    X(uint32_t, VSPpStatus, (VsCRHandle handle, uint8_t* buf, uint32_t len), VSCRLIB_REQUIRED)    \
+                                                                                                  \
+    /* ---- Resets: the device leaves the bus; 1 = done ---- */                                   \
+                                                                                                  \
+    /* buf16 is a zeroed 16-byte buffer and len is 16. */                                         \
+    X(uint32_t, VSResetRom, (VsCRHandle handle, uint8_t* buf16, uint32_t len), VSCRLIB_REQUIRED)  \
+    X(uint32_t, VSSwReset, (VsCRHandle handle, uint8_t* buf16, uint32_t len), VSCRLIB_REQUIRED)   \
+    /* afterWrite: 0 after an erase, 1 after a write. */                                          \
+    X(uint32_t, VSRst2FlashCode, (VsCRHandle handle, uint32_t afterWrite), VSCRLIB_REQUIRED)      \
+    X(uint32_t, VSDmResetRom, (VsCRHandle handle), VSCRLIB_REQUIRED)                              \
+    X(uint32_t, VSDmResetFlash, (VsCRHandle handle), VSCRLIB_REQUIRED)                            \
+                                                                                                  \
+    /* ---- Flash ---- */                                                                         \
+                                                                                                  \
+    /* Nonzero = erased. */                                                                       \
+    X(uint32_t, VSDmEraseFlash, (VsCRHandle handle), VSCRLIB_REQUIRED)                            \
+    /* Reads: 1 = done; writes: nonzero = done. length equals bufLength. */                       \
+    X(uint32_t, VSReadFlash, VSCRLIB_FLASH_TRANSFER, VSCRLIB_REQUIRED)                            \
+    X(uint32_t, VSReadFlash2, VSCRLIB_FLASH_TRANSFER, VSCRLIB_REQUIRED)                           \
+    X(uint32_t, VSWriteFlash, VSCRLIB_FLASH_TRANSFER, VSCRLIB_REQUIRED)                           \
+    X(uint32_t, VSWriteFlash2, VSCRLIB_FLASH_TRANSFER, VSCRLIB_REQUIRED)                          \
+    /* a is 1 (and b is 0); nonzero = erased. */                                                  \
+    X(uint32_t, VSEraseFlash, (VsCRHandle handle, uint32_t a), VSCRLIB_REQUIRED)                  \
+    X(uint32_t, VSEraseFlash2, (VsCRHandle handle, uint32_t a, uint32_t b), VSCRLIB_REQUIRED)     \
+    /* One download packet: a sequence byte, then the data; nonzero = taken (or matched). */      \
+    X(uint32_t, VSDmWriteFlashWithRetry, (VsCRHandle handle, uint8_t* packet, uint32_t length),   \
+      VSCRLIB_REQUIRED)                                                                           \
+    X(uint32_t, VSDmVerifyFlashWithRetry, (VsCRHandle handle, uint8_t* packet, uint32_t length),  \
+      VSCRLIB_REQUIRED)                                                                           \
+    /* Stores the download-mode product identifier into *value and returns it. */                 \
+    X(uint32_t, VSDmGetPID, (VsCRHandle handle, uint32_t* value), VSCRLIB_REQUIRED)               \
+                                                                                                  \
+    /* ---- EEPROM, EFUSE and registers ---- */                                                   \
+                                                                                                  \
+    /* length equals length16; 1 = done. */                                                       \
+    X(uint32_t, VSReadEeprom,                                                                     \
+      (VsCRHandle handle, uint32_t length, uint8_t* buf, uint16_t length16), VSCRLIB_REQUIRED)    \
+    X(uint32_t, VSWriteEeprom,                                                                    \
+      (VsCRHandle handle, uint32_t length, uint8_t* buf, uint16_t length16), VSCRLIB_REQUIRED)    \
+    /* zero is 0; 1 = done. */                                                                    \
+    X(uint32_t, VSReadEfuse, (VsCRHandle handle, uint32_t zero, uint32_t length, uint8_t* buf),   \
+      VSCRLIB_REQUIRED)                                                                           \
+    X(uint32_t, VSWriteEfuse, (VsCRHandle handle, uint32_t zero, uint32_t length, uint8_t* buf),  \
+      VSCRLIB_REQUIRED)                                                                           \
+    /* One byte of register reg; one and one2 are 1; nonzero = done. */                           \
+    X(uint32_t, VSReadMem,                                                                        \
+      (VsCRHandle handle, uint16_t reg, uint32_t one, uint8_t* buf, uint32_t one2),               \
+      VSCRLIB_REQUIRED)                                                                           \
+    X(uint32_t, VSWriteMem,                                                                       \
+      (VsCRHandle handle, uint16_t reg, uint32_t one, uint8_t* buf, uint32_t one2),               \
+      VSCRLIB_REQUIRED)
+/* clang-format on */
 
-VSCRLIB_API uint32_t VSCRLIB_CALL VSReadStatus(VsCRHandle handle, uint8_t* buf, uint32_t len);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSPpStatus(VsCRHandle handle, uint8_t* buf, uint32_t len);
+#define VSCRLIB_DECLARE(result, name, parameters, presence) \
+    VSCRLIB_API result VSCRLIB_CALL name parameters;
+VSCRLIB_ENTRY_POINTS(VSCRLIB_DECLARE)
+#undef VSCRLIB_DECLARE
 
-/* ---- Resets: the device leaves the bus; 1 = done ---- */
-
-/* buf16 is a zeroed 16-byte buffer and len is 16. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSResetRom(VsCRHandle handle, uint8_t* buf16, uint32_t len);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSSwReset(VsCRHandle handle, uint8_t* buf16, uint32_t len);
-/* afterWrite: 0 after an erase, 1 after a write. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSRst2FlashCode(VsCRHandle handle, uint32_t afterWrite);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSDmResetRom(VsCRHandle handle);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSDmResetFlash(VsCRHandle handle);
-
-/* ---- Flash ---- */
-
-/* Nonzero = erased. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSDmEraseFlash(VsCRHandle handle);
-/* Reads: 1 = done; writes: nonzero = done. length equals bufLength. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSReadFlash(VsCRHandle handle, uint32_t address, uint32_t length,
-                                              uint8_t* buf, uint32_t bufLength);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSReadFlash2(VsCRHandle handle, uint32_t address, uint32_t length,
-                                               uint8_t* buf, uint32_t bufLength);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSWriteFlash(VsCRHandle handle, uint32_t address, uint32_t length,
-                                               uint8_t* buf, uint32_t bufLength);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSWriteFlash2(VsCRHandle handle, uint32_t address,
-                                                uint32_t length, uint8_t* buf, uint32_t bufLength);
-/* a is 1 (and b is 0); nonzero = erased. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSEraseFlash(VsCRHandle handle, uint32_t a);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSEraseFlash2(VsCRHandle handle, uint32_t a, uint32_t b);
-/* One download packet: a sequence byte, then the data; nonzero = taken (or matched). */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSDmWriteFlashWithRetry(VsCRHandle handle, uint8_t* packet,
-                                                          uint32_t length);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSDmVerifyFlashWithRetry(VsCRHandle handle, uint8_t* packet,
-                                                           uint32_t length);
-/* Stores the download-mode product identifier into *value and returns it. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSDmGetPID(VsCRHandle handle, uint32_t* value);
-
-/* ---- EEPROM, EFUSE and registers ---- */
-
-/* length equals length16; 1 = done. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSReadEeprom(VsCRHandle handle, uint32_t length, uint8_t* buf,
-                                               uint16_t length16);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSWriteEeprom(VsCRHandle handle, uint32_t length, uint8_t* buf,
-                                                uint16_t length16);
-/* zero is 0; 1 = done. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSReadEfuse(VsCRHandle handle, uint32_t zero, uint32_t length,
-                                              uint8_t* buf);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle handle, uint32_t zero, uint32_t length,
-                                               uint8_t* buf);
-/* One byte of register reg; one and one2 are 1; nonzero = done. */
-VSCRLIB_API uint32_t VSCRLIB_CALL VSReadMem(VsCRHandle handle, uint16_t reg, uint32_t one,
-                                            uint8_t* buf, uint32_t one2);
-VSCRLIB_API uint32_t VSCRLIB_CALL VSWriteMem(VsCRHandle handle, uint16_t reg, uint32_t one,
-                                             uint8_t* buf, uint32_t one2);
+/* A pointer type per export, PFN_<name>, for a host that binds the library by name. */
+#define VSCRLIB_POINTER_TYPE(result, name, parameters, presence) \
+    typedef result(VSCRLIB_CALL* PFN_##name) parameters;
+VSCRLIB_ENTRY_POINTS(VSCRLIB_POINTER_TYPE)
+#undef VSCRLIB_POINTER_TYPE
 
 #ifdef __cplusplus
 }

@@ -98,18 +98,24 @@ TEST(NotifyRule, WithADialogEverythingIsPostedInOrder) {
     EXPECT_TRUE(StopRequested());
 }
 
-TEST(EntryPoints, EveryRequiredExportIsListedOnceAndTheOptionalOneIsNot) {
+TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentLookupIsOptional) {
     KxEntryPoints table;
-    std::set<std::string> names;
+    std::set<std::string> required;
+    std::set<std::string> optional;
     std::set<const void*> slots;
     ForEachRequiredEntryPoint(table, [&](const char* name, auto& slot) {
-        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_TRUE(required.insert(name).second) << name;
         EXPECT_TRUE(slots.insert(&slot).second) << name;
     });
-    EXPECT_EQ(names.size(), 29U);
-    EXPECT_FALSE(names.count(kOptionalParentExport));
-    // Every slot of the table but the optional one is visited.
-    EXPECT_EQ(names.size() + 1, sizeof(KxEntryPoints) / sizeof(void*));
+    ForEachOptionalEntryPoint(table, [&](const char* name, auto& slot) {
+        EXPECT_TRUE(optional.insert(name).second) << name;
+        EXPECT_TRUE(slots.insert(&slot).second) << name;
+        EXPECT_EQ(static_cast<const void*>(&slot), &table.VSGetParentInst) << name;
+    });
+    EXPECT_EQ(required.size(), 29U);
+    EXPECT_EQ(optional, std::set<std::string>{"VSGetParentInst"});
+    // Between them the two visit every slot of the table.
+    EXPECT_EQ(slots.size(), sizeof(KxEntryPoints) / sizeof(void*));
 }
 
 }  // namespace

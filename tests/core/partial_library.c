@@ -1,5 +1,5 @@
-/* A card-reader library that lacks one export ("VSDmGetPID"): binding must refuse it. The
-   header's declarations make the definitions below exported. */
+/* A card-reader library that lacks one export ("VSDmGetPID"): binding must refuse it. Its
+   definitions are expanded from the header's list, whose declarations make them exported. */
 #include "vscrlib/VsCRLib.h"
 
 #ifdef PARTIAL_LIBRARY_LOAD_MS
@@ -21,166 +21,19 @@ __attribute__((constructor)) static void LoadSlowly(void) {
 }
 #endif
 
-VsCRHandle VSCRLIB_CALL VSOpenKxUsbStor(uint32_t* i) {
-    (void)i;
-    return 0;
-}
-VsCRHandle VSCRLIB_CALL VSOpenKxUsbDisk(uint32_t* i) {
-    (void)i;
-    return 0;
-}
-VsCRHandle VSCRLIB_CALL VSOpenKxUsbCdrom(uint32_t* i) {
-    (void)i;
-    return 0;
-}
-VsCRHandle VSCRLIB_CALL VSOpenKxPcieStor(uint32_t* i) {
-    (void)i;
-    return 0;
-}
-void VSCRLIB_CALL VSClose(VsCRHandle h) {
-    (void)h;
-}
-uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle h) {
-    (void)h;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSReadStatus(VsCRHandle h, uint8_t* b, uint32_t l) {
-    (void)h;
-    (void)b;
-    (void)l;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSPpStatus(VsCRHandle h, uint8_t* b, uint32_t l) {
-    (void)h;
-    (void)b;
-    (void)l;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSResetRom(VsCRHandle h, uint8_t* b, uint32_t l) {
-    (void)h;
-    (void)b;
-    (void)l;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSSwReset(VsCRHandle h, uint8_t* b, uint32_t l) {
-    (void)h;
-    (void)b;
-    (void)l;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSRst2FlashCode(VsCRHandle h, uint32_t a) {
-    (void)h;
-    (void)a;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSDmResetRom(VsCRHandle h) {
-    (void)h;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSDmResetFlash(VsCRHandle h) {
-    (void)h;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSDmEraseFlash(VsCRHandle h) {
-    (void)h;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSReadFlash(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
-    (void)h;
-    (void)a;
-    (void)l;
-    (void)b;
-    (void)bl;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSReadFlash2(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
-    (void)h;
-    (void)a;
-    (void)l;
-    (void)b;
-    (void)bl;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSWriteFlash(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
-    (void)h;
-    (void)a;
-    (void)l;
-    (void)b;
-    (void)bl;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSWriteFlash2(VsCRHandle h, uint32_t a, uint32_t l, uint8_t* b, uint32_t bl) {
-    (void)h;
-    (void)a;
-    (void)l;
-    (void)b;
-    (void)bl;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSEraseFlash(VsCRHandle h, uint32_t a) {
-    (void)h;
-    (void)a;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSEraseFlash2(VsCRHandle h, uint32_t a, uint32_t b) {
-    (void)h;
-    (void)a;
-    (void)b;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSDmWriteFlashWithRetry(VsCRHandle h, uint8_t* p, uint32_t l) {
-    (void)h;
-    (void)p;
-    (void)l;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSDmVerifyFlashWithRetry(VsCRHandle h, uint8_t* p, uint32_t l) {
-    (void)h;
-    (void)p;
-    (void)l;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSReadEeprom(VsCRHandle h, uint32_t l, uint8_t* b, uint16_t l16) {
-    (void)h;
-    (void)l;
-    (void)b;
-    (void)l16;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSWriteEeprom(VsCRHandle h, uint32_t l, uint8_t* b, uint16_t l16) {
-    (void)h;
-    (void)l;
-    (void)b;
-    (void)l16;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSReadEfuse(VsCRHandle h, uint32_t z, uint32_t l, uint8_t* b) {
-    (void)h;
-    (void)z;
-    (void)l;
-    (void)b;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSWriteEfuse(VsCRHandle h, uint32_t z, uint32_t l, uint8_t* b) {
-    (void)h;
-    (void)z;
-    (void)l;
-    (void)b;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSReadMem(VsCRHandle h, uint16_t r, uint32_t o, uint8_t* b, uint32_t o2) {
-    (void)h;
-    (void)r;
-    (void)o;
-    (void)b;
-    (void)o2;
-    return 0;
-}
-uint32_t VSCRLIB_CALL VSWriteMem(VsCRHandle h, uint16_t r, uint32_t o, uint8_t* b, uint32_t o2) {
-    (void)h;
-    (void)r;
-    (void)o;
-    (void)b;
-    (void)o2;
-    return 0;
-}
+/* Every export of the list that it has answers "failed". */
+#define PARTIAL_RETURN_void
+#define PARTIAL_RETURN_uint32_t return 0;
+#define PARTIAL_RETURN_VsCRHandle return 0;
+#define PARTIAL_DEFINE(result, name, parameters, presence) \
+    result VSCRLIB_CALL name parameters {                  \
+        PARTIAL_RETURN_##result                            \
+    }
+
+/* Renamed, these are defined all the same but not exported: no declaration of the header makes
+   them visible. The optional export stays out too: this library has the required ones, less one. */
+#define VSDmGetPID WithheldDmGetPID
+#define VSGetParentInst WithheldGetParentInst
+
+#pragma GCC diagnostic ignored "-Wunused-parameter" /* no body here looks at its arguments */
+VSCRLIB_ENTRY_POINTS(PARTIAL_DEFINE)

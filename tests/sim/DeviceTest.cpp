@@ -28,15 +28,19 @@ TEST(SimRegistryTest, EveryEntryPointIsExported) {
     }
 }
 
-// The other lists of the exports: the header hosts compile against, and the .def file that only
-// a Windows build reads, so nothing else here would notice it going stale.
-std::vector<std::string> HeaderDeclarations(const std::string& text) {
-    static const std::regex kDeclaration(R"(VSCRLIB_CALL\s+(\w+)\s*\()");
-    std::vector<std::string> names;
-    for (std::sregex_iterator it(text.begin(), text.end(), kDeclaration), end; it != end; ++it) {
-        names.push_back((*it)[1]);
-    }
-    return names;
+// The names on the header's list, as the preprocessor expands it.
+std::vector<std::string> ListedNames() {
+    return {
+#define TRELVIK_LISTED_NAME(result, name, parameters, presence) #name,
+        VSCRLIB_ENTRY_POINTS(TRELVIK_LISTED_NAME)
+#undef TRELVIK_LISTED_NAME
+    };
+}
+
+std::string SourceText(const char* file) {
+    std::ifstream in(std::filesystem::path(TRELVIK_SOURCE_DIR) / file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> DefinitionFileExports(const std::string& text) {
@@ -57,38 +61,26 @@ std::vector<std::string> DefinitionFileExports(const std::string& text) {
     return names;
 }
 
-struct ExportListCase {
-    const char* name;
-    const char* file;  // below the source folder
-    std::vector<std::string> (*names)(const std::string& text);
-};
-
-void PrintTo(const ExportListCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class SimExportListTest : public ::testing::TestWithParam<ExportListCase> {};
-
-TEST_P(SimExportListTest, NamesExactlyTheEntryPoints) {
-    const ExportListCase& c = GetParam();
-    std::ifstream in(std::filesystem::path(TRELVIK_SOURCE_DIR) / c.file, std::ios::binary);
-    ASSERT_TRUE(in) << c.file;
-    std::vector<std::string> listed =
-        c.names(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    std::vector<std::string> expected;
-    for (const sim::EntryPoint& entry : sim::kEntryPoints) {
-        expected.emplace_back(entry.name);
-    }
+// Only a Windows build reads the .def file, so nothing else here would notice it going stale.
+TEST(SimExportListTest, TheDefFileExportsExactlyTheListedNames) {
+    std::vector<std::string> exported = DefinitionFileExports(SourceText("sim/VsCRLib.def"));
+    std::vector<std::string> listed = ListedNames();
+    std::ranges::sort(exported);
     std::ranges::sort(listed);
-    std::ranges::sort(expected);
-    EXPECT_EQ(listed, expected) << c.file;
+    EXPECT_EQ(exported, listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, SimExportListTest,
-    ::testing::Values(ExportListCase{"Header", "vscrlib/VsCRLib.h", &HeaderDeclarations},
-                      ExportListCase{"DefFile", "sim/VsCRLib.def", &DefinitionFileExports}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A declaration written out beside the list would reach neither the binding nor the simulator's
+// table nor the check above.
+TEST(SimExportListTest, TheHeaderDeclaresEveryExportThroughItsList) {
+    static const std::regex kWrittenOut(R"(VSCRLIB_CALL\s+(\w+)\s*\()");
+    const std::string header = SourceText("vscrlib/VsCRLib.h");
+    std::vector<std::string> writtenOut;
+    for (std::sregex_iterator it(header.begin(), header.end(), kWrittenOut), end; it != end; ++it) {
+        writtenOut.push_back((*it)[1]);
+    }
+    EXPECT_THAT(writtenOut, ::testing::IsEmpty());
+}
 
 struct StatusCase {
     const char* name;

@@ -16,37 +16,6 @@ namespace trelvik::testing {
 
 struct SimBinding {
     using Handle = VsCRHandle;
-    decltype(&::VSOpenKxUsbStor) VSOpenKxUsbStor;
-    decltype(&::VSOpenKxUsbDisk) VSOpenKxUsbDisk;
-    decltype(&::VSOpenKxUsbCdrom) VSOpenKxUsbCdrom;
-    decltype(&::VSOpenKxPcieStor) VSOpenKxPcieStor;
-    decltype(&::VSClose) VSClose;
-    decltype(&::VSGetHandleInst) VSGetHandleInst;
-    decltype(&::VSGetParentInst) VSGetParentInst;
-    decltype(&::VSReadStatus) VSReadStatus;
-    decltype(&::VSPpStatus) VSPpStatus;
-    decltype(&::VSResetRom) VSResetRom;
-    decltype(&::VSSwReset) VSSwReset;
-    decltype(&::VSRst2FlashCode) VSRst2FlashCode;
-    decltype(&::VSDmResetRom) VSDmResetRom;
-    decltype(&::VSDmResetFlash) VSDmResetFlash;
-    decltype(&::VSDmEraseFlash) VSDmEraseFlash;
-    decltype(&::VSReadFlash) VSReadFlash;
-    decltype(&::VSReadFlash2) VSReadFlash2;
-    decltype(&::VSWriteFlash) VSWriteFlash;
-    decltype(&::VSWriteFlash2) VSWriteFlash2;
-    decltype(&::VSEraseFlash) VSEraseFlash;
-    decltype(&::VSEraseFlash2) VSEraseFlash2;
-    decltype(&::VSDmWriteFlashWithRetry) VSDmWriteFlashWithRetry;
-    decltype(&::VSDmVerifyFlashWithRetry) VSDmVerifyFlashWithRetry;
-    decltype(&::VSDmGetPID) VSDmGetPID;
-    decltype(&::VSReadEeprom) VSReadEeprom;
-    decltype(&::VSWriteEeprom) VSWriteEeprom;
-    decltype(&::VSReadEfuse) VSReadEfuse;
-    decltype(&::VSWriteEfuse) VSWriteEfuse;
-    decltype(&::VSReadMem) VSReadMem;
-    decltype(&::VSWriteMem) VSWriteMem;
-
     // Loads the library and binds every entry point; throws when one is missing.
     static SimBinding Load();
 
@@ -70,6 +39,11 @@ struct SimBinding {
         return VSWriteMem(handle, reg, 1, &value, 1);
     }
 
+    // One pointer per export of the header's list.
+#define TRELVIK_SIM_BINDING_SLOT(result, name, parameters, presence) decltype(&::name) name;
+    VSCRLIB_ENTRY_POINTS(TRELVIK_SIM_BINDING_SLOT)
+#undef TRELVIK_SIM_BINDING_SLOT
+
     std::shared_ptr<platform::DynamicLibrary> library;
 };
 
@@ -89,36 +63,11 @@ inline SimBinding SimBinding::Load() {
         throw std::runtime_error("cannot load " + SimFixture::LibraryPath().string());
     }
     const platform::DynamicLibrary& lib = *binding.library;
-    BindSymbol(lib, "VSOpenKxUsbStor", binding.VSOpenKxUsbStor);
-    BindSymbol(lib, "VSOpenKxUsbDisk", binding.VSOpenKxUsbDisk);
-    BindSymbol(lib, "VSOpenKxUsbCdrom", binding.VSOpenKxUsbCdrom);
-    BindSymbol(lib, "VSOpenKxPcieStor", binding.VSOpenKxPcieStor);
-    BindSymbol(lib, "VSClose", binding.VSClose);
-    BindSymbol(lib, "VSGetHandleInst", binding.VSGetHandleInst);
-    BindSymbol(lib, "VSGetParentInst", binding.VSGetParentInst);
-    BindSymbol(lib, "VSReadStatus", binding.VSReadStatus);
-    BindSymbol(lib, "VSPpStatus", binding.VSPpStatus);
-    BindSymbol(lib, "VSResetRom", binding.VSResetRom);
-    BindSymbol(lib, "VSSwReset", binding.VSSwReset);
-    BindSymbol(lib, "VSRst2FlashCode", binding.VSRst2FlashCode);
-    BindSymbol(lib, "VSDmResetRom", binding.VSDmResetRom);
-    BindSymbol(lib, "VSDmResetFlash", binding.VSDmResetFlash);
-    BindSymbol(lib, "VSDmEraseFlash", binding.VSDmEraseFlash);
-    BindSymbol(lib, "VSReadFlash", binding.VSReadFlash);
-    BindSymbol(lib, "VSReadFlash2", binding.VSReadFlash2);
-    BindSymbol(lib, "VSWriteFlash", binding.VSWriteFlash);
-    BindSymbol(lib, "VSWriteFlash2", binding.VSWriteFlash2);
-    BindSymbol(lib, "VSEraseFlash", binding.VSEraseFlash);
-    BindSymbol(lib, "VSEraseFlash2", binding.VSEraseFlash2);
-    BindSymbol(lib, "VSDmWriteFlashWithRetry", binding.VSDmWriteFlashWithRetry);
-    BindSymbol(lib, "VSDmVerifyFlashWithRetry", binding.VSDmVerifyFlashWithRetry);
-    BindSymbol(lib, "VSDmGetPID", binding.VSDmGetPID);
-    BindSymbol(lib, "VSReadEeprom", binding.VSReadEeprom);
-    BindSymbol(lib, "VSWriteEeprom", binding.VSWriteEeprom);
-    BindSymbol(lib, "VSReadEfuse", binding.VSReadEfuse);
-    BindSymbol(lib, "VSWriteEfuse", binding.VSWriteEfuse);
-    BindSymbol(lib, "VSReadMem", binding.VSReadMem);
-    BindSymbol(lib, "VSWriteMem", binding.VSWriteMem);
+    // The simulator exports the optional entry points too: every one is bound.
+#define TRELVIK_SIM_BINDING_BIND(result, name, parameters, presence) \
+    BindSymbol(lib, #name, binding.name);
+    VSCRLIB_ENTRY_POINTS(TRELVIK_SIM_BINDING_BIND)
+#undef TRELVIK_SIM_BINDING_BIND
     return binding;
 }
 

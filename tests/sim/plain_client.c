@@ -1,5 +1,5 @@
-/* A host written in plain C against the card-reader interface alone: it binds the library by
- * name and checks what any host relies on. Usage:
+/* A host written in plain C against the card-reader interface alone (vscrlib/VsCRLib.h): it
+ * binds the library by name and checks what any host relies on. Usage:
  *   plain_client <library> basic          open, status, signed last block
  *   plain_client <library> write <seed>   erase, then write a pattern into block 0
  *   plain_client <library> read <seed>    the pattern is in block 0 and block 1 is erased
@@ -10,6 +10,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "vscrlib/VsCRLib.h"
 
 /* The host's own loader: the one piece that differs between Windows and POSIX hosts. */
 #ifdef _WIN32
@@ -44,18 +46,12 @@ static const char* load_error(void) {
 
 enum { kBlock = 4096 };
 
-typedef uintptr_t (*OpenFn)(uint32_t*);
-typedef void (*CloseFn)(uintptr_t);
-typedef uint32_t (*StatusFn)(uintptr_t, uint8_t*, uint32_t);
-typedef uint32_t (*FlashFn)(uintptr_t, uint32_t, uint32_t, uint8_t*, uint32_t);
-typedef uint32_t (*Erase2Fn)(uintptr_t, uint32_t, uint32_t);
-
-static OpenFn open_stor;
-static CloseFn close_handle;
-static StatusFn read_status;
-static FlashFn read_flash2;
-static FlashFn write_flash2;
-static Erase2Fn erase_flash2;
+static PFN_VSOpenKxUsbStor open_stor;
+static PFN_VSClose close_handle;
+static PFN_VSReadStatus read_status;
+static PFN_VSReadFlash2 read_flash2;
+static PFN_VSWriteFlash2 write_flash2;
+static PFN_VSEraseFlash2 erase_flash2;
 
 static int fail(int check, const char* what) {
     fprintf(stderr, "plain_client: check %d failed: %s\n", check, what);
@@ -187,12 +183,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "plain_client: %s\n", load_error());
         return 98;
     }
-    open_stor = (OpenFn)bind_export(library, "VSOpenKxUsbStor");
-    close_handle = (CloseFn)bind_export(library, "VSClose");
-    read_status = (StatusFn)bind_export(library, "VSReadStatus");
-    read_flash2 = (FlashFn)bind_export(library, "VSReadFlash2");
-    write_flash2 = (FlashFn)bind_export(library, "VSWriteFlash2");
-    erase_flash2 = (Erase2Fn)bind_export(library, "VSEraseFlash2");
+    open_stor = (PFN_VSOpenKxUsbStor)bind_export(library, "VSOpenKxUsbStor");
+    close_handle = (PFN_VSClose)bind_export(library, "VSClose");
+    read_status = (PFN_VSReadStatus)bind_export(library, "VSReadStatus");
+    read_flash2 = (PFN_VSReadFlash2)bind_export(library, "VSReadFlash2");
+    write_flash2 = (PFN_VSWriteFlash2)bind_export(library, "VSWriteFlash2");
+    erase_flash2 = (PFN_VSEraseFlash2)bind_export(library, "VSEraseFlash2");
 
     const char* command = argv[2];
     unsigned seed = argc > 3 ? (unsigned)strtoul(argv[3], NULL, 0) : 0;
