@@ -4,7 +4,8 @@
 #include "platform/Platform.h"
 
 int main(int argc, char** argv) {
-    // The command line as one string, the way the program has always parsed it.
+    // The command line as one string: an option's argument runs to the end of the line, so a
+    // path with spaces needs no quotes.
     const std::wstring commandLine = platform::ProcessCommandLine(argc, argv);
 
     CTrelvikApp app;

@@ -1,9 +1,10 @@
-// Where config.ini and Trelvik.log live. Beside the program, as always, when the program's folder
-// can be written. An installed copy sits in a folder that only the administrator may write; it
-// then keeps the two files in the user's folders of its host (Linux: $XDG_CONFIG_HOME/trelvik/
-// and $XDG_STATE_HOME/trelvik/; Windows: %APPDATA%\trelvik\ and %LOCALAPPDATA%\trelvik\), so
-// that it still runs. Only these two files move: the card-reader library and the driver tools are
-// looked for beside the program, and nowhere else.
+// Where config.ini and Trelvik.log live. Beside the program when the program's folder can be
+// written, so that a bench copy carries its settings and its log wherever it is copied. An
+// installed copy sits in a folder that only the administrator may write; it then keeps the two
+// files in the user's folders of its host (Linux: $XDG_CONFIG_HOME/trelvik/ and
+// $XDG_STATE_HOME/trelvik/; Windows: %APPDATA%\trelvik\ and %LOCALAPPDATA%\trelvik\), so that it
+// still runs. Only these two files move: the card-reader library and the driver tools are looked
+// for beside the program, and nowhere else.
 #pragma once
 
 #include <string>
@@ -35,8 +36,8 @@ std::wstring FolderOf(const std::wstring& path);
 // The name after the last separator.
 std::wstring FileNameOf(const std::wstring& path);
 
-// Traces where the files are (command-line category) when they are not beside the program; an
-// uninstalled copy's log stays exactly as it was.
+// Traces where the files are (command-line category) when they are not beside the program; a
+// copy that keeps them beside itself has nothing to say about it, so its log gets no line.
 void TraceFileFolders();
 
 }  // namespace trelvik

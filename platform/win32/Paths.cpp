@@ -57,8 +57,9 @@ void NormalizeSeparators(std::wstring& path) {
 }
 
 bool IsAbsolutePath(const std::wstring& path) {
-    // A drive colon anywhere makes a path absolute; one that begins with '\' still is taken
-    // relative to a folder, as the program has always done.
+    // A drive colon anywhere makes a path absolute; one that begins with '\' is taken relative
+    // to a folder, so that the paths stored in config.ini files and production scripts written
+    // that way keep naming the same files.
     return path.find(L':') != std::wstring::npos;
 }
 
