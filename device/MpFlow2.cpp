@@ -79,38 +79,38 @@ uint32_t CMpFlow2::MP_WriteEfuse(std::span<const uint8_t> data) {
 
 uint32_t CMpFlow2::MP_UpdateEeprom(std::span<const uint8_t> data) {
     CTraceScope scope(L"CMpFlow2::MP_UpdateEeprom", kTraceDevice);
-    const std::span<const uint8_t> written = data.first(static_cast<uint16_t>(data.size()));
-    if (MP_WriteEeprom(written) == 0) {
-        TraceWrite(scope, L"MP_WriteEeprom Fail!\n");
-        return 0;
-    }
-    std::vector<uint8_t> readBack(written.size(), 0);
-    uint32_t result = MP_ReadEeprom(readBack);
-    if (result == 0) {
-        TraceWrite(scope, L"MP_ReadEeprom Fail!\n");
-    }
-    // A failed read leaves zeros, so the compare logs its line too; the result is 0 either way.
-    if (!std::equal(readBack.begin(), readBack.end(), written.begin())) {
-        TraceWrite(scope, L"Memcmp Fail!\n");
-        result = 0;
-    }
-    return result;
+    return WriteThenVerify(scope, data.first(static_cast<uint16_t>(data.size())),
+                           {&CMpFlow2::MP_WriteEeprom, &CMpFlow2::MP_ReadEeprom,
+                            L"MP_WriteEeprom Fail!\n", L"MP_ReadEeprom Fail!\n",
+                            // A failed read leaves zeros, so the compare logs its line too.
+                            L"Memcmp Fail!\n"});
 }
 
 uint32_t CMpFlow2::MP_UpdateEfuse(std::span<const uint8_t> data) {
     CTraceScope scope(L"CMpFlow2::MP_UpdateEfuse", kTraceDevice);
-    const std::span<const uint8_t> written = data.first(static_cast<uint8_t>(data.size()));
-    if (MP_WriteEfuse(written) == 0) {
-        TraceWrite(scope, L"MP_WriteEfuse Fail!\n");
+    return WriteThenVerify(scope, data.first(static_cast<uint8_t>(data.size())),
+                           {&CMpFlow2::MP_WriteEfuse, &CMpFlow2::MP_ReadEfuse,
+                            L"MP_WriteEfuse Fail!\n", L"MP_ReadEfuse Fail!\n",
+                            // A fuse that did not take is not worth a line of its own: the
+                            // caller reports the failure.
+                            nullptr});
+}
+
+uint32_t CMpFlow2::WriteThenVerify(CTraceScope& scope, std::span<const uint8_t> written,
+                                   const VerifiedTransfer& transfer) {
+    if ((this->*transfer.write)(written) == 0) {
+        TraceWrite(scope, transfer.writeFailLine);
         return 0;
     }
     std::vector<uint8_t> readBack(written.size(), 0);
-    uint32_t result = MP_ReadEfuse(readBack);
+    uint32_t result = (this->*transfer.read)(readBack);
     if (result == 0) {
-        TraceWrite(scope, L"MP_ReadEfuse Fail!\n");
+        TraceWrite(scope, transfer.readFailLine);
     }
-    // A fuse that did not take is not worth a line of its own: the caller reports the failure.
     if (!std::equal(readBack.begin(), readBack.end(), written.begin())) {
+        if (transfer.compareFailLine != nullptr) {
+            TraceWrite(scope, transfer.compareFailLine);
+        }
         result = 0;
     }
     return result;

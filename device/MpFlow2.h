@@ -7,6 +7,8 @@
 
 #include "device/KxFun.h"
 
+class CTraceScope;
+
 // The targets' erase step writes this many bytes whatever the part's size.
 inline constexpr uint32_t kEepromBlockSize = 511;
 
@@ -31,4 +33,17 @@ class CMpFlow2 : public CKxFun {
     // failed or a byte differs.
     uint32_t MP_UpdateEeprom(std::span<const uint8_t> data);
     uint32_t MP_UpdateEfuse(std::span<const uint8_t> data);
+
+  private:
+    // One memory's write and read, with the trace line of each failure; no compare line when
+    // compareFailLine is null.
+    struct VerifiedTransfer {
+        uint32_t (CMpFlow2::*write)(std::span<const uint8_t>);
+        uint32_t (CMpFlow2::*read)(std::span<uint8_t>);
+        const wchar_t* writeFailLine;
+        const wchar_t* readFailLine;
+        const wchar_t* compareFailLine;
+    };
+    uint32_t WriteThenVerify(CTraceScope& scope, std::span<const uint8_t> written,
+                             const VerifiedTransfer& transfer);
 };
