@@ -600,10 +600,7 @@ void MainDialogModel::OnCommand(int id) {
             if (!ConfirmErase()) {
                 return;
             }
-            startedBy_ = control::kErase;
-            SetUiState(true, false);
-            TakeMembers();
-            SetStopFlag(0);
+            BeginOperation(control::kErase, /*onDevice=*/true);
             return PostWrite(WM_THREAD_ERASE);
         case control::kUpdate:
             return OnUpdateOrCancel();
@@ -677,26 +674,18 @@ void MainDialogModel::EndWriteBeforeStart(const std::wstring& text, BoxIcon icon
 }
 
 void MainDialogModel::StartDeviceOperation(uint32_t request) {
-    startedBy_ = request == WM_THREAD_READ ? control::kRead : control::kErase;
-    SetUiState(true, false);
-    TakeMembers();
-    SetStopFlag(0);
+    BeginOperation(request == WM_THREAD_READ ? control::kRead : control::kErase, /*onDevice=*/true);
     PostRequest(request);
 }
 
 void MainDialogModel::OnUpdateOrCancel() {
-    if (deviceBusy_) {
-        stopRequested_ = true;
-        SetStopFlag(1);
+    if (StopIfBusy(deviceBusy_)) {
         return;
     }
     if (!ConfirmUnreadUpdate()) {
         return;
     }
-    startedBy_ = control::kUpdate;
-    SetUiState(true, false);
-    TakeMembers();
-    SetStopFlag(0);
+    BeginOperation(control::kUpdate, /*onDevice=*/true);
     if (targetInfo_.storageKind == kEfuse && target_ != nullptr &&
         !ConfirmFuseBurn(target_->Images().ImageData)) {
         startedBy_ = 0;
@@ -763,19 +752,14 @@ void MainDialogModel::OnRestoreBackup() {
 }
 
 void MainDialogModel::OnDownloadOrCancel() {
-    if (fileBusy_) {
-        stopRequested_ = true;
-        SetStopFlag(1);
+    if (StopIfBusy(fileBusy_)) {
         return;
     }
     StartDownload();
 }
 
 void MainDialogModel::StartDownload() {
-    startedBy_ = control::kDownload;
-    SetUiState(false, true);
-    TakeMembers();
-    SetStopFlag(0);
+    BeginOperation(control::kDownload, /*onDevice=*/false);
     if (target_ == nullptr) {
         return;
     }
@@ -980,6 +964,22 @@ UnitResult MainDialogModel::LastUnitResult() const {
 
 void MainDialogModel::RequestStop() {
     SetStopFlag(1);
+}
+
+bool MainDialogModel::StopIfBusy(bool busy) {
+    if (!busy) {
+        return false;
+    }
+    stopRequested_ = true;
+    SetStopFlag(1);
+    return true;
+}
+
+void MainDialogModel::BeginOperation(int button, bool onDevice) {
+    startedBy_ = button;
+    SetUiState(onDevice, !onDevice);
+    TakeMembers();
+    SetStopFlag(0);
 }
 
 bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {

@@ -213,6 +213,12 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     // the message was the station's.
     bool OnStationMessage(uint32_t message, uint32_t wParam);
 
+    // Update and Download read "Cancel" while their operation runs: pressed then, the operation
+    // is told to stop at its next check. False when busy is not set.
+    bool StopIfBusy(bool busy);
+    // What every operation the operator starts does first: remember the button that gets the
+    // keyboard back at the end, show the side as busy, take the fields and clear the stop flag.
+    void BeginOperation(int button, bool onDevice);
     void PostRequest(uint32_t request);
     // Erase, Update and Download: a backup of the controller first where the kind keeps them,
     // then the write itself.
