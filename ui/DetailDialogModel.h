@@ -18,12 +18,24 @@ namespace trelvik {
 // Filter of the "Save ..." and "Load ..." file dialogs.
 inline constexpr wchar_t kImageFileFilter[] = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
 
-// What the model asks of its dialog window.
+// The detail dialog's window: what the main dialog asks of it, and what its own model asks.
 class DetailDialogView {
   public:
     virtual ~DetailDialogView() = default;
-    // Queues a message to the dialog itself, behind the ones already queued.
-    virtual void PostToSelf(uint32_t message, uint32_t wParam) = 0;
+
+    // The main dialog's side. Every use stays behind a null check of g_pDetailDlg: tool
+    // variant 1 has no detail dialog.
+    // Makes the dialog's window, hidden, owned by the main dialog.
+    virtual void MakeWindow() = 0;
+    // Queues a message to the dialog, behind the ones already queued. Called from any thread;
+    // never waits for the window.
+    virtual void PostToDetail(uint32_t message, uint32_t wParam) = 0;
+    // The main dialog's busy pair, passed on to the dialog's model.
+    virtual void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) = 0;
+    // Places the dialog beside the main one and shows it.
+    virtual void ShowBeside() = 0;
+
+    // The model's side.
     virtual void ApplyTitle(const std::wstring& title) = 0;
     // Makes "Save ..." the default button and gives it the focus.
     virtual void FocusSave() = 0;
@@ -47,6 +59,13 @@ class DetailDialogView {
     virtual void EnablePage2(uint32_t deviceBusy, uint32_t fileBusy) = 0;
     virtual void EnablePage2Window(bool enabled) = 0;
 };
+
+}  // namespace trelvik
+
+// The detail dialog; null until the main dialog makes it, and in tool variant 1.
+extern trelvik::DetailDialogView* g_pDetailDlg;
+
+namespace trelvik {
 
 // Page 1 (LUN and inquiry string) is part of the sheet only for FLASH and EEPROM over USB.
 bool DetailHasLunPage(const BuildTargetInfo& target);

@@ -11,8 +11,8 @@
 namespace trelvik {
 
 bool MainDialogModel::FileSideFree() const {
-    return target_ != nullptr && workerReady_ && !closing_ && !deviceBusy_ && !fileBusy_ &&
-           !detailShown_ && !WorkerOwnsImages() && !stationRunning_;
+    return target_ != nullptr && requests_.WorkerReady() && !closing_ && !deviceBusy_ &&
+           !fileBusy_ && !detailShown_ && !WorkerOwnsImages() && !stationRunning_;
 }
 
 void MainDialogModel::OnRecentFiles() {

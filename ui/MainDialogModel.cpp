@@ -22,7 +22,7 @@
 #include "ui/OperatorTexts.h"
 #include "ui/RememberedPath.h"
 
-CDetailDialogPort* g_pDetailDlg = nullptr;
+trelvik::DetailDialogView* g_pDetailDlg = nullptr;
 
 namespace trelvik {
 
@@ -38,12 +38,6 @@ using namespace std::chrono_literals;
 
 // The window outlives the worker's last message by this moment.
 constexpr auto kWorkerSettleTime = 128ms;
-
-bool IsWorkerReport(uint32_t message) {
-    return message == WM_OP_FAILED || message == WM_OP_SUCCEEDED ||
-           message == WM_FILE_IMAGE_LOADED || message == WM_DEVICE_IMAGE_CHANGED ||
-           message == WM_BACKUP_MADE || message == WM_DOWNLOAD_FILE_CHANGED;
-}
 
 std::wstring FirstParagraph(const std::wstring& text) {
     return text.substr(0, text.find(L"\n\n"));
@@ -64,7 +58,10 @@ std::wstring OperationName(uint32_t request) {
 
 MainDialogModel::MainDialogModel(MainDialogView& view, const BuildTargetInfo& target,
                                  TargetTable* targetObject)
-    : view_(view), targetInfo_(target), target_(targetObject) {}
+    : view_(view),
+      targetInfo_(target),
+      target_(targetObject),
+      requests_(target.storageKind == kEfuse) {}
 
 MainDialogModel::~MainDialogModel() {
     Detach();
@@ -114,7 +111,7 @@ void MainDialogModel::OnInitDialog() {
         backupsOn_ = backups.enabled && KeepsBackups(*target_);
         worker_->SetBackups(BackupFolder(PrepareLogFolder()), backups.keep);
         g_pKxThread = worker_.get();
-        workerStarting_ = true;
+        requests_.WorkerStarted();
         // Nothing can be asked of a worker that has not bound the library yet.
         SetUiState(false, false);
         worker_->Start();
@@ -124,7 +121,6 @@ void MainDialogModel::OnInitDialog() {
 }
 
 void MainDialogModel::OnWorkerReady() {
-    workerReady_ = true;
     deviceSource_ =
         target_->Images().ImageData.empty() ? DeviceImageSource::None : DeviceImageSource::Default;
     shownImage_ = target_->Images().ImageData;
@@ -153,7 +149,7 @@ void MainDialogModel::OnClose() {
     if (worker_) {
         SetStopFlag(1);
     }
-    if (requestInFlight_ != 0 || stationRequest_ != 0) {
+    if (requests_.InFlight() != 0 || requests_.StationRequest() != 0) {
         view_.ShowClosing();
     }
     if (station_ != nullptr) {
@@ -189,7 +185,7 @@ void MainDialogModel::MakeDetailDlg() {
     if (targetInfo_.toolVariant == 1 || g_pDetailDlg != nullptr) {
         return;
     }
-    CDetailDialogPort* detail = view_.NewDetailDialog();
+    DetailDialogView* detail = view_.NewDetailDialog();
     if (detail == nullptr) {
         return;
     }
@@ -272,12 +268,10 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
         return;
     }
     // The request a report belongs to, before its last report ends it.
-    const uint32_t request = requestInFlight_;
-    if (IsWorkerReport(message)) {
-        NoteReport(message);
-    }
+    const uint32_t request = requests_.InFlight();
+    requests_.Note(message, target_ != nullptr ? &target_->Images() : nullptr);
     if (message == WM_WORKER_READY || message == WM_OP_FATAL) {
-        workerStarting_ = false;
+        requests_.WorkerStartEnded(message == WM_WORKER_READY);
     }
     switch (message) {
         case WM_WORKER_READY:
@@ -319,54 +313,6 @@ void MainDialogModel::OnProductionLogFailed() {
     }
     // Comes ahead of the result it belongs to, whose box then carries the warning.
     pendingLogWarning_ = worker_->LastLogProblem();
-}
-
-void MainDialogModel::NoteReport(uint32_t message) {
-    const uint32_t request = requestInFlight_;
-    if (request == 0) {
-        return;  // the dialog's own 41522, or a report of no request
-    }
-    const bool efuse = targetInfo_.storageKind == kEfuse && target_ != nullptr;
-    if (message == WM_OP_SUCCEEDED) {
-        requestSucceeded_ = true;
-    }
-    switch (request) {
-        case WM_THREAD_READ:
-        case WM_THREAD_ERASE:
-        case WM_THREAD_UPDATE:
-        case WM_THREAD_DOWNLOAD:
-            // The worker still prepares, checks or lets go of the device image after the result.
-            // A Download that found its file changed ends before it touched anything.
-            if (message == WM_DOWNLOAD_FILE_CHANGED) {
-                break;
-            }
-            if (message != WM_DEVICE_IMAGE_CHANGED) {
-                return;
-            }
-            if (efuse && request != WM_THREAD_ERASE) {
-                // After a failed burn some bytes may be burnt and some not.
-                knownFuses_.reset();
-                if (requestSucceeded_) {
-                    knownFuses_ = request == WM_THREAD_DOWNLOAD ? target_->Images().FileData
-                                                                : target_->Images().ImageData;
-                }
-            }
-            break;
-        case WM_THREAD_LOAD_FILE:
-            // A refused file is reported, then its fields are cleared.
-            if (message != WM_FILE_IMAGE_LOADED) {
-                return;
-            }
-            break;
-        case WM_THREAD_BACKUP:
-            if (message != WM_BACKUP_MADE) {
-                return;
-            }
-            break;
-        default:
-            break;
-    }
-    requestInFlight_ = 0;
 }
 
 void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t request) {
@@ -469,9 +415,9 @@ void MainDialogModel::OnDeviceImageChanged(uint32_t valid, uint32_t request) {
         case WM_THREAD_READ:
         case WM_THREAD_UPDATE:
             // A Read that failed leaves the default image, an Update that failed none.
-            deviceSource_ = requestSucceeded_ ? DeviceImageSource::Controller
-                            : hasImage        ? DeviceImageSource::Default
-                                              : DeviceImageSource::None;
+            deviceSource_ = requests_.Succeeded() ? DeviceImageSource::Controller
+                            : hasImage            ? DeviceImageSource::Default
+                                                  : DeviceImageSource::None;
             break;
         case WM_THREAD_ERASE:
         case WM_THREAD_DOWNLOAD:
@@ -494,7 +440,7 @@ void MainDialogModel::OnDeviceImageChanged(uint32_t valid, uint32_t request) {
 }
 
 void MainDialogModel::ReturnFocus() {
-    if (requestInFlight_ == 0 && startedBy_ != 0 && !closing_) {
+    if (requests_.InFlight() == 0 && startedBy_ != 0 && !closing_) {
         view_.FocusControl(startedBy_);
         startedBy_ = 0;
     }
@@ -503,7 +449,7 @@ void MainDialogModel::ReturnFocus() {
 // ---- States and fields ----------------------------------------------------------------------
 
 bool MainDialogModel::WorkerOwnsImages() const {
-    return requestInFlight_ != 0 || workerStarting_ || stationRequest_ != 0;
+    return requests_.WorkerOwnsImages();
 }
 
 bool MainDialogModel::DeviceImageValid() {
@@ -517,9 +463,10 @@ bool MainDialogModel::DeviceImageValid() {
 void MainDialogModel::SetUiState(bool deviceBusy, bool fileBusy) {
     deviceBusy_ = deviceBusy;
     fileBusy_ = fileBusy;
-    view_.ApplyUiState(UiStateTable(
-        {deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_, workerReady_,
-         fileImageValid_, stationRunning_ || stationRequest_ != 0, !recentFiles_.Empty()}));
+    view_.ApplyUiState(
+        UiStateTable({deviceBusy, fileBusy, DeviceImageValid(), detailShown_, &members_,
+                      requests_.WorkerReady(), fileImageValid_,
+                      stationRunning_ || requests_.StationRequest() != 0, !recentFiles_.Empty()}));
     if (g_pDetailDlg != nullptr) {
         // The detail dialog reads the device image to enable its pages: while the worker still
         // owns the image (a Read's result comes before its image report) it counts as busy.
@@ -579,18 +526,18 @@ std::wstring MainDialogModel::Caption() const {
 
 void MainDialogModel::OnCommand(int id) {
     const bool closeCommand = id == control::kOk || id == control::kCancel;
-    if (!workerReady_ && !closeCommand) {
+    if (!requests_.WorkerReady() && !closeCommand) {
         return;  // the controls are disabled until then; nothing may reach a worker not ready
     }
     // Between a request's result and its last report the worker still owns the images; only
     // the running operation's "Cancel" and the detail toggle act then.
     const bool cancel =
         (id == control::kUpdate && deviceBusy_) || (id == control::kDownload && fileBusy_);
-    if (requestInFlight_ != 0 && !cancel && !closeCommand && id != control::kDetail) {
+    if (requests_.InFlight() != 0 && !cancel && !closeCommand && id != control::kDetail) {
         return;
     }
     // The station's loop owns the worker and the controller until it stops.
-    if ((stationRunning_ || stationRequest_ != 0) && !closeCommand) {
+    if ((stationRunning_ || requests_.StationRequest() != 0) && !closeCommand) {
         return;
     }
     switch (id) {
@@ -621,8 +568,7 @@ void MainDialogModel::OnCommand(int id) {
 }
 
 void MainDialogModel::PostRequest(uint32_t request) {
-    requestInFlight_ = request;
-    requestSucceeded_ = false;
+    requests_.Posted(request);
     stopRequested_ = false;
     if (worker_) {
         worker_->PostThreadMessage(request);
@@ -715,8 +661,8 @@ void MainDialogModel::LoadDownloadFileFrom(const std::wstring& path) {
 }
 
 void MainDialogModel::OnRestoreBackup() {
-    if (!workerReady_ || requestInFlight_ != 0 || stationRunning_ || stationRequest_ != 0 ||
-        closing_ || target_ == nullptr) {
+    if (!requests_.WorkerReady() || requests_.InFlight() != 0 || stationRunning_ ||
+        requests_.StationRequest() != 0 || closing_ || target_ == nullptr) {
         return;  // the worker is busy; the menu comes back when it is not
     }
     if (!KeepsBackups(*target_)) {
@@ -850,11 +796,7 @@ void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
 }
 
 bool MainDialogModel::ConfirmFuseBurn(std::span<const uint8_t> image) {
-    std::optional<std::span<const uint8_t>> current;
-    if (knownFuses_) {
-        current = std::span<const uint8_t>(*knownFuses_);
-    }
-    const FuseBurnPlan plan = PlanFuseBurn(current, image);
+    const FuseBurnPlan plan = PlanFuseBurn(requests_.KnownFuses(), image);
     if (plan.burnedBits == 0) {
         return true;  // nothing burns
     }
@@ -890,7 +832,7 @@ bool MainDialogModel::ConfirmUnreadUpdate() {
 
 bool MainDialogModel::ConfirmCloseWithEdits() {
     // While a request runs the worker owns the image; closing stops it.
-    if (requestInFlight_ != 0 || workerStarting_ || target_ == nullptr ||
+    if (requests_.InFlight() != 0 || requests_.WorkerStarting() || target_ == nullptr ||
         target_->Images().ImageData.empty() || target_->Images().ImageData == shownImage_) {
         return true;
     }
@@ -930,7 +872,7 @@ bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const st
 namespace trelvik {
 
 bool MainDialogModel::StationCanRun() const {
-    return worker_ && workerReady_ && !workerStarting_ && requestInFlight_ == 0 && !closing_;
+    return worker_ && requests_.Idle() && !closing_;
 }
 
 void MainDialogModel::SetStationRunning(bool running) {
@@ -942,7 +884,7 @@ bool MainDialogModel::PostCountRequest() {
     if (!worker_ || closing_) {
         return false;
     }
-    stationRequest_ = WM_THREAD_COUNT_DEVICES;
+    requests_.PostedForStation(WM_THREAD_COUNT_DEVICES);
     worker_->PostThreadMessage(WM_THREAD_COUNT_DEVICES);
     return true;
 }
@@ -953,7 +895,7 @@ bool MainDialogModel::PostProgramRequest(StationJob job) {
     }
     SetStopFlag(0);
     worker_->SetStationJob(std::move(job));
-    stationRequest_ = WM_THREAD_PROGRAM_UNIT;
+    requests_.PostedForStation(WM_THREAD_PROGRAM_UNIT);
     worker_->PostThreadMessage(WM_THREAD_PROGRAM_UNIT);
     return true;
 }
@@ -985,13 +927,13 @@ void MainDialogModel::BeginOperation(int button, bool onDevice) {
 bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {
     switch (message) {
         case WM_DEVICE_COUNT:
-            stationRequest_ = 0;
+            requests_.StationReported();
             if (station_ != nullptr) {
                 station_->OnDeviceCount(wParam);
             }
             return true;
         case WM_UNIT_PROGRAMMED: {
-            stationRequest_ = 0;
+            requests_.StationReported();
             if (station_ != nullptr) {
                 station_->OnUnitProgrammed();
             } else if (const UnitResult unit = LastUnitResult();
@@ -1007,7 +949,7 @@ bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {
         case WM_OP_FAILED:
         case WM_OP_SUCCEEDED:
             // The unit's own reports: the station window shows its result, not a box here.
-            return stationRequest_ == WM_THREAD_PROGRAM_UNIT;
+            return requests_.StationRequest() == WM_THREAD_PROGRAM_UNIT;
         default:
             return false;
     }

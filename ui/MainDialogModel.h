@@ -13,6 +13,7 @@
 #include "core/Notify.h"
 #include "targets/ImageAccessors.h"
 #include "targets/TargetTable.h"
+#include "ui/DetailDialogModel.h"
 #include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
@@ -21,8 +22,7 @@
 #include "ui/ThreadFlag.h"
 #include "ui/UiState.h"
 #include "ui/WindowLayout.h"
-
-class CDetailDialogPort;
+#include "ui/WorkerRequests.h"
 
 namespace trelvik {
 
@@ -61,7 +61,7 @@ class MainDialogView {
     // Ends the window's run: the program's window mode is over.
     virtual void EndDialog() = 0;
     // The detail dialog's object, without its window yet; null where the view has none.
-    virtual CDetailDialogPort* NewDetailDialog() = 0;
+    virtual DetailDialogView* NewDetailDialog() = 0;
     // Destroys the detail dialog that NewDetailDialog made.
     virtual void DestroyDetailDialog() = 0;
     // Offers the menu of recent files under the "Recent" button and waits for the operator:
@@ -69,25 +69,6 @@ class MainDialogView {
     virtual std::optional<size_t> ShowRecentFilesMenu(
         const std::vector<RecentMenuEntry>& entries) = 0;
 };
-
-}  // namespace trelvik
-
-// What the main dialog asks of the detail dialog. Every use stays behind a null check of
-// g_pDetailDlg: tool variant 1 has no detail dialog.
-class CDetailDialogPort {
-  public:
-    virtual ~CDetailDialogPort() = default;
-    // Makes the dialog's window, hidden, owned by the main dialog.
-    virtual void MakeWindow() = 0;
-    // Queues a message to the detail dialog; never waits for it.
-    virtual void PostToDetail(uint32_t message, uint32_t wParam) = 0;
-    virtual void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) = 0;
-    // Places the detail dialog beside the main one and shows it.
-    virtual void ShowBeside() = 0;
-};
-extern CDetailDialogPort* g_pDetailDlg;
-
-namespace trelvik {
 
 // The texts of the main dialog's device fields as last taken from its window; all empty when
 // there is no main dialog. The LUN page counts string offsets with them.
@@ -139,7 +120,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     bool DetailShown() const { return detailShown_; }
     bool FileImageValid() const { return fileImageValid_; }
     // True from a request's posting to its last report.
-    bool RequestInFlight() const { return requestInFlight_ != 0; }
+    bool RequestInFlight() const { return requests_.InFlight() != 0; }
     const BuildTargetInfo& Target() const { return targetInfo_; }
     TargetTable* TargetObject() const { return target_; }
     DeviceImageSource DeviceSource() const { return deviceSource_; }
@@ -227,8 +208,6 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     void OnBackupMade(uint32_t saved);
     // Ends a write that never reached the worker; the box says why.
     void EndWriteBeforeStart(const std::wstring& text, BoxIcon icon);
-    // Ends the request in flight when `message` is its last report.
-    void NoteReport(uint32_t message);
     // True while the worker prepares or works on the images: from its start to its first
     // message, and from a request's posting to its last report.
     bool WorkerOwnsImages() const;
@@ -252,16 +231,9 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     // True once this dialog made the detail dialog, which it then destroys.
     bool madeDetail_ = false;
 
-    // The request the worker runs, 0 when none. Until its last report the worker owns the
-    // images, so the window neither reads nor edits them and keeps the last validity it saw.
-    uint32_t requestInFlight_ = 0;
-    bool workerStarting_ = false;
-    bool requestSucceeded_ = false;
+    // Which request the worker runs, and with it who owns the images and what the fuses hold.
+    WorkerRequests requests_;
     bool lastDeviceImageValid_ = false;
-    // EFUSE: the fuses as last read or written in this window; nothing when unknown.
-    std::optional<std::vector<uint8_t>> knownFuses_;
-    // Set by WM_WORKER_READY: until then no request can be made, and after a fatal start never.
-    bool workerReady_ = false;
     // What the device image holds, and the image as it was when it was last shown whole: an
     // image that differs from it holds the operator's edits.
     DeviceImageSource deviceSource_ = DeviceImageSource::None;
@@ -275,9 +247,6 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
 
     StationModel* station_ = nullptr;
     bool stationRunning_ = false;
-    // The station's request the worker runs, 0 when none: the worker owns the images until its
-    // report.
-    uint32_t stationRequest_ = 0;
     // Why the record of the operation whose result comes next could not be written.
     std::wstring pendingLogWarning_;
     // Backups before writes (setting "Enabled" of "Trelvik Backup").

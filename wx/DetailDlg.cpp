@@ -14,15 +14,14 @@
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
 #include "wx/FileDropTarget.h"
+#include "wx/QueuedMessages.h"
 
 namespace {
 
 using namespace trelvik;
 namespace control = trelvik::control;
 
-// Every message to the dialog, and each line step of its hex view, arrives as one of these, in
-// the order posted.
-wxDEFINE_EVENT(EVT_DETAIL_MESSAGE, wxThreadEvent);
+// Each line step of the hex view arrives as one of these, in the order posted.
 wxDEFINE_EVENT(EVT_HEX_LINE_DOWN, wxThreadEvent);
 
 constexpr const wchar_t* kTemplateTitle = L"Detail Setting";
@@ -66,7 +65,8 @@ void CDetailDlg::MakeWindow() {
     CreateControls();
     // Escape, Enter and the close box ask the main dialog; the dialog never hides itself.
     SetEscapeId(wxID_NONE);
-    Bind(EVT_DETAIL_MESSAGE, &CDetailDlg::OnQueuedMessage, this);
+    OnQueuedMessages(
+        *this, [this](uint32_t message, uint32_t wParam) { OnQueuedMessage(message, wParam); });
     Bind(EVT_HEX_LINE_DOWN, [this](wxThreadEvent&) {
         ++hexLineSteps_;
         hex_->LineDown();
@@ -157,7 +157,7 @@ void CDetailDlg::LayOut() {
 // ---- The main dialog's side -----------------------------------------------------------------
 
 void CDetailDlg::PostToDetail(uint32_t message, uint32_t wParam) {
-    PostToSelf(message, wParam);
+    QueueMessage(*this, message, wParam);
 }
 
 void CDetailDlg::SetUiState(uint32_t deviceBusy, uint32_t fileBusy) {
@@ -186,16 +186,8 @@ void CDetailDlg::ShowBeside() {
 
 // ---- The view's side of the model -----------------------------------------------------------
 
-void CDetailDlg::PostToSelf(uint32_t message, uint32_t wParam) {
-    auto* event = new wxThreadEvent(EVT_DETAIL_MESSAGE);
-    event->SetInt(static_cast<int>(message));
-    event->SetExtraLong(static_cast<long>(wParam));
-    wxQueueEvent(this, event);
-}
-
-void CDetailDlg::OnQueuedMessage(wxThreadEvent& event) {
-    const auto message = static_cast<uint32_t>(event.GetInt());
-    model_.OnMessage(message, static_cast<uint32_t>(event.GetExtraLong()));
+void CDetailDlg::OnQueuedMessage(uint32_t message, uint32_t wParam) {
+    model_.OnMessage(message, wParam);
     // A new image, or an edit of it: an open comparison shows what differs now.
     if (compare_ && (message == WM_DEVICE_IMAGE_CHANGED || message == WM_HEX_REFRESH)) {
         compare_->CompareAgain();

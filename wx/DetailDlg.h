@@ -17,7 +17,6 @@ class CCompareDlg;
 class CDetailPage_1;
 class CDetailPage_2;
 class wxButton;
-class wxThreadEvent;
 
 // The property sheet, laid over the dialog's client area except its bottom strip; one tab per
 // page, page 1 first when present.
@@ -30,7 +29,7 @@ class CDetailSheet : public wxNotebook {
 // inside `area`.
 wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area);
 
-class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::DetailDialogView {
+class CDetailDlg : public wxDialog, public trelvik::DetailDialogView {
   public:
     // The object only: MakeWindow creates the window, owned by `owner`.
     CDetailDlg(wxWindow* owner, const trelvik::BuildTargetInfo& target,
@@ -48,14 +47,13 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     int HexLineSteps() const { return hexLineSteps_; }
     int HexRenders() const { return hexRenders_; }
 
-    // CDetailDialogPort, for the main dialog.
+    // trelvik::DetailDialogView: the main dialog's side.
     void MakeWindow() override;
     void PostToDetail(uint32_t message, uint32_t wParam) override;
     void SetUiState(uint32_t deviceBusy, uint32_t fileBusy) override;
     void ShowBeside() override;
 
-    // trelvik::DetailDialogView
-    void PostToSelf(uint32_t message, uint32_t wParam) override;
+    // trelvik::DetailDialogView: the model's side.
     void ApplyTitle(const std::wstring& title) override;
     void FocusSave() override;
     void InitHexView() override;
@@ -80,7 +78,7 @@ class CDetailDlg : public wxDialog, public CDetailDialogPort, public trelvik::De
     // sheet ends and the hex view begins.
     int HexHeight(int lines) const;
     int StripTop() const;
-    void OnQueuedMessage(wxThreadEvent& event);
+    void OnQueuedMessage(uint32_t message, uint32_t wParam);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
     // "Compare with file...": the device image against a file the operator chooses.

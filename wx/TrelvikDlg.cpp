@@ -20,6 +20,7 @@
 #include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
 #include "wx/FileDropTarget.h"
+#include "wx/QueuedMessages.h"
 #include "wx/SkinButton.h"
 #include "wx/StationDlg.h"
 #include "wx/WindowPictures.h"
@@ -31,9 +32,6 @@ namespace {
 
 using namespace trelvik;
 namespace control = trelvik::control;
-
-// Every message of the protocol arrives as one of these, in the order posted.
-wxDEFINE_EVENT(EVT_DIALOG_MESSAGE, wxThreadEvent);
 
 // The template's texts, shown until the build target's layout replaces them.
 constexpr const wchar_t* kTemplateTitle = L"Trelvik";
@@ -77,7 +75,8 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
     // Escape and the close box both ask the model; the window never ends on its own.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { model_.OnInitDialog(); });
-    Bind(EVT_DIALOG_MESSAGE, &CTrelvikDlg::OnQueuedMessage, this);
+    OnQueuedMessages(
+        *this, [this](uint32_t message, uint32_t wParam) { model_.OnMessage(message, wParam); });
     Bind(wxEVT_CLOSE_WINDOW, &CTrelvikDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CTrelvikDlg::OnCharHook, this);
     // Back from another window, the control that had the keyboard may have been disabled since.
@@ -208,15 +207,7 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
 // ---- The view's side of the model -----------------------------------------------------------
 
 void CTrelvikDlg::PostToSelf(uint32_t message, uint32_t wParam) {
-    auto* event = new wxThreadEvent(EVT_DIALOG_MESSAGE);
-    event->SetInt(static_cast<int>(message));
-    event->SetExtraLong(static_cast<long>(wParam));
-    wxQueueEvent(this, event);
-}
-
-void CTrelvikDlg::OnQueuedMessage(wxThreadEvent& event) {
-    model_.OnMessage(static_cast<uint32_t>(event.GetInt()),
-                     static_cast<uint32_t>(event.GetExtraLong()));
+    QueueMessage(*this, message, wParam);
 }
 
 void CTrelvikDlg::ShowMembers(const MainDialogMembers& members) {
@@ -355,7 +346,7 @@ void CTrelvikDlg::EndDialog() {
     }
 }
 
-CDetailDialogPort* CTrelvikDlg::NewDetailDialog() {
+DetailDialogView* CTrelvikDlg::NewDetailDialog() {
     detailDlg_ = new CDetailDlg(this, model_.Target(), model_.TargetObject());
     return detailDlg_;
 }

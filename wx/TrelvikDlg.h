@@ -22,7 +22,6 @@ class wxGauge;
 class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
-class wxThreadEvent;
 
 class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
   public:
@@ -60,7 +59,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void SetDeviceGroupLabel(const std::wstring& label) override;
     void ShowClosing() override;
     void EndDialog() override;
-    CDetailDialogPort* NewDetailDialog() override;
+    trelvik::DetailDialogView* NewDetailDialog() override;
     void DestroyDetailDialog() override;
     std::optional<size_t> ShowRecentFilesMenu(
         const std::vector<trelvik::RecentMenuEntry>& entries) override;
@@ -72,7 +71,6 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void CreateControls();
     void KeepKeyboard();
     wxSizer* CreateSide(int groupId, int firstEdit, bool withPath);
-    void OnQueuedMessage(wxThreadEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -28,9 +28,13 @@ namespace {
 
 class FakeDetailView final : public DetailDialogView {
   public:
-    void PostToSelf(uint32_t message, uint32_t wParam) override {
+    void PostToDetail(uint32_t message, uint32_t wParam) override {
         selfPosted_.push_back({message, wParam});
     }
+    // The main dialog is not part of these tests.
+    void MakeWindow() override {}
+    void SetUiState(uint32_t, uint32_t) override {}
+    void ShowBeside() override {}
     void ApplyTitle(const std::wstring& title) override { title_ = title; }
     void FocusSave() override { ++saveFocused_; }
     void InitHexView() override { ++hexInits_; }

@@ -39,7 +39,7 @@ class QueueView final : public MainDialogView {
     void SetDeviceGroupLabel(const std::wstring& label) override { deviceGroupLabel_ = label; }
     void ShowClosing() override { ++closingShown_; }
     void EndDialog() override { ++ended_; }
-    CDetailDialogPort* NewDetailDialog() override { return detailToMake_; }
+    DetailDialogView* NewDetailDialog() override { return detailToMake_; }
     void DestroyDetailDialog() override { ++detailDestroyed_; }
     // Records the menu and answers with `recentChoice_` (nothing: dismissed).
     std::optional<size_t> ShowRecentFilesMenu(
@@ -66,7 +66,7 @@ class QueueView final : public MainDialogView {
     int closingShown_ = 0;
     int ended_ = 0;
     // What NewDetailDialog hands the model; none unless a test sets it.
-    CDetailDialogPort* detailToMake_ = nullptr;
+    DetailDialogView* detailToMake_ = nullptr;
     int detailDestroyed_ = 0;
     std::vector<std::vector<RecentMenuEntry>> recentMenus_;
     std::optional<size_t> recentChoice_;
@@ -78,7 +78,7 @@ class QueueView final : public MainDialogView {
 };
 
 // Stands in for the detail dialog and records what the main dialog posts to it.
-class RecordingDetail final : public CDetailDialogPort {
+class RecordingDetail final : public DetailDialogView {
   public:
     // Installs itself, unless the model is to make it.
     explicit RecordingDetail(bool install = true) {
@@ -101,6 +101,22 @@ class RecordingDetail final : public CDetailDialogPort {
         states_.push_back({deviceBusy, fileBusy});
     }
     void ShowBeside() override { ++shown_; }
+    // The dialog's own model is not part of these tests.
+    void ApplyTitle(const std::wstring&) override {}
+    void FocusSave() override {}
+    void InitHexView() override {}
+    void ShowHexText(const std::wstring&) override {}
+    void PostHexLineDown() override {}
+    void EnableButtons(bool, bool) override {}
+    void EnableDialog(bool) override {}
+    void ShowDialog(bool) override {}
+    void FocusDialog() override {}
+    bool HasPage2() const override { return false; }
+    void LoadPagesBinaryInfo() override {}
+    void ShowPageMembers() override {}
+    void EnablePage1(uint32_t, uint32_t) override {}
+    void EnablePage2(uint32_t, uint32_t) override {}
+    void EnablePage2Window(bool) override {}
 
     std::vector<PostedMessage> posted_;
     std::vector<std::pair<uint32_t, uint32_t>> states_;
