@@ -9,14 +9,14 @@
 #include <cstdint>
 
 #include "targets/TargetTable.h"
+#include "ui/WindowInterfaceVersion.h"
 
 namespace trelvik {
 
 // The module's one entry point, by name.
 inline constexpr char kWindowEntryName[] = "TrelvikRunOperatorWindow";
-// Raised whenever the entry point or the objects the two sides share change, so that a module
-// from another build is refused instead of misread.
-inline constexpr uint32_t kWindowInterfaceVersion = 3;
+// kWindowInterfaceVersion, the digest the build makes of the headers the two sides share: a
+// module from another build is refused instead of misread.
 
 enum class WindowResult : int {
     Closed = 0,          // the window ran and the operator closed it
