@@ -16,7 +16,7 @@
 #include "platform/Platform.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
-#include "tests/window/WindowDriving.h"
+#include "tests/wx/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/OperatorPrompts.h"
 #include "wx/TrelvikDlg.h"

@@ -66,6 +66,6 @@ unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 7zz x -o"$unpacked" "$program_zip" >/dev/null
 7zz x -o"$unpacked/sim" "$simulator_zip" >/dev/null
-"$root/tests/cli/check-system-imports.sh" "$unpacked/trelvik.exe" "$unpacked/sim/VsCRLib.dll" \
+"$root/tests/app/check-system-imports.sh" "$unpacked/trelvik.exe" "$unpacked/sim/VsCRLib.dll" \
   "$unpacked/sim/32bitrelease/zelbind.exe"
 ls -l "$build/packages"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Messages.h"
-#include "tests/support/PropertyBench.h"
+#include "tests/support/PropertyFixture.h"
 #include "tests/support/RecordingDialog.h"
 #include "ui/AdvnProp.h"
 #include "ui/DetailPage2Model.h"
@@ -242,7 +242,7 @@ constexpr uint32_t kL = kPropertyRecordLength;
 
 class PropertyChangeTest : public ::testing::TestWithParam<ChangeCase> {
   protected:
-    PropertyBench bench_;
+    PropertyFixture bench_;
     std::vector<PostedMessage> posted_;
     DetailPage2Model model_{g_pDevTypeInfo.get(), [this](uint32_t m, uint32_t w) {
                                 posted_.push_back({m, w});
@@ -344,15 +344,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 TEST(PropertyChange, RowPositionThatNamesNoDefinitionChangesNothing) {
-    PropertyBench bench;
-    bench.Configure(Section(0, "PropAddr=30\nPropMask=1\nPropOption_00=A\nPropOption_01=B\n"));
+    PropertyFixture fixture;
+    fixture.Configure(Section(0, "PropAddr=30\nPropMask=1\nPropOption_00=A\nPropOption_01=B\n"));
     std::vector<PostedMessage> posted;
     DetailPage2Model model(g_pDevTypeInfo.get(), [&](uint32_t m, uint32_t w) {
         posted.push_back({m, w});
     });
     model.LoadUserSetting();
     model.OnPropertyChanged(1, L"B");
-    EXPECT_EQ(bench.Image(), PropertyImage());
+    EXPECT_EQ(fixture.Image(), PropertyImage());
     EXPECT_TRUE(posted.empty());
 }
 
@@ -372,7 +372,7 @@ void PrintTo(const ShowCase& c, std::ostream* out) {
 
 class PropertyShowTest : public ::testing::TestWithParam<ShowCase> {
   protected:
-    PropertyBench bench_;
+    PropertyFixture bench_;
     DetailPage2Model model_{g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {}};
 };
 
@@ -431,8 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
 TEST(PropertyShow, ImageWithoutRecordShowsNothingAndDisablesThePage) {
-    PropertyBench bench;
-    bench.Configure(Section(0, "PropAddr=6\nPropMask=1\nPropOption_00=a\nPropOption_01=b\n"));
+    PropertyFixture fixture;
+    fixture.Configure(Section(0, "PropAddr=6\nPropMask=1\nPropOption_00=a\nPropOption_01=b\n"));
     DetailPage2Model model(g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {});
     model.LoadUserSetting();
     ASSERT_TRUE(model.LoadBinaryInfo().has_value());
@@ -440,7 +440,7 @@ TEST(PropertyShow, ImageWithoutRecordShowsNothingAndDisablesThePage) {
     EXPECT_FALSE(model.ControlsEnabled(1, 0));
     EXPECT_FALSE(model.ControlsEnabled(0, 1));
 
-    bench.Image()[kAt] = 0x00;  // the signature gone: no record
+    fixture.Image()[kAt] = 0x00;  // the signature gone: no record
     EXPECT_FALSE(model.LoadBinaryInfo().has_value());
     EXPECT_FALSE(model.ControlsEnabled(0, 0));
 

@@ -19,7 +19,7 @@
 #include "core/FileFingerprint.h"
 #include "core/StringTable.h"
 #include "platform/Platform.h"
-#include "tests/ui/ModelBench.h"
+#include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
 
 namespace trelvik::testing {
@@ -46,15 +46,15 @@ bool RefuseReadingUnitBin(const std::wstring& path, platform::FileAccess access)
     return access == platform::FileAccess::Read && path.ends_with(L"unit.bin");
 }
 
-class FileSideModelFixture : public ModelBenchFixture {
+class FileSideModelFixture : public ModelFixture {
   protected:
     void TearDown() override {
         platform::SetFileAccessRefusalForTesting(nullptr);
-        ModelBenchFixture::TearDown();
+        ModelFixture::TearDown();
     }
     // Opens the FLASH/USB window and reads the controller, whose flash the files are made of.
     void Open(std::string_view scenario = kOneController) {
-        ModelBenchFixture::Open(scenario);
+        ModelFixture::Open(scenario);
         Click(kRead);
         ASSERT_TRUE(PumpUntilIdle());
         flash_ = sim_->Memory(0, "flash");
@@ -258,7 +258,7 @@ TEST_F(FileSideModelFixture, CancelWhileTheChangedFileLoadsAgainDownloadsNothing
 // Fuses burn for good: the burn question lists only the bits of what the file holds now, so a
 // changed file is asked about first.
 TEST_F(FileSideModelFixture, ChangedEfuseFileIsAskedAboutBeforeAnyBurn) {
-    StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
+    StartFixture("controller usb-stor efuse=16\n", kTargetEfuseUsb);
     OpenDialog(kEfuseUsb);
     Click(kRead);
     ASSERT_TRUE(PumpUntilIdle());
@@ -335,7 +335,7 @@ TEST_F(FileSideModelFixture, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
 // ---- Recent files --------------------------------------------------------------------------
 
 TEST_F(FileSideModelFixture, RecentFilesAreOfferedChosenAndKept) {
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     flash_ = [] {
         // The files are made before the window opens: the controller's default content, read
         // without a window.

@@ -10,9 +10,9 @@
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/StringTable.h"
-#include "tests/app/TraceLogTesting.h"
 #include "tests/support/ForeignLibrary.h"
-#include "tests/ui/ModelBench.h"
+#include "tests/support/TraceLogTesting.h"
+#include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
 
 namespace trelvik::testing {
@@ -45,7 +45,7 @@ std::set<int> EnabledControls(const std::vector<ControlSetting>& state) {
     return enabled;
 }
 
-class MainDialogModelFixture : public ModelBenchFixture {
+class MainDialogModelFixture : public ModelFixture {
   protected:
     // Runs a device operation from its button to its last message and returns what was taken.
     Messages RunDevice(int button) {
@@ -147,7 +147,7 @@ TEST_F(MainDialogModelFixture, ReadShowsTheResultThenTheDeviceFields) {
 }
 
 TEST_F(MainDialogModelFixture, NothingCanBeAskedBeforeTheWorkerIsReady) {
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb, g_pDevTypeInfo.get());
     model_->OnInitDialog();
     EXPECT_TRUE(EnabledControls(view_.state_).empty()) << "every control waits for the worker";
@@ -276,7 +276,7 @@ TEST_F(MainDialogModelFixture, FileStringsThatDoNotFitAreNotDownloaded) {
 }
 
 TEST_F(MainDialogModelFixture, RememberedPathLoadsTheFileAtStart) {
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     // The controller's own image, read without a window, is the remembered file; a relative
     // path is taken from the program's folder.
     CDevTypeInfo& target = *g_pDevTypeInfo;
@@ -308,7 +308,7 @@ TEST_F(MainDialogModelFixture, RememberedPathLoadsTheFileAtStart) {
 }
 
 TEST_F(MainDialogModelFixture, RememberedPathKeepsItsBytesAcrossAStart) {
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     CDevTypeInfo& target = *g_pDevTypeInfo;
     ASSERT_TRUE(target.LoadKxLib() && target.LoadKxFun());
     ASSERT_EQ(target.Read(), 1u);
@@ -351,7 +351,7 @@ TEST_F(MainDialogModelFixture, RememberedPathKeepsItsBytesAcrossAStart) {
 }
 
 TEST_F(MainDialogModelFixture, RememberedMissingFileShowsTheBoxAndNullFields) {
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/nowhere/gone.bin", true);
     OpenDialog(kFlashUsb);
@@ -369,7 +369,7 @@ TEST_F(MainDialogModelFixture, RememberedMissingFileShowsTheBoxAndNullFields) {
 }
 
 TEST_F(MainDialogModelFixture, ALibraryOfTheOtherWordSizeIsNamedInTheBox) {
-    StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
+    StartFixture(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     const OtherWordSize other = OtherWordSizeLibrary();
     programFolder_.Write(platform::WideToNative(platform::CardReaderLibraryName()), other.bytes);
     OpenDialog(kFlashUsb);
@@ -381,7 +381,7 @@ TEST_F(MainDialogModelFixture, ALibraryOfTheOtherWordSizeIsNamedInTheBox) {
 }
 
 TEST_F(MainDialogModelFixture, WithoutTheLibraryEveryControlIsDisabledAndClosingWorks) {
-    StartBench(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
+    StartFixture(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
     OpenDialog(kFlashUsb);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
     // The box names the library and the folder it was looked for in.
@@ -526,7 +526,7 @@ TEST_F(MainDialogModelFixture, MakesTheDetailDialogWhenTheWorkerIsReady) {
 TEST_F(MainDialogModelFixture, ToolVariantOneHasNoDetailDialog) {
     RecordingDetail detail(/*install=*/false);
     view_.detailToMake_ = &detail;
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     OpenDialog({kFlash, kUsb, 4, 1});
     EXPECT_EQ(g_pDetailDlg, nullptr);
     EXPECT_EQ(detail.windowsMade_, 0);
@@ -562,7 +562,7 @@ TEST_F(MainDialogModelFixture, CancelledFileChoiceChangesNothing) {
 class FuseBurnConfirmationFixture : public MainDialogModelFixture {
   protected:
     void OpenEfuse() {
-        StartBench("controller usb-stor efuse=16\n", kTargetEfuseUsb);
+        StartFixture("controller usb-stor efuse=16\n", kTargetEfuseUsb);
         OpenDialog(kEfuseUsb);
     }
 };
@@ -618,7 +618,7 @@ TEST_F(FuseBurnConfirmationFixture, DownloadWithUnreadFusesCountsAnUpperBound) {
 }
 
 TEST_F(MainDialogModelFixture, TracesItsScopesInTheUserInterfaceCategory) {
-    StartBench(kOneController, kTargetFlashUsb);
+    StartFixture(kOneController, kTargetFlashUsb);
     {
         ScopedTraceLog log(programFolder_, kTraceUi);
         OpenDialog(kFlashUsb);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PropertyBench.h"
+#include "tests/support/PropertyFixture.h"
 #include "ui/AdvnProp.h"
 #include "ui/DetailPage2Model.h"
 
@@ -106,12 +106,12 @@ TEST(ShippedSample, EveryOptionOfThisBuildWritesAndShowsAgain) {
     if (g_nStorageKind != kFlash || g_nBusType != kUsb) {
         GTEST_SKIP() << "the image here is a FLASH record";
     }
-    PropertyBench bench;
+    PropertyFixture fixture;
     g_pIniFile = LoadSample();
     DetailPage2Model model(g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {});
     model.LoadUserSetting();
     ASSERT_EQ(model.Definitions().size(), 10u);
-    const std::vector<uint8_t> original = bench.Image();
+    const std::vector<uint8_t> original = fixture.Image();
     for (size_t row = 0; row < model.Definitions().size(); ++row) {
         const PropertyDefinition& definition = model.Definitions()[row];
         for (const std::wstring& option : definition.options) {
@@ -124,11 +124,12 @@ TEST(ShippedSample, EveryOptionOfThisBuildWritesAndShowsAgain) {
         }
     }
     for (uint32_t offset : OwnedElsewhere(kPropertyRecordAt, kPropertyRecordLength)) {
-        EXPECT_EQ(bench.Image()[offset], original[offset]) << "image offset " << offset;
+        EXPECT_EQ(fixture.Image()[offset], original[offset]) << "image offset " << offset;
     }
     // The settings byte's bit 7 (MAX LUN) and bit 0 (inquiry mode) belong to the LUN page.
-    EXPECT_EQ(bench.Image()[kPropertyRecordAt + 6] & 0x81, original[kPropertyRecordAt + 6] & 0x81);
-    EXPECT_NE(bench.Image(), original);
+    EXPECT_EQ(fixture.Image()[kPropertyRecordAt + 6] & 0x81,
+              original[kPropertyRecordAt + 6] & 0x81);
+    EXPECT_NE(fixture.Image(), original);
 }
 
 TEST(ShippedSample, EepromAndEfuseBuildsHaveRowsOfTheirOwn) {

@@ -13,7 +13,7 @@
 #include "core/Configuration.h"
 #include "core/IniFile.h"
 #include "core/StringTable.h"
-#include "tests/ui/ModelBench.h"
+#include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
 
 namespace trelvik::testing {
@@ -41,14 +41,14 @@ Bytes ReadBytes(const fs::path& path) {
     return text ? Bytes(text->begin(), text->end()) : Bytes{};
 }
 
-class WriteSafetyFixture : public ModelBenchFixture {
+class WriteSafetyFixture : public ModelFixture {
   protected:
     // Opens the FLASH/USB window and reads. The controller then holds the simulator's content
     // with 0x33 from 0x8000 to 0xEFFF, and "image.bin" the same content with 0x5A there: any mix
     // of the two shows.
     void Open(const std::string& faults = "", bool backups = true,
               const std::string& controller = "controller usb-stor\n") {
-        StartBench(controller + faults, kTargetFlashUsb);
+        StartFixture(controller + faults, kTargetFlashUsb);
         if (!backups) {
             g_pIniFile =
                 std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());

@@ -1,0 +1,364 @@
+// The detail dialog on a virtual display, opened with ">" of the operator window after a Read
+// from the simulated card reader: its place, title and pages, the hex view around the record,
+// the LUN page's edits reaching the image and the listing, closing, "Save ..." and "Load ...".
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/BuildTarget.h"
+#include "core/Messages.h"
+#include "tests/wx/WindowDriving.h"
+#include "tests/wx/WindowFixture.h"
+#include "ui/ControlIds.h"
+#include "ui/HexListing.h"
+#include "wx/BinaryEditCtrl.h"
+#include "wx/DetailDlg.h"
+#include "wx/DetailPage_1.h"
+#include "wx/DetailPage_2.h"
+#include "wx/SkinButton.h"
+
+namespace trelvik::testing {
+namespace {
+
+using namespace control;
+
+constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
+
+std::wstring Offset(uint32_t offset) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04Xh:  ", offset);
+    return text;
+}
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ; empty when
+// they are the same.
+wxRect DifferingArea(const wxImage& a, const wxImage& b) {
+    wxRect area;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y)) {
+                area.Union(wxRect(x, y, 1, 1));
+            }
+        }
+    }
+    return area;
+}
+
+class DetailWindowFixture : public WindowFixture {
+  protected:
+    // The operator window of a target after a Read, with the detail dialog shown.
+    void OpenAfterRead(uint32_t targetCode, const BuildTargetInfo& target,
+                       std::string_view scenario = kOneController) {
+        StartFixture(scenario, targetCode);
+        OpenWindow(target);
+        ASSERT_NE(Detail(), nullptr) << "made when the worker was ready";
+        EXPECT_FALSE(Detail()->IsShown()) << "hidden until \">\"";
+        RunUntilResult(kRead);
+        Click(kDetail);
+        ASSERT_TRUE(PumpUntil([&] { return Detail()->IsShown(); }));
+    }
+    void RunUntilResult(int button) {
+        const size_t boxes = boxes_.size();
+        Click(button);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return ResultBoxShownSince(boxes) && !dialog_->Model().RequestInFlight(); }));
+        // The image report reaches the detail dialog behind the result.
+        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    CDetailDlg* Detail() const { return dialog_->DetailDialog(); }
+    wxWindow* DetailControl(int id) const { return Detail()->FindWindow(id); }
+    std::wstring HexText() const { return Detail()->HexView()->GetValue().ToStdWstring(); }
+    // Takes events until the queued messages to the detail dialog have been handled.
+    void Settle() {
+        PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    void Choose(int id, int selection) {
+        ChooseWithKeys(dynamic_cast<wxChoice*>(DetailControl(id)), selection);
+    }
+    // The choice's own notification without the keys: for a test of what the page draws, not
+    // of how the operator gets there.
+    void ChooseDirectly(int id, int selection) {
+        auto* choice = dynamic_cast<wxChoice*>(DetailControl(id));
+        ASSERT_NE(choice, nullptr);
+        choice->SetSelection(selection);
+        wxCommandEvent event(wxEVT_CHOICE, id);
+        event.SetInt(selection);
+        event.SetEventObject(choice);
+        choice->ProcessWindowEvent(event);
+    }
+    // Clicks an enabled button of the detail dialog.
+    void DetailClick(int id) { ClickControl(DetailControl(id)); }
+    std::wstring DetailText(int id) const {
+        wxWindow* control = DetailControl(id);
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
+            return edit->GetValue().ToStdWstring();
+        }
+        return control != nullptr ? control->GetLabel().ToStdWstring() : L"<missing>";
+    }
+    // A key pressed after a click into the detail dialog's hex view, which takes no edits.
+    void PressKey(int key) {
+        ClickControl(DetailControl(kHexView));
+        RealKey(key);
+    }
+    std::vector<uint8_t>& Image() const { return g_pDevTypeInfo->ImageData; }
+    // What the window shows once its painting has come to rest: two pictures in a row alike.
+    wxImage SettledPicture(wxWindow* window) {
+        wxImage last = PictureOf(window);
+        for (int round = 0; round < 30; ++round) {
+            Settle();
+            wxImage next = PictureOf(window);
+            if (DifferingArea(last, next).IsEmpty()) {
+                return next;
+            }
+            last = next;
+        }
+        ADD_FAILURE() << "the window kept changing";
+        return last;
+    }
+};
+
+TEST_F(DetailWindowFixture, OpensBesideTheMainWindowAfterARead) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    CDetailDlg* detail = Detail();
+    EXPECT_EQ(detail->GetId(), kDetailTemplate);
+    EXPECT_EQ(detail->GetTitle(), L"Detail Config - KX300");
+    const wxRect main = dialog_->GetRect();
+    EXPECT_EQ(detail->GetPosition(), wxPoint(main.GetX() + main.GetWidth(), main.GetY()));
+
+    wxNotebook* sheet = detail->Sheet();
+    ASSERT_EQ(sheet->GetPageCount(), 2u);
+    EXPECT_EQ(sheet->GetPageText(0), L"LUN and Inquiry String");
+    EXPECT_EQ(sheet->GetPageText(1), L"Advanced Property");
+    EXPECT_TRUE(detail->Page2()->IsEnabled());
+    // The sheet lies along the top at its pages' height; the buttons below it, and the hex view
+    // under them down to the bottom.
+    const wxSize client = detail->GetClientSize();
+    EXPECT_EQ(sheet->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(sheet->GetSize().x, client.x);
+    const wxRect hexRect = DetailControl(kHexView)->GetRect();
+    EXPECT_GT(hexRect.y, DetailControl(kSaveImage)->GetRect().GetBottom());
+    EXPECT_NEAR(hexRect.GetBottom(), client.y, 6);
+    EXPECT_GE(hexRect.height, 16 * DetailControl(kHexView)->GetCharHeight())
+        << "sixteen listing lines at least when the dialog opens";
+
+    for (const auto& [id, label] :
+         {std::pair<int, const wchar_t*>{kSaveImage, L"Save ..."}, {kLoadImage, L"Load ..."}}) {
+        auto* button = dynamic_cast<wxButton*>(DetailControl(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetLabel(), label);
+        EXPECT_TRUE(button->IsEnabled());
+    }
+    // Windows makes a focused button the default for a while; the template's stays behind it.
+    wxWindow* focusedDefault = detail->GetTmpDefaultItem();
+    detail->SetTmpDefaultItem(nullptr);
+    EXPECT_EQ(detail->GetDefaultItem(), DetailControl(kSaveImage));
+    detail->SetTmpDefaultItem(focusedDefault);
+    auto* hex = dynamic_cast<CBinaryEditCtrl*>(DetailControl(kHexView));
+    ASSERT_NE(hex, nullptr);
+    EXPECT_FALSE(hex->IsEditable());
+    EXPECT_TRUE(hex->GetFont().IsFixedWidth());
+    EXPECT_EQ(hex->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(hex->GetFont().GetPointSize(), 10);
+
+    // The listing starts 16 bytes before the record the Read located.
+    ASSERT_TRUE(g_pDevTypeInfo->ImageRecord);
+    const uint32_t record = *g_pDevTypeInfo->ImageRecord;
+    EXPECT_EQ(HexText(), HexListing(Image(), record));
+    const std::wstring text = HexText();
+    EXPECT_TRUE(text.starts_with(L"---- :  BINARY DATA (65536 BYTES)\n" + Offset(record - 16)))
+        << text.substr(0, 80);
+
+    // The LUN page shows the record's settings and can be edited.
+    CDetailPage_1* page = detail->Page1();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsEnabled());
+    EXPECT_NE(DetailText(kInquiryVendor), L"NULL");
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryVendor))->GetValue(),
+              g_pDevTypeInfo->GetInquiryVendor(Image()));
+    for (int id : {kMaxLun, kInquiryMode, kInquiryVendor, kInquiryProduct, kInquiryRevision,
+                   kLunStringBase, kLunPreviewBase, kLunLabelBase, CardBoxId(4, 3)}) {
+        EXPECT_NE(DetailControl(id), nullptr) << id;
+    }
+    CloseAndWait();
+}
+
+TEST_F(DetailWindowFixture, ChangingMaxLunWritesTheRecordAndTheListingFollows) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    const uint32_t record = *g_pDevTypeInfo->ImageRecord;
+    const uint8_t length = g_pDevTypeInfo->GetConfigLength(Image());
+    const uint32_t lun2Byte = record + length + 2;
+    g_pDevTypeInfo->SetLunCardBits(Image(), 2, 0x80, 1);
+    g_pDevTypeInfo->SetBits(Image(), 6, 0x80, 0);
+
+    Choose(kMaxLun, 1);  // "2"
+    Settle();
+
+    EXPECT_EQ(g_pDevTypeInfo->GetLunCardBits(Image(), 1, 0x80), 1);
+    EXPECT_EQ(g_pDevTypeInfo->GetLunCardBits(Image(), 2, 0x80), 0);
+    EXPECT_EQ(g_pDevTypeInfo->GetBits(Image(), 6, 0x80), 1);
+    for (int row = 2; row < 5; ++row) {
+        EXPECT_FALSE(DetailControl(kLunLabelBase + row)->IsShown()) << row;
+        EXPECT_FALSE(DetailControl(CardBoxId(row, 0))->IsShown()) << row;
+    }
+    EXPECT_TRUE(DetailControl(kLunLabelBase + 1)->IsShown());
+
+    // The listing shows the new bytes, and the view went down to the card bytes.
+    EXPECT_EQ(HexText(), HexListing(Image(), record));
+    const std::wstring text = HexText();
+    const uint32_t lineStart = lun2Byte - (lun2Byte - (record - 16)) % 8;
+    const size_t at = text.find(L"\n" + Offset(lineStart));
+    ASSERT_NE(at, std::wstring::npos);
+    wchar_t byte[4];
+    std::swprintf(byte, 4, L"%02X", Image()[lun2Byte]);
+    EXPECT_EQ(text.substr(at + 9 + (lun2Byte - lineStart) * 3, 2), byte);
+    const int steps = length / 8 + 1;
+    EXPECT_EQ(Detail()->HexView()->TopLine(), steps);
+    EXPECT_TRUE(PumpUntil([&] { return Detail()->HexView()->FirstVisibleLine() == steps; },
+                          std::chrono::seconds(5)))
+        << "first visible line " << Detail()->HexView()->FirstVisibleLine();
+    CloseAndWait();
+}
+
+// Rows that are shown or hidden leave nothing of the old layout on the page: after each change
+// of MAX LUN the page shows what it shows when painted anew.
+TEST_F(DetailWindowFixture, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    CDetailPage_1* page = Detail()->Page1();
+    // A focused edit's caret blinks between two pictures: the focus stays on the combo box.
+    DetailControl(kMaxLun)->SetFocus();
+    struct Change {
+        int from;
+        int to;
+    };
+    const Change changes[] = {{4, 0}, {0, 4}, {4, 2}, {1, 3}};
+    for (const Change& change : changes) {
+        ChooseDirectly(kMaxLun, change.from);
+        Settle();
+        ChooseDirectly(kMaxLun, change.to);
+        Settle();
+        const wxImage shown = SettledPicture(page);
+        page->Refresh();
+        page->Update();
+        const wxRect stale = DifferingArea(shown, SettledPicture(page));
+        EXPECT_TRUE(stale.IsEmpty())
+            << "MAX LUN " << change.from + 1 << " to " << change.to + 1 << ": stale pixels in "
+            << stale.x << "," << stale.y << " " << stale.width << "x" << stale.height;
+    }
+    CloseAndWait();
+}
+
+TEST_F(DetailWindowFixture, TypingAnInquiryStringWritesItAndRefreshesTheListing) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    const uint32_t record = *g_pDevTypeInfo->ImageRecord;
+    auto* vendor = dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryVendor));
+    ASSERT_TRUE(vendor->IsEditable());
+    TypeInto(vendor, "Acme");
+    Settle();
+    EXPECT_EQ(g_pDevTypeInfo->GetInquiryVendor(Image()), L"Acme");
+    EXPECT_EQ(HexText(), HexListing(Image(), record));
+    EXPECT_TRUE(DetailText(kLunPreviewBase).starts_with(L"Acme     "))
+        << DetailText(kLunPreviewBase);
+    CloseAndWait();
+}
+
+TEST_F(DetailWindowFixture, EnterEscapeAndTheCloseBoxHideItThroughTheMainWindow) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    auto* toggle = dynamic_cast<CxSkinButton*>(Control(kDetail));
+    const auto closeBox = [&] {
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, Detail()->GetId());
+        close.SetEventObject(Detail());
+        close.SetCanVeto(true);
+        Detail()->ProcessWindowEvent(close);
+    };
+    const std::function<void()> ways[] = {[&] { PressKey(WXK_ESCAPE); },
+                                          [&] { PressKey(WXK_RETURN); }, closeBox};
+    for (const auto& close : ways) {
+        ASSERT_TRUE(Detail()->IsShown());
+        EXPECT_TRUE(toggle->GetCheck());
+        close();
+        ASSERT_TRUE(PumpUntil([&] { return !Detail()->IsShown(); }));
+        EXPECT_FALSE(toggle->GetCheck()) << "the check mark follows";
+        EXPECT_FALSE(dialog_->Model().DetailShown());
+        EXPECT_NE(Detail(), nullptr) << "hidden, never destroyed";
+        Click(kDetail);
+        ASSERT_TRUE(PumpUntil([&] { return Detail()->IsShown(); }));
+    }
+    CloseAndWait();
+}
+
+TEST_F(DetailWindowFixture, SaveWritesTheImageAndALoadedFileWithoutRecordDisablesThePages) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    chosenFile_ = programFolder_.WidePath("saved.bin");
+    DetailClick(kSaveImage);
+    const std::string saved = programFolder_.Read("saved.bin");
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), Image());
+
+    chosenFile_ = programFolder_.Write("blank.bin", std::string(4096, '\xFF')).wstring();
+    DetailClick(kLoadImage);
+    ASSERT_TRUE(PumpUntil([&] { return HexText().starts_with(L"---- :  BINARY DATA (4096"); }));
+    Settle();
+    EXPECT_EQ(Image(), std::vector<uint8_t>(4096, 0xFF));
+    EXPECT_TRUE(HexText().starts_with(L"---- :  BINARY DATA (4096 BYTES)\n0000h:  FF FF"))
+        << "the file's bytes from the start";
+    EXPECT_FALSE(Detail()->Page1()->IsEnabled());
+    EXPECT_FALSE(Detail()->Page2()->IsEnabled());
+    EXPECT_EQ(Text(kDeviceVid), L"NULL") << "the main window shows the image too";
+    CloseAndWait();
+}
+
+TEST_F(DetailWindowFixture, EepromFileOfAnotherSizeIsRefusedAndUpdateWritesTheImageAsItWas) {
+    OpenAfterRead(kTargetEepromUsb, kEepromUsb);
+    const std::vector<uint8_t> before = Image();
+    ASSERT_EQ(before.size(), 128u);
+    chosenFile_ = programFolder_.Write("big.bin", std::string(256, '\x11')).wstring();
+    const size_t boxes = boxes_.size();
+    DetailClick(kLoadImage);
+    ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes); }));
+    EXPECT_EQ(boxes_.back().text, L"Load EEPROM Data Fail!");
+    EXPECT_EQ(boxes_.back().caption, L"KelvarEE");
+    EXPECT_EQ(boxes_.back().icon, BoxIcon::Error);
+    Settle();
+    EXPECT_EQ(Image(), before);
+
+    // A later Update writes the 128 bytes the image still holds.
+    Edit(kDeviceVid)->SetValue(L"1234");
+    RunUntilResult(kUpdate);
+    EXPECT_EQ(boxes_.back().text, L"Update EEPROM Code Succeed.");
+    const std::vector<uint8_t> eeprom = sim_->Memory(0, "eeprom");
+    ASSERT_EQ(eeprom.size(), 128u);
+    EXPECT_EQ(eeprom, Image());
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(eeprom), 0x1234);
+    CloseAndWait();
+}
+
+TEST_F(DetailWindowFixture, EfuseFileOfAnotherSizeIsRefused) {
+    OpenAfterRead(kTargetEfuseUsb, kEfuseUsb, "controller usb-stor efuse=16\n");
+    EXPECT_EQ(Detail()->Page1(), nullptr) << "no LUN page on EFUSE";
+    ASSERT_EQ(Detail()->Sheet()->GetPageCount(), 1u);
+    EXPECT_EQ(Detail()->Sheet()->GetPageText(0), L"Advanced Property");
+    const std::vector<uint8_t> before = Image();
+    ASSERT_EQ(before.size(), 16u);
+    chosenFile_ = programFolder_.Write("fuses.bin", std::string(32, '\x0F')).wstring();
+    const size_t boxes = boxes_.size();
+    DetailClick(kLoadImage);
+    ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes); }));
+    EXPECT_EQ(boxes_.back().text, L"Load EFUSE Data Fail!");
+    Settle();
+    EXPECT_EQ(Image(), before);
+    CloseAndWait();
+}
+
+}  // namespace
+}  // namespace trelvik::testing

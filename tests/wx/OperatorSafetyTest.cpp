@@ -1,0 +1,335 @@
+// What the operator window must never do in a person's hands: start a write on Enter, show an
+// image the controller is known not to hold, keep a refused file armed, take a click before the
+// worker is ready, call a stop a failure, or leave a box behind a closed window. Every action is
+// real input through the display server; every check is what the window shows or what the
+// simulated controller holds.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/BuildTarget.h"
+#include "tests/wx/WindowDriving.h"
+#include "tests/wx/WindowFixture.h"
+#include "ui/ControlIds.h"
+#include "wx/DetailDlg.h"
+#include "wx/ToolkitPrompts.h"
+
+namespace trelvik::testing {
+namespace {
+
+using namespace control;
+
+// Every library call slow enough that an operator can act while an operation runs.
+constexpr const char* kSlowController = "controller usb-stor\nlatency * ms=12\n";
+
+class OperatorSafetyFixture : public WindowFixture {
+  protected:
+    // A download file holding the simulated controller's flash, as read, with another PID.
+    std::wstring DownloadFile(const char* name, uint16_t pid) {
+        std::vector<uint8_t> image = sim_->Memory(0, "flash");
+        g_pDevTypeInfo->SetPid(image, pid);
+        return programFolder_.Write(name, std::string(image.begin(), image.end())).wstring();
+    }
+    void ChooseDownloadFile(const std::wstring& path) {
+        chosenFile_ = path;
+        Click(kBrowse);
+        ASSERT_TRUE(PumpUntil([&] { return !dialog_->Model().RequestInFlight(); }));
+        SettleInput();
+    }
+    // The library calls that change the controller.
+    std::vector<std::string> ChangingCalls() const {
+        std::vector<std::string> calls;
+        for (const JournalRecord& record : sim_->Journal()) {
+            for (const char* word : {"Write", "Erase", "Reset", "Rst"}) {
+                if (record.name.find(word) != std::string::npos) {
+                    calls.push_back(record.name);
+                    break;
+                }
+            }
+        }
+        return calls;
+    }
+    const ShownBox& LastBox() const { return boxes_.back(); }
+};
+
+TEST_F(OperatorSafetyFixture, EnterInAFieldStartsNothingAndDownloadStaysOnTheKeyboard) {
+    Open();
+    RunToEnd(kRead);
+    ChooseDownloadFile(DownloadFile("next.bin", 0x0D00));
+    ASSERT_TRUE(Control(kDownload)->IsEnabled()) << "a file is armed";
+    sim_->ClearJournal();
+    for (int id : {kDeviceManufacturer, kDeviceProduct, kDeviceSerial, kDeviceVid, kDevicePid,
+                   kFileManufacturer, kFileSerial, kFilePid}) {
+        SCOPED_TRACE(id);
+        wxTextCtrl* edit = Edit(id);
+        TypeInto(edit, id == kDeviceVid || id == kDevicePid || id == kFilePid ? "0C31" : "Unit");
+        RealKey(WXK_RETURN);
+        SettleInput();
+        EXPECT_FALSE(dialog_->Model().RequestInFlight()) << "Enter started a request";
+    }
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(ChangingCalls().empty()) << "Enter in a field reached the controller";
+
+    // Unit after unit with the keyboard: Download, and Enter again once it is back on Download.
+    RunToEnd(kDownload);
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == Control(kDownload); }))
+        << "the keyboard went back to the button that started the download";
+    const size_t boxes = boxes_.size();
+    RealKey(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ResultBoxShownSince(boxes) && !dialog_->Model().RequestInFlight(); }));
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    CloseAndWait();
+}
+
+TEST_F(OperatorSafetyFixture, AfterADownloadTheOldImageIsNeitherShownNorWritten) {
+    Open();
+    RunToEnd(kRead);
+    ASSERT_EQ(Text(kDeviceSerial), L"VR2024000001");
+    const std::wstring file = DownloadFile("new.bin", 0x0D00);
+    ChooseDownloadFile(file);
+    RunToEnd(kDownload);
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    for (int id : {kDeviceSerial, kDeviceVid, kDevicePid}) {
+        EXPECT_EQ(Text(id), L"NULL") << id;
+    }
+    EXPECT_FALSE(Control(kUpdate)->IsEnabled()) << "nothing the controller holds to write back";
+    EXPECT_EQ(g_pDevTypeInfo->GetPid(sim_->Memory(0, "flash")), 0x0D00);
+
+    // A Read shows the new content again, and Update may write it.
+    RunToEnd(kRead);
+    EXPECT_EQ(Text(kDevicePid), L"0D00");
+    EXPECT_TRUE(Control(kUpdate)->IsEnabled());
+    CloseAndWait();
+}
+
+TEST_F(OperatorSafetyFixture, RefusedFileDisarmsDownloadAndSaysWhy) {
+    Open();
+    RunToEnd(kRead);
+    ChooseDownloadFile(DownloadFile("good.bin", 0x0D00));
+    ASSERT_EQ(Text(kFilePid), L"0D00");
+    ASSERT_TRUE(Control(kDownload)->IsEnabled());
+    sim_->ClearJournal();
+    ChooseDownloadFile(programFolder_.Write("noise.bin", std::string(4096, '\x11')).wstring());
+    EXPECT_EQ(LastBox().text,
+              L"Load Flash Data Fail!\n\nThe file holds no valid configuration record.");
+    EXPECT_EQ(Text(kFilePid), L"NULL");
+    EXPECT_FALSE(Control(kDownload)->IsEnabled()) << "the good file before it is not armed";
+    EXPECT_TRUE(g_pDevTypeInfo->FileData.empty());
+    EXPECT_TRUE(ChangingCalls().empty());
+    CloseAndWait();
+}
+
+TEST_F(OperatorSafetyFixture, SlowIncompleteLibraryTakesNoEarlyClickAndEndsCleanly) {
+    StartFixture(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
+    std::filesystem::copy_file(std::filesystem::path(SLOW_PARTIAL_LIBRARY),
+                               programFolder_.path() / SimFixture::LibraryFileName());
+    dialog_ = new CTrelvikDlg(nullptr, kFlashUsb, g_pDevTypeInfo.get());
+    dialogRef_ = dialog_;
+    dialog_->ShowOperatorWindow();
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->IsShownOnScreen(); }));
+    // The operator clicks Read at once, while the library is still loading.
+    EXPECT_FALSE(Control(kRead)->IsEnabled()) << "nothing can be asked before the worker is ready";
+    ASSERT_TRUE(RealClick(Control(kRead)));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); })) << "no fatal box";
+    EXPECT_EQ(boxes_[0].text,
+              L"Load KX Fun Fail!\n\n" + std::wstring(SimFixture::LibraryFileName().wstring()) +
+                  L" in " + programFolder_.WideFolder() + L" lacks the entry point VSDmGetPID.");
+    EXPECT_EQ(boxes_.size(), 1u) << "the early click ran nothing";
+    EXPECT_EQ(dialog_->GetTitle(), L"KelvarFF 2.04 (Vostrel USB Card Reader)");
+    // Escape closes the dead window.
+    ASSERT_TRUE(RealClick(Control(kProgress)));
+    RealKey(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); })) << "Escape did not close it";
+}
+
+TEST_F(OperatorSafetyFixture, CancelIsAStopAndSaysWhatTheControllerMayHold) {
+    Open(kSlowController);
+    RunToEnd(kRead);
+    g_pDevTypeInfo->SetVid(g_pDevTypeInfo->ImageData, 0x1234);
+    Click(kUpdate);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kUpdate) == L"Cancel"; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return dynamic_cast<wxGauge*>(Control(kProgress))->GetValue() > 0; }));
+    const size_t boxes = boxes_.size();
+    Click(kUpdate);  // "Cancel"
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ResultBoxShownSince(boxes) && !dialog_->Model().RequestInFlight(); }));
+    EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
+    EXPECT_TRUE(LastBox().text.starts_with(L"Update stopped by the operator.\n\n"))
+        << wxString(LastBox().text);
+    // The controller is read back: the box says what it holds and which backup brings back what
+    // it held.
+    EXPECT_NE(LastBox().text.find(L"The controller is "), std::wstring::npos);
+    EXPECT_NE(LastBox().text.find(L"Restore the backup with Download: "), std::wstring::npos)
+        << wxString(LastBox().text);
+    EXPECT_EQ(Text(kDeviceVid), L"NULL") << "the image is not the controller's any more";
+    EXPECT_FALSE(Control(kUpdate)->IsEnabled());
+    CloseAndWait();
+}
+
+TEST_F(OperatorSafetyFixture, ClosingDuringAnUpdateWaitsAndLeavesNoBox) {
+    Open(kSlowController);
+    RunToEnd(kRead);
+    Click(kUpdate);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kUpdate) == L"Cancel"; }));
+    const size_t boxes = boxes_.size();
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, dialog_->GetId());
+    close.SetEventObject(dialog_);
+    close.SetCanVeto(true);
+    dialog_->ProcessWindowEvent(close);  // the window manager's close box
+    EXPECT_FALSE(dialog_->Ended()) << "never while the worker runs";
+    EXPECT_TRUE(dialog_->IsShown());
+    EXPECT_NE(dialog_->GetTitle().Find(L"stopping"), wxNOT_FOUND) << "it says it is stopping";
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
+    EXPECT_EQ(boxes_.size(), boxes) << "no box for a window that is going";
+}
+
+TEST_F(OperatorSafetyFixture, EraseAsksFirstAndNoKeepsTheController) {
+    Open();
+    RunToEnd(kRead);
+    sim_->ClearJournal();
+    questionAnswer_ = BoxAnswer::No;
+    Click(kErase);
+    SettleInput();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(LastBox().buttons, BoxButtons::YesNo);
+    EXPECT_TRUE(LastBox().text.starts_with(L"Erase the FLASH of the controller?"));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(sim_->Journal().empty()) << "\"No\" leaves the controller untouched";
+    EXPECT_EQ(Text(kDeviceVid), L"F7E1");
+    CloseAndWait();
+}
+
+TEST_F(OperatorSafetyFixture, ImageNotReadIsLabelledAndItsUpdateAsksFirst) {
+    Open();
+    RunToEnd(kRead);
+    const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
+    const std::wstring file =
+        programFolder_.Write("image.bin", std::string(flash.begin(), flash.end())).wstring();
+    CloseAndWait();
+    DestroyWindow();
+    // A new window, never read: the image comes from a file through "Load ...".
+    g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
+    boxes_.clear();
+    OpenWindow(kFlashUsb);
+    EXPECT_EQ(Control(kDeviceGroup)->GetLabel().Find(L"not read"), wxNOT_FOUND);
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->DetailDialog()->IsShownOnScreen(); }));
+    chosenFile_ = file;
+    ClickControl(dialog_->DetailDialog()->FindWindow(kLoadImage));
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"F7E1"; }));
+    const wxString group = Control(kDeviceGroup)->GetLabel();
+    EXPECT_NE(group.Find(L"loaded from a file, not read"), wxNOT_FOUND) << group;
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog_->DetailDialog()->IsShown(); }));
+
+    sim_->ClearJournal();
+    questionAnswer_ = BoxAnswer::No;
+    Click(kUpdate);
+    SettleInput();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(LastBox().buttons, BoxButtons::YesNo);
+    EXPECT_TRUE(LastBox().text.starts_with(L"The controller has not been read in this window."));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(sim_->Journal().empty()) << "\"No\" writes nothing";
+
+    RunToEnd(kRead);
+    EXPECT_EQ(Control(kDeviceGroup)->GetLabel().Find(L"not read"), wxNOT_FOUND)
+        << "read now: the group shows the controller's image";
+    CloseAndWait();
+}
+
+// The whole way of a bench engineer whose Update is cut off half-way: the box says what the flash
+// now holds and names the backup, and the context menu's Restore Backup... with a Download brings
+// the flash back as it was.
+TEST_F(OperatorSafetyFixture, AnUpdateCutOffHalfWayIsNamedAndItsBackupRestoresTheFlash) {
+    Open("controller usb-stor\nfault VSWriteFlash2 address=0x8000\n");
+    RunToEnd(kRead);
+    const std::vector<uint8_t> before = sim_->Memory(0, "flash");
+    TypeInto(Edit(kDeviceProduct), "Half Written");
+    RunToEnd(kUpdate);
+    const std::wstring text = LastBox().text;
+    EXPECT_TRUE(
+        text.starts_with(L"Update Flash Data Fail!\n\nThe controller is partly written, "
+                         L"0x8000 to 0xFFFF differ from the image.\n"))
+        << wxString(text);
+    const std::filesystem::path backups = programFolder_.path() / "backups";
+    ASSERT_TRUE(std::filesystem::is_directory(backups));
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const std::optional<std::string> backup = platform::ReadWholeFile(saved[0].wstring());
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(std::vector<uint8_t>(backup->begin(), backup->end()), before);
+    EXPECT_NE(text.find(L"Restore the backup with Download: " + saved[0].wstring()),
+              std::wstring::npos)
+        << wxString(text);
+
+    // The controller works again; the operator restores with the mouse and the keyboard.
+    sim_->WriteScenario(kOneController);
+    std::optional<ListChoiceRequest> offered;
+    wxTimer chooseRow;
+    chooseRow.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog == nullptr || dialog->GetTitle() != L"Restore Backup") {
+                continue;
+            }
+            for (wxWindow* child : dialog->GetChildren()) {
+                if (auto* list = dynamic_cast<wxListView*>(child)) {
+                    wxRect row;
+                    list->GetItemRect(0, row);
+                    RealClick(list, row.GetPosition() + wxPoint(20, row.GetHeight() / 2));
+                    RealKey(WXK_RETURN);
+                }
+            }
+        }
+    });
+    SetListChoiceHandler([&](const ListChoiceRequest& request) {
+        offered = request;
+        chooseRow.StartOnce(300);
+        return ToolkitChooseFromList(request);
+    });
+    wxTimer chooseEntry;
+    chooseEntry.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator input;
+        input.Char(WXK_DOWN);  // Production Station...
+        input.Char(WXK_DOWN);  // Restore Backup...
+        input.Char(WXK_RETURN);
+    });
+    dialog_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        chooseEntry.StartOnce(300);
+    });
+    const ExpectedModalDialog listOfBackups(L"Restore Backup");
+    ASSERT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
+    ASSERT_TRUE(PumpUntil([&] {
+        return offered.has_value() && !dialog_->Model().RequestInFlight() &&
+               Text(kDownloadPath) == saved[0].wstring();
+    })) << "the backup became the download file";
+    SetListChoiceHandler(nullptr);
+    ASSERT_EQ(offered->rows.size(), 1u);
+    EXPECT_EQ(offered->rows[0][1], L"VR2024000001");
+    ASSERT_TRUE(Control(kDownload)->IsEnabled());
+    RunToEnd(kDownload);
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    EXPECT_EQ(sim_->Memory(0, "flash"), before);
+    CloseAndWait();
+}
+
+}  // namespace
+}  // namespace trelvik::testing

@@ -1,0 +1,254 @@
+// The production station window against the simulated card reader, driven with real input:
+// units attached and removed one after another get consecutive serials in their flash, a unit
+// that fails shows FAIL and the log says why, two attached ask for one to be removed, and
+// Escape stops the loop and gives the main window back.
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+
+#include "core/BuildTarget.h"
+#include "core/Configuration.h"
+#include "core/Crc32.h"
+#include "core/ProductionLog.h"
+#include "core/StringTable.h"
+#include "platform/Platform.h"
+#include "tests/wx/WindowDriving.h"
+#include "tests/wx/WindowFixture.h"
+#include "ui/ControlIds.h"
+#include "wx/StationDlg.h"
+
+namespace trelvik::testing {
+namespace {
+
+constexpr std::string_view kNoController = "# every unit removed\n";
+constexpr std::string_view kOneUnit = "controller usb-stor\n";
+constexpr std::string_view kTwoUnits = "controller usb-stor\ncontroller usb-stor\n";
+// Every write of the code is refused, by whichever entry the flow writes with.
+constexpr std::string_view kUnitThatFailsToWrite =
+    "controller usb-stor\n"
+    "fault VSWriteFlash2 always\n"
+    "fault VSWriteFlash always\n"
+    "fault VSDmWriteFlashWithRetry always\n";
+
+class StationWindowFixture : public WindowFixture {
+  protected:
+    // A simulator with no controller, a flash image with a record, the production settings, and
+    // the main window; PrepareStation opens the station window from it too.
+    void PrepareFixture() {
+        StartFixture(kOneUnit, kTargetFlashUsb);
+        CDevTypeInfo& target = *g_pDevTypeInfo;
+        ASSERT_TRUE(target.LoadKxLib() && target.LoadKxFun());
+        ASSERT_EQ(target.Read(), 1u);
+        target.FreeKxLib();
+        image_ = programFolder_.Write(
+            "unit.bin", std::string(target.ImageData.begin(), target.ImageData.end()));
+        target.ReplaceImage({});
+        sim_->SwapControllers(kNoController);
+        logPath_ = programFolder_.WidePath("line-7.csv");
+        g_pIniFile = std::make_unique<CIniFile>(programFolder_.WidePath("config.ini"));
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"Serial Prefix", "VT"},
+                                         {"Serial Digits", "6"},
+                                         {"Next Serial", "100"},
+                                         {"Image File", image_.string()},
+                                         {"Log File", platform::WideToAnsi(logPath_)}}) {
+            g_pIniFile->SetEntry("Trelvik Production", key, value, true);
+        }
+        OpenWindow(kFlashUsb);
+    }
+    void PrepareStation() {
+        ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+        dialog_->ShowStation();
+        ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    }
+    void WaitForStation() {
+        ASSERT_TRUE(PumpUntil([&] { return dialog_->StationDialog() != nullptr; }));
+        station_ = dialog_->StationDialog();
+        ASSERT_TRUE(PumpUntil([&] { return Button(control::kStationStart)->IsEnabled(); }));
+    }
+
+    wxButton* Button(int id) const { return dynamic_cast<wxButton*>(station_->FindWindow(id)); }
+    // Empty once the station window is gone, so that a wait for a text fails instead of
+    // reaching into a destroyed window.
+    std::wstring Label(int id) const {
+        return station_ ? station_->FindWindow(id)->GetLabel().ToStdWstring() : L"";
+    }
+    bool PanelShows(const std::wstring& headline, const std::wstring& detailPart = L"") const {
+        return Label(control::kStationHeadline) == headline &&
+               Label(control::kStationDetail).find(detailPart) != std::wstring::npos;
+    }
+    void WaitForPanel(const std::wstring& headline, const std::wstring& detailPart = L"") {
+        ASSERT_TRUE(station_) << "the station window is gone";
+        ASSERT_TRUE(
+            PumpUntil([&] { return PanelShows(headline, detailPart); }, std::chrono::seconds(30)))
+            << "the panel shows " << wxString(Label(control::kStationHeadline)) << ": "
+            << wxString(Label(control::kStationDetail));
+    }
+    // Whether the simulated controller's flash holds the serial, as an ASCII or as a USB
+    // (UTF-16LE) string.
+    bool FlashHolds(size_t controller, const std::wstring& serial) const {
+        const std::vector<uint8_t> flash = sim_->Memory(controller, "flash");
+        std::string ascii;
+        std::string wide;
+        for (wchar_t c : serial) {
+            ascii += static_cast<char>(c);
+            wide += static_cast<char>(c);
+            wide += '\0';
+        }
+        const std::string bytes(flash.begin(), flash.end());
+        return bytes.find(ascii) != std::string::npos || bytes.find(wide) != std::string::npos;
+    }
+
+    std::filesystem::path image_;
+    std::wstring logPath_;
+    // Gone when the station window closes with the main window.
+    wxWeakRef<CStationDlg> station_;
+};
+
+TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIsLogged) {
+    PrepareStation();
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    EXPECT_FALSE(dialog_->FindWindow(control::kRead)->IsEnabled())
+        << "the main window's buttons wait while the station runs";
+
+    for (const std::wstring serial : {L"VT000100", L"VT000101"}) {
+        SCOPED_TRACE(wxString(serial).ToStdString());
+        sim_->SwapControllers(kOneUnit);
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", serial));
+        EXPECT_TRUE(FlashHolds(0, serial));
+        // The result stays while the unit is attached.
+        SettleInput();
+        PumpUntil([] { return false; }, std::chrono::milliseconds(1200));
+        EXPECT_TRUE(PanelShows(L"PASS", L"Remove the controller"));
+        sim_->SwapControllers(kNoController);
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"next"));
+    }
+    EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "102");
+
+    sim_->SwapControllers(kUnitThatFailsToWrite);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"FAIL", L"VT000102"));
+    EXPECT_EQ(Label(control::kStationCounts).find(L"Passed: 2"), 0U)
+        << wxString(Label(control::kStationCounts));
+    EXPECT_NE(Label(control::kStationCounts).find(L"Failed: 1"), std::wstring::npos);
+    const std::vector<ProductionRecord> records = CProductionLog(logPath_).NewestRecords(1);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].serial, L"VT000102");
+    EXPECT_EQ(records[0].outcome, L"failed");
+    ASSERT_FALSE(records[0].resultId.empty());
+    // The failure's text, then what the unit was read back to hold, in the log and on the panel.
+    const std::wstring failure = LoadStringText(std::stoul(records[0].resultId));
+    EXPECT_TRUE(records[0].result.starts_with(failure + L" (controller ")) << records[0].result;
+    const std::wstring opening = failure + L" (controller ";
+    const std::wstring holds =
+        records[0].result.substr(opening.size(), records[0].result.size() - opening.size() - 1);
+    EXPECT_NE(Label(control::kStationDetail).find(failure), std::wstring::npos)
+        << "the panel says what the log says";
+    EXPECT_NE(Label(control::kStationDetail).find(L"the controller is " + holds),
+              std::wstring::npos)
+        << wxString(Label(control::kStationDetail));
+
+    sim_->SwapControllers(kNoController);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING"));
+    sim_->SwapControllers(kTwoUnits);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove all but one controller"));
+    EXPECT_FALSE(FlashHolds(0, L"VT000103") || FlashHolds(1, L"VT000103"))
+        << "neither of two attached units is programmed";
+
+    // Escape stops; the pointer rests on the station window since the click on Start.
+    RealKey(WXK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->FindWindow(control::kRead)->IsEnabled(); }))
+        << "the main window has its buttons back";
+    EXPECT_TRUE(Button(control::kStationStart)->IsEnabled());
+    // Enter starts it again.
+    RealKey(WXK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove all but one controller"));
+    RealKey(WXK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    // Once stopped, Escape closes the station window, as in any dialog; the main window stays.
+    RealKey(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return dialog_->StationDialog() == nullptr; }))
+        << "the station window stays after Escape";
+    ASSERT_TRUE(dialog_);
+    EXPECT_TRUE(dialog_->IsShown());
+}
+
+TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
+    PrepareStation();
+    sim_->SwapControllers(std::string(kOneUnit) +
+                          "latency VSWriteFlash2 ms=100\n"
+                          "latency VSDmWriteFlashWithRetry ms=100\n");
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
+    CloseAndWait();
+    // The unit was stopped and recorded; its serial is never handed out again.
+    const std::vector<ProductionRecord> records = CProductionLog(logPath_).NewestRecords(2);
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[0].outcome, L"started");
+    EXPECT_NE(records[1].outcome, L"passed")
+        << "the unit ran to its end in " << wxString(records[1].durationMs) << " ms";
+    EXPECT_EQ(records[1].serial, L"VT000100");
+}
+
+TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImageAndTheScheme) {
+    ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+    // The popup menu runs a loop of its own and holds the keyboard: once it is open, the arrow
+    // key and Enter choose its first entry.
+    wxTimer choose;
+    choose.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator input;
+        input.Char(WXK_DOWN);
+        input.Char(WXK_RETURN);
+    });
+    int menusOpened = 0;
+    dialog_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        if (menusOpened++ == 0) {
+            choose.StartOnce(300);
+        }
+    });
+    // A right click on the window's own margin, where no control has a menu of its own.
+    ASSERT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
+    ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    EXPECT_EQ(menusOpened, 1);
+    EXPECT_TRUE(station_->IsShown());
+    EXPECT_EQ(station_->GetTitle(), L"Production Station");
+
+    const std::optional<std::string> image = platform::ReadWholeFile(image_.wstring());
+    ASSERT_TRUE(image);
+    const std::wstring info = Label(control::kStationImageInfo);
+    EXPECT_NE(info.find(std::to_wstring(image->size()) + L" bytes"), std::wstring::npos) << info;
+    EXPECT_NE(info.find(Crc32Text(Crc32(
+                  std::span(reinterpret_cast<const uint8_t*>(image->data()), image->size())))),
+              std::wstring::npos)
+        << info;
+    EXPECT_EQ(Label(control::kStationScheme), L"Counter VT{6 digits}, step 1");
+    EXPECT_EQ(Label(control::kStationNextSerial), L"VT000100");
+    EXPECT_TRUE(PanelShows(L"STOPPED"));
+    // The keyboard is on Start: Enter starts the loop, it never presses "..." by surprise.
+    RealKey(WXK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+}
+
+// Escape in the main window closes the program as it always did, also while the station waits
+// for a unit: the station window goes with it and nothing is programmed.
+TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    // Without a window manager both windows sit at the top left; the station steps aside so
+    // that the pointer can reach the main window.
+    station_->Move(dialog_->GetScreenRect().GetRight() + 20, 0);
+    ASSERT_TRUE(RealClick(Control(control::kProgress)));
+    ASSERT_TRUE(dialog_->IsActive());
+    RealKey(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
+    EXPECT_FALSE(station_) << "the station window went with the main window";
+    EXPECT_TRUE(CProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
+}
+
+}  // namespace
+}  // namespace trelvik::testing
