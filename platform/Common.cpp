@@ -5,7 +5,7 @@
 
 #include "platform/Platform.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool FileAccessRefused(const std::wstring& path, FileAccess access) {
     return refusal != nullptr && refusal(path, access);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -8,7 +8,7 @@
 
 #include "platform/Platform.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::wstring NativeToWide(std::string_view text) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace trelvik::platform {
 
 // The bytes that name the file: UTF-8, with the escaped bytes of NativeToWide given back as they
 // were. nullopt when the name holds a character no file name can carry; such a name names no
 // file, since a '?' in its place would be read as a wildcard or name another file.
 std::optional<std::string> NativeFileName(std::wstring_view name);
 
-}  // namespace platform
+}  // namespace trelvik::platform

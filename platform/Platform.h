@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace trelvik::platform {
 
 // ---- Paths and the executable -------------------------------------------------------------
 
@@ -290,4 +290,4 @@ void WriteErrorLine(const std::wstring& line);
 // Writes one line to standard output (a result a script reads, such as a serial number).
 void WriteOutputLine(const std::wstring& line);
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -40,7 +40,7 @@ void CreateDevTypeInfo() {
 void CreateSystemServices() {
     if (!g_pSystemServices) {
         g_pSystemServices = std::make_unique<CSystemServices>();
-        g_pSystemServices->is32BitEmulation = platform::Is32BitEmulation() ? 1 : 0;
+        g_pSystemServices->is32BitEmulation = trelvik::platform::Is32BitEmulation() ? 1 : 0;
     }
 }
 

@@ -117,7 +117,7 @@ ImageFileProblem LoadSide(std::wstring& path, std::vector<uint8_t>& data,
     }
     // Measured in full, before anything is released or read: a file of several gigabytes would
     // otherwise be read whole (or, past 4 GiB, taken for its low 32 bits).
-    const uint64_t fileLength = platform::FileLength(path);
+    const uint64_t fileLength = trelvik::platform::FileLength(path);
     if (exactSize && fileLength != *exactSize) {
         return ImageFileProblem::WrongSize;
     }

@@ -13,7 +13,7 @@
 #include "platform/NativeText.h"
 #include "platform/Platform.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -354,4 +354,4 @@ std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& pat
     return std::make_unique<PosixWriteThroughFile>(fd);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -12,7 +12,7 @@
 
 #include "platform/Platform.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::string WideToAnsi(std::wstring_view text) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -247,4 +247,4 @@ void WriteErrorLine(const std::wstring& line) {
     fflush(stderr);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -6,7 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -354,4 +354,4 @@ bool IsWritableFolder(const std::wstring& path) {
     return file.valid();
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -7,7 +7,7 @@
 
 #include "platform/Platform.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::wstring HomeFolder() {
     return *profile;
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

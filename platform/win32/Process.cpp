@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -384,4 +384,4 @@ void WriteOutputLine(const std::wstring& line) {
     WriteLineTo(STD_OUTPUT_HANDLE, stdout, line);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

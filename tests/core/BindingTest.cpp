@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 class BindingFixture : public ::testing::Test {
   protected:
-    void TearDown() override { platform::SetExecutableFolderForTesting(std::nullopt); }
+    void TearDown() override { trelvik::platform::SetExecutableFolderForTesting(std::nullopt); }
     void UseFolder(const fs::path& folder) {
-        platform::SetExecutableFolderForTesting(fs::path(folder).make_preferred().wstring() +
-                                                platform::PathSeparator());
+        trelvik::platform::SetExecutableFolderForTesting(
+            fs::path(folder).make_preferred().wstring() + trelvik::platform::PathSeparator());
     }
 };
 
@@ -46,7 +46,8 @@ TEST_F(BindingFixture, ALibraryWithoutOneExportIsRefused) {
 TEST_F(BindingFixture, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
     trelvik::testing::TempFolder folder;
     const trelvik::testing::OtherWordSize other = trelvik::testing::OtherWordSizeLibrary();
-    folder.Write(platform::WideToNative(platform::CardReaderLibraryName()), other.bytes);
+    folder.Write(trelvik::platform::WideToNative(trelvik::platform::CardReaderLibraryName()),
+                 other.bytes);
     UseFolder(folder.path());
     CKxLibExternalUse binding;
     EXPECT_FALSE(binding.LoadKxLib());
@@ -60,7 +61,7 @@ TEST_F(BindingFixture, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
 }
 
 // A module whose exports are a table of names, standing in for a library of any convention.
-class TableModule : public platform::DynamicLibrary {
+class TableModule : public trelvik::platform::DynamicLibrary {
   public:
     explicit TableModule(std::map<std::string, void*> exports) : exports_(std::move(exports)) {}
     void* Symbol(const char* name) const override {
@@ -107,7 +108,7 @@ TEST_F(BindingFixture, DecoratedExportsAreNamedAndNothingIsBound) {
         bool binds;
         std::wstring problem;
     };
-    const std::wstring library = platform::CardReaderLibraryName();
+    const std::wstring library = trelvik::platform::CardReaderLibraryName();
     const std::wstring open = L"VSOpenKxUsbStor@" + std::to_wstring(pointer);
     const std::wstring refused = L" uses the standard calling convention (it exports ";
     const std::wstring remedy =

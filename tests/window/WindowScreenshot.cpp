@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     if (bin == nullptr) {
         return Fail("TRELVIK_BIN_DIR must name the folder of the card-reader library");
     }
-    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) +
-                                            platform::PathSeparator());
+    trelvik::platform::SetExecutableFolderForTesting(trelvik::platform::NativeToWide(bin) +
+                                                     trelvik::platform::PathSeparator());
     CreateDevTypeInfo();
 
     wxApp::SetInstance(new ScreenshotApp);
