@@ -9,7 +9,7 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "targets/DevTypeInfo.h"
 
 namespace trelvik {

@@ -5,7 +5,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Process.h"
 #include "targets/DevTypeInfo.h"
 #include "ui/WindowEntry.h"
 

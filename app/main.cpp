@@ -1,7 +1,7 @@
 #include <string>
 
 #include "app/TrelvikApp.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv) {
     // The command line as one string: an option's argument runs to the end of the line, so a

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
 #include "tests/window/WindowDriving.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 

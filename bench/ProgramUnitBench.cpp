@@ -10,7 +10,7 @@
 #include "app/ProductionCommand.h"
 #include "core/Configuration.h"
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"

@@ -20,7 +20,8 @@
 #include <string>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "ui/OperatorPrompts.h"
 #include "wx/TrelvikDlg.h"

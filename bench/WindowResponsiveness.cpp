@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
 #include "tests/window/WindowDriving.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/FileFolders.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 std::unique_ptr<CIniFile> g_pIniFile;
 

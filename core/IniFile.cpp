@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace {
 

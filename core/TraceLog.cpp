@@ -5,7 +5,8 @@
 #include <span>
 
 #include "core/FileFolders.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace {
 

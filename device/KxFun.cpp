@@ -6,7 +6,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "device/RebindDriver.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Seams.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 
 #include "core/BinaryFormat.h"
 #include "device/KxDecoratedNames.h"
+#include "platform/Files.h"
+#include "platform/Library.h"
+#include "platform/Paths.h"
 
 CKxLibExternalUse::~CKxLibExternalUse() {
     FreeKxLib();

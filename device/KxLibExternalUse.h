@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "device/KxEntryPoints.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
 
 class CKxLibExternalUse {
   public:

@@ -7,7 +7,7 @@
 
 #include "core/Notify.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "core/BuildTarget.h"
 #include "device/KxFun.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 std::unique_ptr<CSystemServices> g_pSystemServices;
 

@@ -1,6 +1,6 @@
 #include "core/BuildTarget.h"
 #include "device/RebindDriver.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "targets/Targets.h"
 
 std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;

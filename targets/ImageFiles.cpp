@@ -7,7 +7,9 @@
 #include "core/BuildTarget.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 
 namespace trelvik {

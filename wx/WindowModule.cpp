@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/WindowEntry.h"
 #include "ui/WindowLayout.h"
 #include "wx/ToolkitPrompts.h"

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/NativeText.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 
 namespace trelvik::platform {
 

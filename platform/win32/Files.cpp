@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
 #include "platform/win32/Handle.h"
 
 namespace trelvik::platform {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserFolders.h"
 

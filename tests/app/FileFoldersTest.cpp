@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/Configuration.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserFolders.h"
 

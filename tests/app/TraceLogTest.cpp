@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/Seams.h"
 #include "tests/app/TraceLogTesting.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserFolders.h"

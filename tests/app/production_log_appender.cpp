@@ -7,7 +7,7 @@
 
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {

@@ -8,7 +8,10 @@
 
 #include "device/KxDecoratedNames.h"
 #include "device/KxLibExternalUse.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "tests/support/ForeignLibrary.h"
 #include "tests/support/TempFolder.h"
 

@@ -12,7 +12,9 @@
 #endif
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
 #include "targets/ImageFiles.h"
 #include "targets/Targets.h"
 #include "tests/support/TempFolder.h"

@@ -14,7 +14,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "device/KxEntryPoints.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/support/RecordingDialog.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/eeprom_efuse/DeviceBench.h"
 #include "tests/eeprom_efuse/RegisterJournal.h"

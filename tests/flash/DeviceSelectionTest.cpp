@@ -3,6 +3,8 @@
 
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "tests/app/TraceLogTesting.h"
 #include "tests/flash/FlashBench.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/ImageFiles.h"
 #include "tests/fuzz/FuzzCheck.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

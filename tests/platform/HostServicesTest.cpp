@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "tests/support/SimFixture.h"
 
 namespace {

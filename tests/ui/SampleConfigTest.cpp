@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Text.h"
 #include "tests/support/PropertyBench.h"
 #include "ui/AdvnProp.h"
 #include "ui/DetailPage2Model.h"

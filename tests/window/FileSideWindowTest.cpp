@@ -17,7 +17,7 @@
 #include "core/Configuration.h"
 #include "core/Crc32.h"
 #include "core/FileFingerprint.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "tests/window/RealQuestions.h"
 #include "tests/window/WindowBench.h"
 #include "tests/window/WindowDriving.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
+#include "platform/Files.h"
 #include "tests/window/WindowBench.h"
 #include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"

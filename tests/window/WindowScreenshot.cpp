@@ -15,7 +15,9 @@
 #include <string>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/window/WindowDriving.h"
 #include "ui/ControlIds.h"
