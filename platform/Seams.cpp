@@ -1,5 +1,5 @@
 // The seams, the same on every host: the sleeper, the operator-message box and the file-access
-// refusal of the tests.
+// refusal of the tests. The executable-folder override lives with ExecutableFolder (Paths.cpp).
 #include "platform/Seams.h"
 
 #include <atomic>

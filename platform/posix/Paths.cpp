@@ -5,21 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "platform/Paths.h"
-#include "platform/Seams.h"
 #include "platform/Text.h"
 
 namespace trelvik::platform {
-
-namespace {
-
-std::mutex g_folderMutex;
-std::optional<std::wstring> g_folderOverride;
-
-}  // namespace
 
 wchar_t PathSeparator() {
     return L'/';
@@ -43,23 +34,6 @@ std::wstring ExecutablePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
-}
-
-std::wstring ExecutableFolder() {
-    {
-        std::lock_guard lock(g_folderMutex);
-        if (g_folderOverride) {
-            return *g_folderOverride;
-        }
-    }
-    std::wstring path = ExecutablePath();
-    size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-void SetExecutableFolderForTesting(std::optional<std::wstring> folder) {
-    std::lock_guard lock(g_folderMutex);
-    g_folderOverride = std::move(folder);
 }
 
 std::wstring CurrentFolder() {

@@ -1,20 +1,11 @@
 // Windows paths, the executable's location and the user's folders: wide calls throughout.
 #include <windows.h>
 
-#include <mutex>
 #include <vector>
 
 #include "platform/Paths.h"
-#include "platform/Seams.h"
 
 namespace trelvik::platform {
-
-namespace {
-
-std::mutex g_folderMutex;
-std::optional<std::wstring> g_folderOverride;
-
-}  // namespace
 
 wchar_t PathSeparator() {
     return L'\\';
@@ -49,23 +40,6 @@ std::wstring ExecutablePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
-}
-
-std::wstring ExecutableFolder() {
-    {
-        std::lock_guard lock(g_folderMutex);
-        if (g_folderOverride) {
-            return *g_folderOverride;
-        }
-    }
-    std::wstring path = ExecutablePath();
-    const size_t backslash = path.rfind(L'\\');
-    return backslash == std::wstring::npos ? std::wstring() : path.substr(0, backslash + 1);
-}
-
-void SetExecutableFolderForTesting(std::optional<std::wstring> folder) {
-    std::lock_guard lock(g_folderMutex);
-    g_folderOverride = std::move(folder);
 }
 
 std::wstring CurrentFolder() {
