@@ -9,7 +9,7 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "targets/DevTypeInfo.h"
 
 namespace trelvik {
@@ -108,7 +108,7 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
     TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
 
     std::wstring work = trelvik::RemoveLeadingExecutablePath(
-        commandLine, platform::ProgramNameAtFront(commandLine));
+        commandLine, trelvik::platform::ProgramNameAtFront(commandLine));
     if (g_nToolVariant == 2) {
         // The LUN variant never opens the window: without its option it answers "Not Support!".
         if (auto command = trelvik::ParseLunGrammar(work)) {

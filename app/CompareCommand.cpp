@@ -2,7 +2,7 @@
 
 #include "core/Notify.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 
 namespace trelvik {
 

@@ -6,7 +6,7 @@
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "targets/Production.h"
 #include "targets/WriteSafety.h"
 

@@ -5,7 +5,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Process.h"
 #include "targets/DevTypeInfo.h"
 #include "ui/WindowEntry.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // The toolkit registers itself with libraries that outlive it: the window module stays loaded
 // until the process ends.
-platform::DynamicLibrary* g_windowModule = nullptr;
+trelvik::platform::DynamicLibrary* g_windowModule = nullptr;
 
 }  // namespace
 
@@ -35,10 +36,12 @@ void CTrelvikApp::RunOperatorWindow() {
     using trelvik::WindowResult;
     // On Linux the windows live in a module of their own, so that the command line never loads
     // the toolkit; on Windows they are part of the program.
-    const std::wstring name = platform::WindowModuleName();
-    std::unique_ptr<platform::DynamicLibrary> module = platform::LoadWindowModule();
+    const std::wstring name = trelvik::platform::WindowModuleName();
+    std::unique_ptr<trelvik::platform::DynamicLibrary> module =
+        trelvik::platform::LoadWindowModule();
     if (!module) {
-        WindowFailed(L"cannot load " + name + L" beside the program: " + platform::LastLoadError());
+        WindowFailed(L"cannot load " + name + L" beside the program: " +
+                     trelvik::platform::LastLoadError());
         return;
     }
     auto entry =
@@ -47,7 +50,7 @@ void CTrelvikApp::RunOperatorWindow() {
         WindowFailed(name + L" is not this program's window module (it has no entry point).");
         return;
     }
-    platform::ReleaseOwnConsole();
+    trelvik::platform::ReleaseOwnConsole();
     switch (
         static_cast<WindowResult>(entry(trelvik::kWindowInterfaceVersion, g_pDevTypeInfo.get()))) {
         case WindowResult::Closed:
@@ -69,7 +72,7 @@ void CTrelvikApp::RunOperatorWindow() {
 
 void CTrelvikApp::WindowFailed(const std::wstring& reason) {
     windowFailed_ = true;
-    platform::WriteErrorLine(L"trelvik: " + reason);
+    trelvik::platform::WriteErrorLine(L"trelvik: " + reason);
 }
 
 uint32_t CTrelvikApp::ExitInstance() {

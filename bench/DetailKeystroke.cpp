@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
 #include "tests/wx/WindowDriving.h"
@@ -166,8 +166,8 @@ bool OpenDetailAfterRead() {
 
 int Run(int argc, char** argv) {
     trelvik::testing::SimFixture sim("controller usb-stor flash=64K\n");
-    platform::SetExecutableFolderForTesting(trelvik::testing::SimFixture::BinFolder().wstring() +
-                                            L"/");
+    trelvik::platform::SetExecutableFolderForTesting(
+        trelvik::testing::SimFixture::BinFolder().wstring() + L"/");
     CreateDevTypeInfo();
     int status = 1;
     if (OpenDetailAfterRead()) {
@@ -178,7 +178,7 @@ int Run(int argc, char** argv) {
     }
     CloseOperatorWindow(g_dialog);
     ReleaseDevTypeInfo();
-    platform::SetExecutableFolderForTesting(std::nullopt);
+    trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
     return status;
 }
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 
 namespace {
 
-class InstantSleeper final : public platform::Sleeper {
+class InstantSleeper final : public trelvik::platform::Sleeper {
   public:
     void Sleep(std::chrono::milliseconds) override {}
 };
@@ -19,9 +19,9 @@ class InstantSleeper final : public platform::Sleeper {
 void BM_FlashReadMode2(benchmark::State& state) {
     trelvik::testing::SimFixture sim;  // the default bench: one 64 KiB controller in mode 2
     InstantSleeper sleeper;
-    platform::SetSleeper(&sleeper);
-    platform::SetExecutableFolderForTesting(trelvik::testing::SimFixture::BinFolder().wstring() +
-                                            L"/");
+    trelvik::platform::SetSleeper(&sleeper);
+    trelvik::platform::SetExecutableFolderForTesting(
+        trelvik::testing::SimFixture::BinFolder().wstring() + L"/");
     CFlashInfo_USB target;
     if (!target.LoadKxLib() || !target.LoadKxFun()) {
         state.SkipWithError("the simulated card reader cannot be bound");
@@ -37,8 +37,8 @@ void BM_FlashReadMode2(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 0x10000);
     target.FreeKxLib();
-    platform::SetExecutableFolderForTesting(std::nullopt);
-    platform::SetSleeper(nullptr);
+    trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
+    trelvik::platform::SetSleeper(nullptr);
 }
 BENCHMARK(BM_FlashReadMode2)->Unit(benchmark::kMillisecond);
 

@@ -10,14 +10,14 @@
 #include "app/ProductionCommand.h"
 #include "core/Configuration.h"
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-class InstantSleeper final : public platform::Sleeper {
+class InstantSleeper final : public trelvik::platform::Sleeper {
   public:
     void Sleep(std::chrono::milliseconds) override {}
 };
@@ -30,20 +30,20 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
     trelvik::testing::SimFixture sim;
     trelvik::testing::TempFolder folder;
     InstantSleeper sleeper;
-    platform::SetSleeper(&sleeper);
+    trelvik::platform::SetSleeper(&sleeper);
     // The program's folder holds config.ini, the log and the image.
-    platform::SetExecutableFolderForTesting(folder.WideFolder());
+    trelvik::platform::SetExecutableFolderForTesting(folder.WideFolder());
     folder.Write("config.ini",
                  "[Trelvik Production]\r\nSerial Prefix=B\r\nSerial Digits=9\r\nNext Serial=1\r\n");
     LoadConfiguration();
-    platform::SetExecutableFolderForTesting(trelvik::testing::SimFixture::BinFolder().wstring() +
-                                            L"/");
+    trelvik::platform::SetExecutableFolderForTesting(
+        trelvik::testing::SimFixture::BinFolder().wstring() + L"/");
     CFlashInfo_USB target;
     if (!target.LoadKxLib() || !target.LoadKxFun() || target.Read() != 1) {
         state.SkipWithError("the simulated card reader cannot be bound or read");
         return;
     }
-    platform::SetExecutableFolderForTesting(folder.WideFolder());
+    trelvik::platform::SetExecutableFolderForTesting(folder.WideFolder());
     const std::string image(target.ImageData.begin(), target.ImageData.end());
     const std::wstring path = folder.Write("image.bin", image).wstring();
 
@@ -82,8 +82,8 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
     }
     target.FreeKxLib();
     SaveConfiguration();
-    platform::SetExecutableFolderForTesting(std::nullopt);
-    platform::SetSleeper(nullptr);
+    trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
+    trelvik::platform::SetSleeper(nullptr);
 }
 BENCHMARK(BM_ProgramUnitAgainstDownload)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -20,7 +20,8 @@
 #include <string>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "ui/OperatorPrompts.h"
 #include "wx/TrelvikDlg.h"
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "TRELVIK_BIN_DIR must name the card-reader library's folder\n");
             return 1;
         }
-        platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) + L"/");
+        trelvik::platform::SetExecutableFolderForTesting(trelvik::platform::NativeToWide(bin) +
+                                                         L"/");
         CreateDevTypeInfo();
         trelvik::SetMessageBoxHandler(
             [](const trelvik::MessageBoxRequest&) { return trelvik::BoxAnswer::Ok; });

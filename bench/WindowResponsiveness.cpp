@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/SimFixture.h"
 #include "tests/wx/WindowDriving.h"
@@ -45,8 +45,8 @@ class BenchApp final : public wxApp {
 
 int Run() {
     trelvik::testing::SimFixture sim(kRealisticController);
-    platform::SetExecutableFolderForTesting(trelvik::testing::SimFixture::BinFolder().wstring() +
-                                            L"/");
+    trelvik::platform::SetExecutableFolderForTesting(
+        trelvik::testing::SimFixture::BinFolder().wstring() + L"/");
     CreateDevTypeInfo();
     int results = 0;
     trelvik::SetMessageBoxHandler([&](const trelvik::MessageBoxRequest& request) {
@@ -109,7 +109,7 @@ int Run() {
 
     CloseOperatorWindow(dialog);
     ReleaseDevTypeInfo();
-    platform::SetExecutableFolderForTesting(std::nullopt);
+    trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
     return 0;
 }
 

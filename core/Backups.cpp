@@ -7,6 +7,9 @@
 #include "core/FileFolders.h"
 #include "core/IniFile.h"
 #include "core/SerialScheme.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace trelvik {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/FileFolders.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 std::unique_ptr<CIniFile> g_pIniFile;
 
@@ -12,7 +12,7 @@ void LoadConfiguration() {
         g_pIniFile = std::make_unique<CIniFile>(std::wstring());
     }
     std::wstring path = trelvik::PrepareConfigurationFolder() + L"config.ini";
-    platform::ClearReadOnly(path);
+    trelvik::platform::ClearReadOnly(path);
     g_pIniFile->SetPath(path);
     // Whatever was read before a failure stays in memory; every missing key has its default.
     g_pIniFile->Load();

@@ -1,7 +1,7 @@
 #include "core/FileFingerprint.h"
 
 #include "core/Crc32.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace trelvik {
 

@@ -5,7 +5,9 @@
 #include <span>
 
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace trelvik {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -78,9 +78,10 @@ CIniFile::CIniFile(std::wstring path) : path_(std::move(path)) {}
 CIniFile::~CIniFile() = default;
 
 bool CIniFile::Load() {
-    std::optional<std::string> bytes = platform::ReadWholeFile(path_);
+    std::optional<std::string> bytes = trelvik::platform::ReadWholeFile(path_);
     if (!bytes) {
-        fileUnreadable_ = platform::Inspect(path_) != platform::EntryKind::Missing;
+        fileUnreadable_ =
+            trelvik::platform::Inspect(path_) != trelvik::platform::EntryKind::Missing;
         return false;
     }
     fileUnreadable_ = false;
@@ -93,7 +94,7 @@ bool CIniFile::Save() {
     }
     std::string text = SaveToText();
     // Replaced, never rewritten in place: a kill or a full disk half-way keeps the old file.
-    return platform::ReplaceFileAtomically(
+    return trelvik::platform::ReplaceFileAtomically(
         path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

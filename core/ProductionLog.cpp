@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "core/IniFile.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 
 namespace trelvik {
 

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 
 class CIniFile;
 

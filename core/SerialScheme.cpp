@@ -4,7 +4,9 @@
 #include <unordered_set>
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
 
 namespace trelvik {
 

@@ -5,7 +5,8 @@
 #include <span>
 
 #include "core/FileFolders.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct TraceLog {
     // Makes each line one write, so lines of different threads never interleave.
     std::mutex lock;
     bool opened = false;
-    std::unique_ptr<platform::WriteThroughFile> file;
+    std::unique_ptr<trelvik::platform::WriteThroughFile> file;
 };
 
 // Made at first use, so it is ready for any caller, even another static object's constructor
@@ -87,13 +88,13 @@ std::u16string FormatTraceLine(uint32_t threadId, std::wstring_view scopeName,
 
 void OpenTraceLog(uint32_t categoryMask) {
     std::wstring path = trelvik::PrepareLogFolder() + L"Trelvik.log";
-    platform::ClearReadOnly(path);
+    trelvik::platform::ClearReadOnly(path);
     {
         TraceLog& log = TheTraceLog();
         std::lock_guard guard(log.lock);
         log.opened = true;
         log.file.reset();
-        log.file = platform::CreateWriteThroughFile(path);
+        log.file = trelvik::platform::CreateWriteThroughFile(path);
     }
     trace_internal::categoryMask.store(categoryMask, std::memory_order_relaxed);
 }
@@ -116,7 +117,7 @@ void TraceWrite(const CTraceScope& scope, std::wstring_view message) noexcept {
     try {
         const wchar_t* name = scope.Name();
         std::string bytes = ToLittleEndianBytes(
-            FormatTraceLine(platform::CurrentThreadId(),
+            FormatTraceLine(trelvik::platform::CurrentThreadId(),
                             name ? std::wstring_view(name) : std::wstring_view(), message));
         TraceLog& log = TheTraceLog();
         std::lock_guard guard(log.lock);

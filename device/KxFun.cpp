@@ -6,7 +6,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "device/RebindDriver.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Seams.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ uint32_t CKxFun::OpenDevice() {
         if (DeviceHandle() != 0) {
             return 1;
         }
-        platform::SleepFor(kRetryWait);
+        trelvik::platform::SleepFor(kRetryWait);
     }
     return 0;
 }
@@ -115,7 +116,7 @@ bool CKxFun::IsUnderListedDevice(uint32_t instance) {
             return true;
         }
         std::optional<uint32_t> parent =
-            platform::DeviceParent(instance, Library().VSGetParentInst);
+            trelvik::platform::DeviceParent(instance, Library().VSGetParentInst);
         if (!parent) {
             return false;
         }
@@ -250,7 +251,7 @@ uint32_t CKxFun::ResetDeviceWithRetry(uint8_t code) {
         if (result == 1) {
             return 1;
         }
-        platform::SleepFor(kRetryWait);
+        trelvik::platform::SleepFor(kRetryWait);
     }
     return result;
 }
@@ -264,7 +265,7 @@ uint32_t CKxFun::ResetAndReopen(uint8_t code) {
         if (StopRequested()) {
             return 0;
         }
-        platform::SleepFor(kReopenWait);
+        trelvik::platform::SleepFor(kReopenWait);
         if (OpenDevice() != 0) {
             return 1;
         }

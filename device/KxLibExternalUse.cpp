@@ -2,6 +2,9 @@
 
 #include "core/BinaryFormat.h"
 #include "device/KxDecoratedNames.h"
+#include "platform/Files.h"
+#include "platform/Library.h"
+#include "platform/Paths.h"
 
 CKxLibExternalUse::~CKxLibExternalUse() {
     FreeKxLib();
@@ -10,16 +13,17 @@ CKxLibExternalUse::~CKxLibExternalUse() {
 bool CKxLibExternalUse::LoadKxLib() {
     FreeKxLib();
     loadProblem_.clear();
-    const std::wstring path = platform::ExecutableFolder() + platform::CardReaderLibraryName();
-    module_ = platform::LoadDynamicLibrary(path);
+    const std::wstring path =
+        trelvik::platform::ExecutableFolder() + trelvik::platform::CardReaderLibraryName();
+    module_ = trelvik::platform::LoadDynamicLibrary(path);
     if (module_ == nullptr) {
         // A library that is there but will not load is most often one of the other word size;
         // the host's loader only says "bad format". A missing one needs no more words.
-        const std::wstring reason = platform::LastLoadError();
-        if (const auto bytes = platform::ReadWholeFile(path)) {
+        const std::wstring reason = trelvik::platform::LastLoadError();
+        if (const auto bytes = trelvik::platform::ReadWholeFile(path)) {
             const auto* first = reinterpret_cast<const uint8_t*>(bytes->data());
             loadProblem_ =
-                trelvik::LibraryLoadProblem(platform::CardReaderLibraryName(),
+                trelvik::LibraryLoadProblem(trelvik::platform::CardReaderLibraryName(),
                                             trelvik::ReadBinaryFormat({first, bytes->size()}),
                                             trelvik::ThisProgramFormat(), reason);
         }
@@ -65,8 +69,8 @@ bool CKxLibExternalUse::LoadKxFun() {
         slot = reinterpret_cast<Slot>(address);
     });
     if (!decoratedFound.empty()) {
-        loadProblem_ =
-            trelvik::CallingConventionProblem(platform::CardReaderLibraryName(), decoratedFound);
+        loadProblem_ = trelvik::CallingConventionProblem(trelvik::platform::CardReaderLibraryName(),
+                                                         decoratedFound);
         return false;  // nothing is bound: no call goes through a pointer of the wrong kind
     }
     if (!missingEntryPoint_.empty()) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "device/KxEntryPoints.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
 
 class CKxLibExternalUse {
   public:
@@ -42,12 +42,12 @@ class CKxLibExternalUse {
     const KxEntryPoints& Library() const { return entry_; }
     void SetDeviceHandle(KxHandle handle) { m_hDevice = handle; }
     // A library loaded by other means: tests hand over a table of exports instead of a file.
-    void AdoptLibrary(std::unique_ptr<platform::DynamicLibrary> library) {
+    void AdoptLibrary(std::unique_ptr<trelvik::platform::DynamicLibrary> library) {
         module_ = std::move(library);
     }
 
   private:
-    std::unique_ptr<platform::DynamicLibrary> module_;
+    std::unique_ptr<trelvik::platform::DynamicLibrary> module_;
     KxHandle m_hDevice = 0;  // the one open device, 0 = none
     KxEntryPoints entry_;
     std::string missingEntryPoint_;

@@ -7,7 +7,7 @@
 
 #include "core/Notify.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ uint32_t Retry(WaitAfter waitAfter, Transfer transfer) {
         }
         result = transfer();
         if (result != 1 || waitAfter == WaitAfter::EveryAttempt) {
-            platform::SleepFor(kTransferWait);
+            trelvik::platform::SleepFor(kTransferWait);
         }
         if (result == 1) {
             return 1;

@@ -7,7 +7,7 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 
 namespace {
 
@@ -78,13 +78,13 @@ uint32_t CMpFlow_Efuse::IndirectRegWrite(uint8_t value) {
             return 0;
         }
     }
-    platform::SleepFor(kIndirectSettle);
+    trelvik::platform::SleepFor(kIndirectSettle);
     return result;
 }
 
 uint32_t CMpFlow_Efuse::EfuseBusyWait() {
     for (uint32_t poll = 0; poll < kEfuseBusyPolls; ++poll) {
-        platform::SleepFor(kEfuseWait);
+        trelvik::platform::SleepFor(kEfuseWait);
         uint8_t command = 0;
         uint32_t result = ReadRegister(kRegisterEfuseCommand, command);
         if (result == 0) {
@@ -141,13 +141,13 @@ uint32_t CMpFlow_Efuse::EfuseRegProgram(std::span<const uint8_t> data) {
             // Entering may fail half way; the burns below then fail and say so.
             if (flow.IndirectRegWrite(kSupplyOn) != 0 &&
                 flow.WriteRegister(kRegisterEfuseProgramming, kProgrammingOpen) != 0) {
-                platform::SleepFor(kEfuseWait);
+                trelvik::platform::SleepFor(kEfuseWait);
             }
         }
         ~ProgrammingState() {
             if (flow.WriteRegister(kRegisterEfuseProgramming, kProgrammingClosed) != 0 &&
                 flow.IndirectRegWrite(kSupplyOff) != 0) {
-                platform::SleepFor(kEfuseWait);
+                trelvik::platform::SleepFor(kEfuseWait);
             }
         }
         ProgrammingState(const ProgrammingState&) = delete;

@@ -4,7 +4,8 @@
 
 #include "core/BuildTarget.h"
 #include "device/KxFun.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 std::unique_ptr<CSystemServices> g_pSystemServices;
 
@@ -40,10 +41,11 @@ void CKxFun::RebindDriver() {
     using namespace trelvik;
     const int32_t emulation = g_pSystemServices ? g_pSystemServices->is32BitEmulation : 0;
     // The tool's outcome is not looked at: the reopen attempts go on whatever it did.
-    const std::wstring folder = platform::ExecutableFolder();
+    const std::wstring folder = trelvik::platform::ExecutableFolder();
     const std::wstring form = DriverToolForm(emulation);
     const std::wstring hardwareId = HardwareIdentifier(g_wVendorId, kDownloadProductId);
-    platform::RunAndWait(platform::HostCommand{RebindCommandLine(folder, form, hardwareId),
-                                               RebindArguments(folder, form, hardwareId)},
-                         kDriverToolLimit);
+    trelvik::platform::RunAndWait(
+        trelvik::platform::HostCommand{RebindCommandLine(folder, form, hardwareId),
+                                       RebindArguments(folder, form, hardwareId)},
+        kDriverToolLimit);
 }

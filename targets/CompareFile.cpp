@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "targets/ImageFiles.h"
 #include "targets/Targets.h"
 

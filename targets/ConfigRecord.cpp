@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "targets/BitField.h"
 
 namespace {
@@ -79,7 +79,7 @@ std::wstring EntryText(std::span<uint8_t, CEestrFormat::kScratchSize> scratch, C
     size_t count =
         start < record.size() ? std::min(length - kEntryHeaderSize, record.size() - start) : 0;
     std::ranges::copy(record.subspan(start, count), scratch.begin());
-    return platform::AnsiToWide(UpToFirstZero(AsText(ConstBytes(scratch).first(count))));
+    return trelvik::platform::AnsiToWide(UpToFirstZero(AsText(ConstBytes(scratch).first(count))));
 }
 
 uint16_t ReadWord(ConstBytes record, size_t offset) {
@@ -130,7 +130,7 @@ std::wstring ReadInquiry(ConstBytes record, InquiryField field) {
     std::string_view text = AsText(*bytes);
     size_t last = text.find_last_not_of(' ');
     text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-    return platform::AnsiToWide(UpToFirstZero(text));
+    return trelvik::platform::AnsiToWide(UpToFirstZero(text));
 }
 
 bool WriteInquiry(Bytes record, InquiryField field, const std::wstring& text) {
@@ -138,7 +138,7 @@ bool WriteInquiry(Bytes record, InquiryField field, const std::wstring& text) {
     if (!bytes) {
         return false;
     }
-    std::string ansi = platform::WideToAnsi(text);
+    std::string ansi = trelvik::platform::WideToAnsi(text);
     std::ranges::fill(*bytes, ' ');
     std::ranges::copy(std::string_view(ansi).substr(0, field.width), bytes->begin());
     return true;
@@ -215,14 +215,14 @@ bool CEestrFormat::Encode(Bytes record) {
     std::array<std::string, kLunCount> luns;
     size_t total = 0;
     for (size_t i = 0; i < kDescriptorCount; ++i) {
-        descriptors[i] = platform::WideToAnsi(DescStrings[i]);
+        descriptors[i] = trelvik::platform::WideToAnsi(DescStrings[i]);
         if (descriptors[i].size() > kDescriptorTextLimit) {
             return false;
         }
         total += descriptors[i].empty() ? 0 : descriptors[i].size() + kEntryHeaderSize;
     }
     for (size_t lun = 0; lun < kLunCount; ++lun) {
-        luns[lun] = platform::WideToAnsi(LunStrings[lun]);
+        luns[lun] = trelvik::platform::WideToAnsi(LunStrings[lun]);
         if (luns[lun].size() > kLunTextLimit) {
             return false;
         }

@@ -1,6 +1,6 @@
 #include "core/BuildTarget.h"
 #include "device/RebindDriver.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "targets/Targets.h"
 
 std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;
@@ -40,7 +40,7 @@ void CreateDevTypeInfo() {
 void CreateSystemServices() {
     if (!g_pSystemServices) {
         g_pSystemServices = std::make_unique<CSystemServices>();
-        g_pSystemServices->is32BitEmulation = platform::Is32BitEmulation() ? 1 : 0;
+        g_pSystemServices->is32BitEmulation = trelvik::platform::Is32BitEmulation() ? 1 : 0;
     }
 }
 

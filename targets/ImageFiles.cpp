@@ -7,7 +7,9 @@
 #include "core/BuildTarget.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 
 namespace trelvik {
@@ -117,7 +119,7 @@ ImageFileProblem LoadSide(std::wstring& path, std::vector<uint8_t>& data,
     }
     // Measured in full, before anything is released or read: a file of several gigabytes would
     // otherwise be read whole (or, past 4 GiB, taken for its low 32 bits).
-    const uint64_t fileLength = platform::FileLength(path);
+    const uint64_t fileLength = trelvik::platform::FileLength(path);
     if (exactSize && fileLength != *exactSize) {
         return ImageFileProblem::WrongSize;
     }

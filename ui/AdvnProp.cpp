@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
 

@@ -3,7 +3,7 @@
 #include "core/FileFingerprint.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "ui/DroppedFiles.h"
 #include "ui/MainDialogModel.h"
 #include "ui/OperatorPrompts.h"

@@ -1,6 +1,6 @@
 #include "ui/OperatorPrompts.h"
 
-#include "platform/Platform.h"
+#include "platform/Process.h"
 
 namespace trelvik {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "ui/RememberedPath.h"
 
 namespace trelvik {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 namespace trelvik {
 

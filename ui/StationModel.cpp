@@ -4,7 +4,7 @@
 #include "core/Crc32.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/RememberedPath.h"
 

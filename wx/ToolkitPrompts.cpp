@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "ui/OperatorPrompts.h"
 #include "wx/AccessibleName.h"
 

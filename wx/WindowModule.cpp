@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "ui/WindowEntry.h"
 #include "ui/WindowLayout.h"
 #include "wx/ToolkitPrompts.h"
@@ -30,7 +32,7 @@ extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion,
     if (interfaceVersion != trelvik::kWindowInterfaceVersion) {
         return static_cast<int>(WindowResult::WrongInterface);
     }
-    if (!platform::CanShowWindows()) {
+    if (!trelvik::platform::CanShowWindows()) {
         return static_cast<int>(WindowResult::NoDisplay);
     }
     // The toolkit's own complaints go to standard error, beside the program's lines, instead of
@@ -39,7 +41,7 @@ extern "C" int TrelvikRunOperatorWindow(uint32_t interfaceVersion,
     wxApp::SetInstance(new WindowApp);
     // The toolkit names the application after the program, as the desktop and screen readers
     // show it.
-    std::string programPath = platform::WideToNative(platform::ExecutablePath());
+    std::string programPath = trelvik::platform::WideToNative(trelvik::platform::ExecutablePath());
     char* argv[] = {programPath.data(), nullptr};
     int argc = 1;
     bool started = false;

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/NativeText.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -354,4 +355,4 @@ std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& pat
     return std::make_unique<PosixWriteThroughFile>(fd);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

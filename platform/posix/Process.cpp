@@ -1,5 +1,4 @@
-// POSIX libraries, processes, threads and the standard-error line.
-#include <dlfcn.h>
+// POSIX processes, threads and the standard-error line.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,26 +13,15 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/NativeText.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 
 extern char** environ;
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
-
-class PosixLibrary final : public DynamicLibrary {
-  public:
-    explicit PosixLibrary(void* handle) : handle_(handle) {}
-    PosixLibrary(const PosixLibrary&) = delete;
-    PosixLibrary& operator=(const PosixLibrary&) = delete;
-    ~PosixLibrary() override { dlclose(handle_); }
-    void* Symbol(const char* name) const override { return dlsym(handle_, name); }
-
-  private:
-    void* handle_;
-};
 
 // Starts argv[0] without a shell; standard error goes to `errorFile` when one is given.
 std::optional<pid_t> Spawn(const std::vector<std::wstring>& argv, const std::wstring* errorFile,
@@ -95,32 +83,7 @@ std::optional<int> WaitWithLimit(pid_t pid, std::chrono::milliseconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-thread_local std::string g_lastLoadError;
-
 }  // namespace
-
-std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
-    void* handle = dlopen(WideToNative(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = dlerror();
-        g_lastLoadError = reason != nullptr ? reason : "";
-        return nullptr;
-    }
-    g_lastLoadError.clear();
-    return std::make_unique<PosixLibrary>(handle);
-}
-
-std::wstring LastLoadError() {
-    return NativeToWide(g_lastLoadError);
-}
-
-std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libraryQuery) {
-    uint32_t parent = 0;
-    if (!libraryQuery || libraryQuery(instance, &parent) != 1) {
-        return std::nullopt;
-    }
-    return parent;
-}
 
 std::wstring ProcessCommandLine(int argc, char** argv) {
     std::wstring commandLine = ExecutablePath();
@@ -146,15 +109,6 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     }
     WaitWithLimit(*pid, limit);
     return true;
-}
-
-std::wstring WindowModuleName() {
-    return L"libtrelvik-window.so";
-}
-
-std::unique_ptr<DynamicLibrary> LoadWindowModule() {
-    // The command line never loads the toolkit: the windows live in a module of their own.
-    return LoadDynamicLibrary(ExecutableFolder() + WindowModuleName());
 }
 
 void ReleaseOwnConsole() {}
@@ -247,4 +201,4 @@ void WriteErrorLine(const std::wstring& line) {
     fflush(stderr);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

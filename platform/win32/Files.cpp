@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
 #include "platform/win32/Handle.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -354,4 +355,4 @@ bool IsWritableFolder(const std::wstring& path) {
     return file.valid();
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace trelvik::platform::win32 {
 
 class Handle {
   public:
@@ -32,4 +32,4 @@ class Handle {
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-}  // namespace platform::win32
+}  // namespace trelvik::platform::win32

@@ -1,48 +1,11 @@
-// Windows paths, the executable's location and code-page conversion: wide calls throughout, the
-// ANSI side in the system's code page (CP_ACP).
+// Windows paths, the executable's location and the user's folders: wide calls throughout.
 #include <windows.h>
 
-#include <mutex>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 
-namespace platform {
-
-namespace {
-
-std::mutex g_folderMutex;
-std::optional<std::wstring> g_folderOverride;
-
-std::wstring MultiByteToWide(UINT codePage, std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int inputSize = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(codePage, 0, text.data(), inputSize, nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(codePage, 0, text.data(), inputSize, out.data(), size);
-    }
-    return out;
-}
-
-std::string WideToMultiByte(UINT codePage, DWORD flags, std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int inputSize = static_cast<int>(text.size());
-    const int size =
-        WideCharToMultiByte(codePage, flags, text.data(), inputSize, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(codePage, flags, text.data(), inputSize, out.data(), size, nullptr,
-                            nullptr);
-    }
-    return out;
-}
-
-}  // namespace
+namespace trelvik::platform {
 
 wchar_t PathSeparator() {
     return L'\\';
@@ -79,23 +42,6 @@ std::wstring ExecutablePath() {
     }
 }
 
-std::wstring ExecutableFolder() {
-    {
-        std::lock_guard lock(g_folderMutex);
-        if (g_folderOverride) {
-            return *g_folderOverride;
-        }
-    }
-    std::wstring path = ExecutablePath();
-    const size_t backslash = path.rfind(L'\\');
-    return backslash == std::wstring::npos ? std::wstring() : path.substr(0, backslash + 1);
-}
-
-void SetExecutableFolderForTesting(std::optional<std::wstring> folder) {
-    std::lock_guard lock(g_folderMutex);
-    g_folderOverride = std::move(folder);
-}
-
 std::wstring CurrentFolder() {
     const DWORD size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0) {
@@ -109,17 +55,6 @@ std::wstring CurrentFolder() {
         folder.pop_back();
     }
     return folder;
-}
-
-std::wstring AnsiToWide(std::string_view text) {
-    return MultiByteToWide(CP_ACP, text);
-}
-
-std::string WideToAnsi(std::wstring_view text) {
-    // No best-fit mapping: a character the code page cannot hold becomes the default '?', never a
-    // look-alike that would name another file. A UTF-8 system code page accepts no flags.
-    const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    return WideToMultiByte(CP_ACP, flags, text);
 }
 
 std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
@@ -158,4 +93,4 @@ std::wstring HomeFolder() {
     return *profile;
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

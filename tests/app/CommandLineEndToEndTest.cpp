@@ -10,7 +10,8 @@
 #include <optional>
 
 #include "app/CommandLine.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "targets/Targets.h"
 #include "tests/support/ForeignLibrary.h"
 #include "tests/support/ProgramFolder.h"

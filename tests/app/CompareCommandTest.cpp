@@ -11,7 +11,7 @@
 
 #include "core/Crc32.h"
 #include "core/ProductionLog.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
 

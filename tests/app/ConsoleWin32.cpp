@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/Platform.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"

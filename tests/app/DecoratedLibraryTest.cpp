@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "tests/support/SimFixture.h"
 
 namespace trelvik::testing {

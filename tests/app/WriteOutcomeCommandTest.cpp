@@ -8,7 +8,7 @@
 
 #include "core/BuildTarget.h"
 #include "core/ProductionLog.h"
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Process.h"
 #include "tests/builds/BuildProgram.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"

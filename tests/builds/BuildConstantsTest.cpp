@@ -7,7 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "targets/Targets.h"
 #include "tests/builds/BuildProgram.h"
 

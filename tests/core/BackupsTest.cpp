@@ -7,6 +7,8 @@
 
 #include "core/Backups.h"
 #include "core/IniFile.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserFolders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FileAccess;
+using trelvik::platform::FileAccess;
 using trelvik::testing::TempFolder;
 
 // The one access the current test refuses, as missing rights would refuse it: through the
@@ -29,17 +29,17 @@ class ConfigurationFixture : public ::testing::Test {
     void SetUp() override { UseFolder(folder_.WideFolder()); }
     void TearDown() override {
         g_pIniFile.reset();
-        platform::SetExecutableFolderForTesting(std::nullopt);
-        platform::SetFileAccessRefusalForTesting(nullptr);
+        trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
+        trelvik::platform::SetFileAccessRefusalForTesting(nullptr);
     }
     static void UseFolder(const std::wstring& folder) {
-        platform::SetExecutableFolderForTesting(folder);
+        trelvik::platform::SetExecutableFolderForTesting(folder);
     }
     static void Load() { LoadConfiguration(); }
     void RefuseConfigFile(FileAccess access) {
         g_refusedPath = folder_.WideFolder() + L"config.ini";
         g_refusedAccess = access;
-        platform::SetFileAccessRefusalForTesting(&RefuseOneAccess);
+        trelvik::platform::SetFileAccessRefusalForTesting(&RefuseOneAccess);
     }
 
     TempFolder folder_;

@@ -11,7 +11,8 @@
 
 #include "core/Crc32.h"
 #include "core/FileFingerprint.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {

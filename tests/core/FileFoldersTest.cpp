@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/Configuration.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserFolders.h"
 
@@ -36,10 +36,10 @@ class FileFoldersFixture : public ::testing::Test {
   protected:
     void TearDown() override {
         g_pIniFile.reset();
-        platform::SetExecutableFolderForTesting(std::nullopt);
+        trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
     }
     void UseUnwritableProgramFolder() {
-        platform::SetExecutableFolderForTesting(folder_.WideFolder() + L"not-there/");
+        trelvik::platform::SetExecutableFolderForTesting(folder_.WideFolder() + L"not-there/");
     }
 
     TempFolder folder_;
@@ -47,7 +47,7 @@ class FileFoldersFixture : public ::testing::Test {
 };
 
 TEST_F(FileFoldersFixture, BesideAWritableProgramFolder) {
-    platform::SetExecutableFolderForTesting(folder_.WideFolder());
+    trelvik::platform::SetExecutableFolderForTesting(folder_.WideFolder());
     const trelvik::FileFolders folders = trelvik::ChooseFileFolders();
     EXPECT_TRUE(folders.besideProgram);
     EXPECT_EQ(folders.configuration, folder_.WideFolder());

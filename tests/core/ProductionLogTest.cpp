@@ -8,7 +8,8 @@
 
 #include "core/Crc32.h"
 #include "core/ProductionLog.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 

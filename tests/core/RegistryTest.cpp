@@ -14,7 +14,8 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "device/KxEntryPoints.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/support/RecordingDialog.h"
 
 namespace {
@@ -124,8 +125,8 @@ namespace {
 
 // The README's table of exit codes is what production scripts read: keep it true.
 TEST(ExitCodeTable, ReadmeAgreesWithTheProgram) {
-    std::optional<std::string> readme =
-        platform::ReadWholeFile(platform::NativeToWide(TRELVIK_SOURCE_DIR "/README.md"));
+    std::optional<std::string> readme = trelvik::platform::ReadWholeFile(
+        trelvik::platform::NativeToWide(TRELVIK_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme);
     std::istringstream lines(*readme);
     std::string line;
@@ -149,7 +150,8 @@ TEST(ExitCodeTable, ReadmeAgreesWithTheProgram) {
         documented.erase(documented.find_last_not_of(' ') + 1);
         // The README gives the first line of the text.
         std::wstring full = trelvik::LoadStringText(id);
-        EXPECT_EQ(platform::NativeToWide(documented), full.substr(0, full.find(L'\n'))) << id;
+        EXPECT_EQ(trelvik::platform::NativeToWide(documented), full.substr(0, full.find(L'\n')))
+            << id;
     }
     EXPECT_GT(rows, 0) << "the table was not found";
 }

@@ -4,6 +4,7 @@
 
 #include "core/IniFile.h"
 #include "core/SerialScheme.h"
+#include "platform/Text.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {

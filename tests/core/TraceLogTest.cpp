@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TraceLogTesting.h"
 #include "tests/support/UserFolders.h"
@@ -105,14 +106,14 @@ std::string Utf16LeBytes(std::u16string_view text) {
 TEST_F(TraceLogFixture, ScopeWritesExactBytes) {
     ScopedTraceLog log(folder_, 1);
     { CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi); }
-    std::u16string prefix = Prefix(platform::CurrentThreadId(), "CTrelvikDlg::InitUI");
+    std::u16string prefix = Prefix(trelvik::platform::CurrentThreadId(), "CTrelvikDlg::InitUI");
     EXPECT_EQ(log.Bytes(),
               Utf16LeBytes(prefix + u"START --->>>\r\n" + prefix + u"EXIT <<<---\r\n"));
 }
 
 TEST_F(TraceLogFixture, MessagePiecesAndNumbers) {
     ScopedTraceLog log(folder_, 1);
-    std::u16string prefix = Prefix(platform::CurrentThreadId(), "CParseArg::Excute_Arg");
+    std::u16string prefix = Prefix(trelvik::platform::CurrentThreadId(), "CParseArg::Excute_Arg");
     std::wstring commandLine = L"trelvik -R \"/tmp/a b.bin\"";
     {
         CTraceScope scope(L"CParseArg::Excute_Arg", kTraceUi);
@@ -159,7 +160,7 @@ TEST_P(TraceMaskTest, OnlyCategoriesInTheMaskAreWritten) {
         TraceWrite(device, L"value ", 1, L"\n");
     }
     std::vector<std::u16string> expected;
-    uint32_t id = platform::CurrentThreadId();
+    uint32_t id = trelvik::platform::CurrentThreadId();
     for (const std::string& scope : GetParam().scopes) {
         expected.push_back(Prefix(id, scope.substr(0, scope.find(' '))) +
                            U16(scope.substr(scope.find(' ') + 1)) + u"\r\n");
@@ -184,13 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Mask" + std::to_string(info.param.mask); });
 
 TEST_F(TraceLogFixture, NoConfigurationMeansNoTracing) {
-    platform::SetExecutableFolderForTesting(folder_.WideFolder());
+    trelvik::platform::SetExecutableFolderForTesting(folder_.WideFolder());
     ASSERT_EQ(g_pIniFile, nullptr);
     OpenTraceLog(ConfiguredTraceCategories());
     EXPECT_FALSE(TraceEnabled(kTraceUi | kTraceDevice));
     { CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi); }
     CloseTraceLog();
-    platform::SetExecutableFolderForTesting(std::nullopt);
+    trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
     EXPECT_TRUE(fs::exists(folder_.path() / "Trelvik.log"));
     EXPECT_EQ(folder_.Read("Trelvik.log"), "");
 }
@@ -203,7 +204,8 @@ void ThrowInsideScope() {
 TEST_F(TraceLogFixture, ExitWrittenWhenLeftByException) {
     ScopedTraceLog log(folder_, 2);
     EXPECT_THROW(ThrowInsideScope(), std::runtime_error);
-    std::u16string prefix = Prefix(platform::CurrentThreadId(), "CMpFlow2::MP_UpdateEeprom");
+    std::u16string prefix =
+        Prefix(trelvik::platform::CurrentThreadId(), "CMpFlow2::MP_UpdateEeprom");
     EXPECT_EQ(log.Lines(), (std::vector<std::u16string>{prefix + u"START --->>>\r\n",
                                                         prefix + u"EXIT <<<---\r\n"}));
 }
@@ -253,7 +255,7 @@ TEST_F(TraceLogFixture, ConcurrentLinesNeverInterleave) {
     const std::wstring longText(300, L'L');
     uint32_t ids[2] = {};
     auto writer = [&](int index, const wchar_t* name, uint32_t category) {
-        ids[index] = platform::CurrentThreadId();
+        ids[index] = trelvik::platform::CurrentThreadId();
         CTraceScope scope(name, category);
         for (int i = 0; i < kLinesPerThread; ++i) {
             TraceWrite(scope, index == 0 ? std::wstring(L"short") : longText, L" ", i, L"\n");

@@ -7,15 +7,15 @@
 
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         return 2;
     }
-    const trelvik::CProductionLog log(platform::NativeToWide(argv[1]));
+    const trelvik::CProductionLog log(trelvik::platform::NativeToWide(argv[1]));
     const int count = std::atoi(argv[2]);
-    const std::wstring tag = platform::NativeToWide(argv[3]);
+    const std::wstring tag = trelvik::platform::NativeToWide(argv[3]);
     if (argc == 5) {
         const trelvik::SerialScheme scheme = trelvik::SerialCounter{L"U", 6, 1, 1, std::nullopt};
         for (int i = 0; i < count; ++i) {

@@ -8,7 +8,10 @@
 
 #include "device/KxDecoratedNames.h"
 #include "device/KxLibExternalUse.h"
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "tests/support/ForeignLibrary.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,10 +21,10 @@ namespace fs = std::filesystem;
 
 class BindingFixture : public ::testing::Test {
   protected:
-    void TearDown() override { platform::SetExecutableFolderForTesting(std::nullopt); }
+    void TearDown() override { trelvik::platform::SetExecutableFolderForTesting(std::nullopt); }
     void UseFolder(const fs::path& folder) {
-        platform::SetExecutableFolderForTesting(fs::path(folder).make_preferred().wstring() +
-                                                platform::PathSeparator());
+        trelvik::platform::SetExecutableFolderForTesting(
+            fs::path(folder).make_preferred().wstring() + trelvik::platform::PathSeparator());
     }
 };
 
@@ -46,7 +49,8 @@ TEST_F(BindingFixture, ALibraryWithoutOneExportIsRefused) {
 TEST_F(BindingFixture, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
     trelvik::testing::TempFolder folder;
     const trelvik::testing::OtherWordSize other = trelvik::testing::OtherWordSizeLibrary();
-    folder.Write(platform::WideToNative(platform::CardReaderLibraryName()), other.bytes);
+    folder.Write(trelvik::platform::WideToNative(trelvik::platform::CardReaderLibraryName()),
+                 other.bytes);
     UseFolder(folder.path());
     CKxLibExternalUse binding;
     EXPECT_FALSE(binding.LoadKxLib());
@@ -60,7 +64,7 @@ TEST_F(BindingFixture, ALibraryOfTheOtherWordSizeIsNamedAsSuch) {
 }
 
 // A module whose exports are a table of names, standing in for a library of any convention.
-class TableModule : public platform::DynamicLibrary {
+class TableModule : public trelvik::platform::DynamicLibrary {
   public:
     explicit TableModule(std::map<std::string, void*> exports) : exports_(std::move(exports)) {}
     void* Symbol(const char* name) const override {
@@ -107,7 +111,7 @@ TEST_F(BindingFixture, DecoratedExportsAreNamedAndNothingIsBound) {
         bool binds;
         std::wstring problem;
     };
-    const std::wstring library = platform::CardReaderLibraryName();
+    const std::wstring library = trelvik::platform::CardReaderLibraryName();
     const std::wstring open = L"VSOpenKxUsbStor@" + std::to_wstring(pointer);
     const std::wstring refused = L" uses the standard calling convention (it exports ";
     const std::wstring remedy =

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Process.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"

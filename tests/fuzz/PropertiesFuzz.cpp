@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/ImageFiles.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -85,7 +85,7 @@ void CheckFamily(const CIniFile& ini, int32_t kind, int32_t bus) {
         Check(definition.index > previous, "definitions come in ascending section order");
         previous = definition.index;
         const std::string section =
-            platform::WideToAnsi(trelvik::PropertySection(kind, bus, definition.index));
+            trelvik::platform::WideToAnsi(trelvik::PropertySection(kind, bus, definition.index));
         Check(ini.FindSection(section) >= 0, "every definition has its section");
         const unsigned bits = static_cast<unsigned>(std::popcount(definition.propMask));
         Check(definition.options.size() <= (bits == 8 ? 0u : 1u << bits),

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -18,7 +18,7 @@ using trelvik::testing::TempFolder;
 TEST(FileModificationTime, FollowsTheFileAndCountsFrom1970) {
     TempFolder folder;
     const fs::path path = folder.Write("a.bin", "x");
-    const std::optional<int64_t> written = platform::FileModificationTime(path.wstring());
+    const std::optional<int64_t> written = trelvik::platform::FileModificationTime(path.wstring());
     ASSERT_TRUE(written);
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -27,11 +27,11 @@ TEST(FileModificationTime, FollowsTheFileAndCountsFrom1970) {
 
     // Moved by the file system's own call: the difference comes back to the second.
     fs::last_write_time(path, fs::last_write_time(path) - 3600s);
-    const std::optional<int64_t> older = platform::FileModificationTime(path.wstring());
+    const std::optional<int64_t> older = trelvik::platform::FileModificationTime(path.wstring());
     ASSERT_TRUE(older);
     EXPECT_EQ((*written - *older) / 1'000'000'000, 3600);
 
-    EXPECT_FALSE(platform::FileModificationTime(folder.WidePath("missing.bin")));
+    EXPECT_FALSE(trelvik::platform::FileModificationTime(folder.WidePath("missing.bin")));
 }
 
 TEST(SamePathName, ComparesNamesAsTheHostsFileSystemsDo) {
@@ -49,9 +49,9 @@ TEST(SamePathName, ComparesNamesAsTheHostsFileSystemsDo) {
     };
     for (const auto& c : cases) {
 #ifdef _WIN32
-        EXPECT_EQ(platform::SamePathName(c.a, c.b), c.windows) << c.a << " " << c.b;
+        EXPECT_EQ(trelvik::platform::SamePathName(c.a, c.b), c.windows) << c.a << " " << c.b;
 #else
-        EXPECT_EQ(platform::SamePathName(c.a, c.b), c.posix) << c.a << " " << c.b;
+        EXPECT_EQ(trelvik::platform::SamePathName(c.a, c.b), c.posix) << c.a << " " << c.b;
 #endif
     }
 }

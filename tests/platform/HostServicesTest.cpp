@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "tests/support/SimFixture.h"
 
 namespace {
@@ -23,50 +25,50 @@ TEST(CodePage, ConvertsWindows1252BothWays) {
         {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::AnsiToWide(c.ansi), c.wide) << c.ansi;
-        EXPECT_EQ(platform::WideToAnsi(c.wide), c.ansi) << c.ansi;
+        EXPECT_EQ(trelvik::platform::AnsiToWide(c.ansi), c.wide) << c.ansi;
+        EXPECT_EQ(trelvik::platform::WideToAnsi(c.wide), c.ansi) << c.ansi;
     }
 }
 
 TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     // Never a look-alike: a path that names another file is worse than one that names none.
-    EXPECT_EQ(platform::WideToAnsi(L"\u03A9-\u0100-\u4E2D"), "?-?-?");
+    EXPECT_EQ(trelvik::platform::WideToAnsi(L"\u03A9-\u0100-\u4E2D"), "?-?-?");
 }
 
 TEST(CodePage, TextHasNoLengthLimit) {
     std::wstring wide(100000, L'\u00E9');
     wide += L"end";
-    const std::string ansi = platform::WideToAnsi(wide);
+    const std::string ansi = trelvik::platform::WideToAnsi(wide);
     ASSERT_EQ(ansi.size(), wide.size());
     EXPECT_EQ(ansi.substr(ansi.size() - 4),
               "\xE9"
               "end");
-    EXPECT_EQ(platform::AnsiToWide(ansi), wide);
+    EXPECT_EQ(trelvik::platform::AnsiToWide(ansi), wide);
 }
 
 TEST(HostPaths, SeparatorsAndAbsolutePaths) {
-    const wchar_t separator = platform::PathSeparator();
-    const std::wstring folder = platform::ExecutableFolder();
+    const wchar_t separator = trelvik::platform::PathSeparator();
+    const std::wstring folder = trelvik::platform::ExecutableFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), separator);
-    EXPECT_TRUE(platform::IsAbsolutePath(folder));
-    EXPECT_EQ(platform::ExecutablePath().substr(0, folder.size()), folder);
+    EXPECT_TRUE(trelvik::platform::IsAbsolutePath(folder));
+    EXPECT_EQ(trelvik::platform::ExecutablePath().substr(0, folder.size()), folder);
 #ifdef _WIN32
     EXPECT_EQ(separator, L'\\');
     EXPECT_EQ(folder[1], L':') << "GetModuleFileNameW names a drive";
     std::wstring mixed = L"C:/a\\b/c";
-    platform::NormalizeSeparators(mixed);
+    trelvik::platform::NormalizeSeparators(mixed);
     EXPECT_EQ(mixed, L"C:\\a\\b\\c");
-    EXPECT_TRUE(platform::IsAbsolutePath(L"d:x.bin"));
-    EXPECT_FALSE(platform::IsAbsolutePath(L"\\x.bin")) << "no drive: relative to a folder";
-    EXPECT_FALSE(platform::IsAbsolutePath(L"x.bin"));
+    EXPECT_TRUE(trelvik::platform::IsAbsolutePath(L"d:x.bin"));
+    EXPECT_FALSE(trelvik::platform::IsAbsolutePath(L"\\x.bin")) << "no drive: relative to a folder";
+    EXPECT_FALSE(trelvik::platform::IsAbsolutePath(L"x.bin"));
 #else
     EXPECT_EQ(separator, L'/');
     std::wstring unchanged = L"a\\b/c";
-    platform::NormalizeSeparators(unchanged);
+    trelvik::platform::NormalizeSeparators(unchanged);
     EXPECT_EQ(unchanged, L"a\\b/c");
-    EXPECT_TRUE(platform::IsAbsolutePath(L"/x.bin"));
-    EXPECT_FALSE(platform::IsAbsolutePath(L"C:x.bin"));
+    EXPECT_TRUE(trelvik::platform::IsAbsolutePath(L"/x.bin"));
+    EXPECT_FALSE(trelvik::platform::IsAbsolutePath(L"C:x.bin"));
 #endif
 }
 
@@ -87,16 +89,17 @@ TEST(HostPaths, ProgramNameAtTheFrontOfTheCommandLine) {
         {L"", L""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::ProgramNameAtFront(c.line), c.name) << c.line;
+        EXPECT_EQ(trelvik::platform::ProgramNameAtFront(c.line), c.name) << c.line;
     }
 #else
     // The line is made from the argument vector with the executable's path in front.
-    EXPECT_EQ(platform::ProgramNameAtFront(L"x -R y"), platform::ExecutablePath());
+    EXPECT_EQ(trelvik::platform::ProgramNameAtFront(L"x -R y"),
+              trelvik::platform::ExecutablePath());
 #endif
 }
 
 TEST(HostFacts, OnlyA32BitBuildOn64BitWindowsRunsInEmulation) {
-    EXPECT_EQ(platform::Is32BitEmulation(),
+    EXPECT_EQ(trelvik::platform::Is32BitEmulation(),
               trelvik::testing::SimFixture::DriverToolForm() == "64bitrelease");
 }
 

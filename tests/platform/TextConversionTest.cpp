@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 namespace {
 
 TEST(AnsiCodePage, EveryByteComesBack) {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));
-        const std::wstring wide = platform::AnsiToWide(one);
+        const std::wstring wide = trelvik::platform::AnsiToWide(one);
         ASSERT_EQ(wide.size(), 1U) << byte;
-        EXPECT_EQ(platform::WideToAnsi(wide), one) << byte;
+        EXPECT_EQ(trelvik::platform::WideToAnsi(wide), one) << byte;
     }
 }
 
@@ -29,12 +29,12 @@ TEST(AnsiCodePage, CharactersOfTheCodePage) {
         {"\x81\x8D\x8F\x90\x9D", L"\x81\x8D\x8F\x90\x9D"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::AnsiToWide(c.bytes), c.text) << c.bytes;
-        EXPECT_EQ(platform::WideToAnsi(c.text), c.bytes) << c.bytes;
+        EXPECT_EQ(trelvik::platform::AnsiToWide(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(trelvik::platform::WideToAnsi(c.text), c.bytes) << c.bytes;
     }
     // What the code page cannot hold, an escaped file-name byte included.
-    EXPECT_EQ(platform::WideToAnsi(L"\u03A9\u0100"), "??");
-    EXPECT_EQ(platform::WideToAnsi(std::wstring(1, wchar_t{0xDCE9})), "?");
+    EXPECT_EQ(trelvik::platform::WideToAnsi(L"\u03A9\u0100"), "??");
+    EXPECT_EQ(trelvik::platform::WideToAnsi(std::wstring(1, wchar_t{0xDCE9})), "?");
 }
 
 TEST(NativeText, BytesThatAreNotUtf8SurviveTheRoundTrip) {
@@ -55,11 +55,11 @@ TEST(NativeText, BytesThatAreNotUtf8SurviveTheRoundTrip) {
         {"a stray continuation before a valid character", "\x80\xC3\xA9", L"\xDC80\u00E9"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::NativeToWide(c.bytes), c.text) << c.why;
-        EXPECT_EQ(platform::WideToNative(c.text), c.bytes) << c.why;
+        EXPECT_EQ(trelvik::platform::NativeToWide(c.bytes), c.text) << c.why;
+        EXPECT_EQ(trelvik::platform::WideToNative(c.text), c.bytes) << c.why;
     }
     // A character no native text can carry is shown as '?' (file names never go this way).
-    EXPECT_EQ(platform::WideToNative(std::wstring(1, wchar_t{0xD800})), "?");
+    EXPECT_EQ(trelvik::platform::WideToNative(std::wstring(1, wchar_t{0xD800})), "?");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <ostream>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>

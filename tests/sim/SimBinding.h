@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Library.h"
 #include "tests/support/SimFixture.h"
 #include "vscrlib/VsCRLib.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "tests/support/SimFixture.h"
 
 namespace trelvik::testing {

@@ -17,7 +17,7 @@
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/RecordingSleeper.h"
 #include "tests/support/SimFixture.h"

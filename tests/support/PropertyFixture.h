@@ -15,7 +15,7 @@
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/ImageFiles.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 
 namespace trelvik::testing {
 

@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Files.h"
+#include "platform/Library.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "sim/Lines.h"
 #include "sim/StateFiles.h"
 

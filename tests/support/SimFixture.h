@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Library.h"
+#include "platform/Process.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 namespace trelvik::testing {
 

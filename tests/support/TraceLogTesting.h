@@ -11,7 +11,7 @@
 
 #include "core/Configuration.h"
 #include "core/TraceLog.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {

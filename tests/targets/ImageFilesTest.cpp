@@ -12,7 +12,9 @@
 #endif
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
 #include "targets/ImageFiles.h"
 #include "targets/Targets.h"
 #include "tests/support/TempFolder.h"
@@ -30,13 +32,13 @@ void RecordMessage(const std::wstring& text, const std::wstring&) {
 class ImageFilesFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetExecutableFolderForTesting(folder_.WideFolder());
-        platform::SetMessageBoxFunction(&RecordMessage);
+        trelvik::platform::SetExecutableFolderForTesting(folder_.WideFolder());
+        trelvik::platform::SetMessageBoxFunction(&RecordMessage);
         g_messages.clear();
     }
     void TearDown() override {
-        platform::SetExecutableFolderForTesting(std::nullopt);
-        platform::SetMessageBoxFunction(nullptr);
+        trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
+        trelvik::platform::SetMessageBoxFunction(nullptr);
     }
     // A path below the folder, in the host's form.
     std::wstring Path(const std::string& relative) const { return folder_.WidePath(relative); }
@@ -210,16 +212,16 @@ TEST_F(ImageFilesFixture, FileMeasuredButNotReadableLeavesTheSideEmpty) {
     // The file has a length but its content cannot be read, as when it shrinks or the disk fails
     // between the two steps.
     folder_.Write("short.bin", std::string(300, 'x'));
-    platform::SetFileAccessRefusalForTesting(
-        [](const std::wstring& path, platform::FileAccess access) {
-            return access == platform::FileAccess::Read && path.ends_with(L"/short.bin");
+    trelvik::platform::SetFileAccessRefusalForTesting(
+        [](const std::wstring& path, trelvik::platform::FileAccess access) {
+            return access == trelvik::platform::FileAccess::Read && path.ends_with(L"/short.bin");
         });
     CFlashInfo_USB target;
     target.FileData.assign(10, 1);
     target.FilePath = Path("short.bin");
-    EXPECT_EQ(platform::FileLength(target.FilePath), 300U);
+    EXPECT_EQ(trelvik::platform::FileLength(target.FilePath), 300U);
     bool loaded = target.LoadDownloadFile();
-    platform::SetFileAccessRefusalForTesting(nullptr);
+    trelvik::platform::SetFileAccessRefusalForTesting(nullptr);
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(target.FileData.empty());
     EXPECT_EQ(target.FileSize(), 0U);
@@ -255,8 +257,8 @@ TEST_F(ImageFilesFixture, EnsureDirectoriesTellsTheOperatorWhichFolderFailed) {
     std::wstring path = Path("blocker/sub/a.bin");
     EXPECT_FALSE(trelvik::EnsureDirectories(path));
     ASSERT_EQ(g_messages.size(), 1U);
-    EXPECT_EQ(g_messages[0], L"Create Directory (" + Path("blocker") + platform::PathSeparator() +
-                                 L") : Failed !");
+    EXPECT_EQ(g_messages[0], L"Create Directory (" + Path("blocker") +
+                                 trelvik::platform::PathSeparator() + L") : Failed !");
 }
 
 TEST(DerivedNames, FollowTheBuildTarget) {

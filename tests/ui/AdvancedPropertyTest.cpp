@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "platform/Text.h"
 #include "tests/support/PropertyFixture.h"
 #include "tests/support/RecordingDialog.h"
 #include "ui/AdvnProp.h"

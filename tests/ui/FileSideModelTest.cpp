@@ -18,7 +18,8 @@
 #include "core/Crc32.h"
 #include "core/FileFingerprint.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "core/Configuration.h"
-#include "platform/Platform.h"
 
 namespace trelvik::testing {
 

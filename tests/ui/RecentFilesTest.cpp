@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "ui/RecentFiles.h"
 
 namespace trelvik::testing {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "ui/RememberedPath.h"
 
 namespace trelvik::testing {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Text.h"
 #include "tests/support/PropertyFixture.h"
 #include "ui/AdvnProp.h"
 #include "ui/DetailPage2Model.h"

@@ -9,7 +9,8 @@
 
 #include "core/Messages.h"
 #include "core/StringTable.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"

@@ -13,6 +13,7 @@
 #include "core/Configuration.h"
 #include "core/IniFile.h"
 #include "core/StringTable.h"
+#include "platform/Files.h"
 #include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
 

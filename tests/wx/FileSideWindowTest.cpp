@@ -17,7 +17,7 @@
 #include "core/Configuration.h"
 #include "core/Crc32.h"
 #include "core/FileFingerprint.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "tests/wx/RealQuestions.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"

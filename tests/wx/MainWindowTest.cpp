@@ -14,6 +14,7 @@
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/Notify.h"
+#include "platform/Text.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
 #include "ui/ControlIds.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
+#include "platform/Files.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
 #include "ui/ControlIds.h"

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "core/Notify.h"
-#include "platform/Platform.h"
 #include "tests/wx/WindowDriving.h"
 #include "ui/ControlIds.h"
 #include "ui/KxThread.h"

@@ -15,7 +15,9 @@
 #include <string>
 
 #include "core/BuildTarget.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/wx/WindowDriving.h"
 #include "ui/ControlIds.h"
@@ -108,8 +110,8 @@ int main(int argc, char** argv) {
     if (bin == nullptr) {
         return Fail("TRELVIK_BIN_DIR must name the folder of the card-reader library");
     }
-    platform::SetExecutableFolderForTesting(platform::NativeToWide(bin) +
-                                            platform::PathSeparator());
+    trelvik::platform::SetExecutableFolderForTesting(trelvik::platform::NativeToWide(bin) +
+                                                     trelvik::platform::PathSeparator());
     CreateDevTypeInfo();
 
     wxApp::SetInstance(new ScreenshotApp);

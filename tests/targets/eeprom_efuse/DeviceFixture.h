@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Notify.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"
 #include "tests/support/SimFixture.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/targets/eeprom_efuse/DeviceFixture.h"
 #include "tests/targets/eeprom_efuse/RegisterJournal.h"

@@ -3,6 +3,8 @@
 
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 #include "tests/support/TraceLogTesting.h"
 #include "tests/targets/flash/FlashFixture.h"
 

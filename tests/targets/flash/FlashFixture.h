@@ -11,7 +11,7 @@
 
 #include "core/Notify.h"
 #include "device/RebindDriver.h"
-#include "platform/Platform.h"
+#include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/StringTable.h"
+#include "platform/Seams.h"
 #include "tests/targets/flash/FlashFixture.h"
 
 namespace trelvik::testing {

@@ -1,11 +1,13 @@
-// The host services that are the same on every host: the sleeper, the operator-message seam, the
-// file-access refusal of the tests and the card-reader library's file name.
+// The seams, the same on every host: the sleeper, the operator-message box and the file-access
+// refusal of the tests. The executable-folder override lives with ExecutableFolder (Paths.cpp).
+#include "platform/Seams.h"
+
 #include <atomic>
 #include <thread>
 
-#include "platform/Platform.h"
+#include "platform/Process.h"
 
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -23,10 +25,6 @@ std::atomic<MessageBoxFunction> g_messageBox{&ShowHostMessage};
 std::atomic<FileAccessRefusal> g_fileAccessRefusal{nullptr};
 
 }  // namespace
-
-const wchar_t* CardReaderLibraryName() {
-    return L"VsCRLib" TRELVIK_SHARED_LIBRARY_SUFFIX;
-}
 
 Sleeper& CurrentSleeper() {
     Sleeper* sleeper = g_sleeper.load();
@@ -54,4 +52,4 @@ bool FileAccessRefused(const std::wstring& path, FileAccess access) {
     return refusal != nullptr && refusal(path, access);
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

@@ -1,14 +1,12 @@
 // Wide text and its narrow native form, UTF-8 on every host, without losing a byte. The same code
 // serves 32-bit wide characters (POSIX: one per code point) and 16-bit ones (Windows: UTF-16,
 // where a character beyond U+FFFF takes a surrogate pair).
-#include "platform/NativeText.h"
+#include "platform/Text.h"
 
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/Platform.h"
-
-namespace platform {
+namespace trelvik::platform {
 
 namespace {
 
@@ -166,4 +164,4 @@ std::wstring NativeToWide(std::string_view text) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace trelvik::platform

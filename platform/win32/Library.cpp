@@ -1,0 +1,112 @@
+// Windows dynamic libraries, the window module and the device tree.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <cfgmgr32.h>
+
+#include <cstring>
+
+#include "platform/Library.h"
+#include "platform/Paths.h"
+
+namespace trelvik::platform {
+
+namespace {
+
+class Win32Library final : public DynamicLibrary {
+  public:
+    explicit Win32Library(HMODULE module) : module_(module) {}
+    Win32Library(const Win32Library&) = delete;
+    Win32Library& operator=(const Win32Library&) = delete;
+    ~Win32Library() override { FreeLibrary(module_); }
+    void* Symbol(const char* name) const override {
+        FARPROC address = GetProcAddress(module_, name);
+        // A function address handed on as an object address, as dlsym does.
+        void* symbol = nullptr;
+        static_assert(sizeof symbol == sizeof address);
+        std::memcpy(&symbol, &address, sizeof symbol);
+        return symbol;
+    }
+
+  private:
+    HMODULE module_;
+};
+
+// The running program, asked for its own exports.
+class ProgramModule final : public DynamicLibrary {
+  public:
+    explicit ProgramModule(HMODULE module) : module_(module) {}
+    void* Symbol(const char* name) const override {
+        FARPROC address = GetProcAddress(module_, name);
+        void* symbol = nullptr;
+        std::memcpy(&symbol, &address, sizeof symbol);
+        return symbol;
+    }
+
+  private:
+    HMODULE module_;
+};
+
+}  // namespace
+
+// Why the last LoadDynamicLibrary of this thread failed.
+thread_local DWORD g_lastLoadError = ERROR_SUCCESS;
+
+std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
+    // Only the file named by the full path is loaded: no search of the current folder or PATH for
+    // a library of the same name.
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+        g_lastLoadError = GetLastError();
+        return nullptr;
+    }
+    g_lastLoadError = ERROR_SUCCESS;
+    return std::make_unique<Win32Library>(module);
+}
+
+std::wstring LastLoadError() {
+    if (g_lastLoadError == ERROR_SUCCESS) {
+        return {};
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, g_lastLoadError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length != 0 ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
+        message.pop_back();
+    }
+    return message.empty() ? L"error " + std::to_wstring(g_lastLoadError) : message;
+}
+
+std::wstring WindowModuleName() {
+    const std::wstring path = ExecutablePath();
+    return path.substr(path.rfind(L'\\') + 1);
+}
+
+std::unique_ptr<DynamicLibrary> LoadWindowModule() {
+    // The windows are linked into the program, which exports their entry point by name. The
+    // program's own handle is never freed.
+    g_lastLoadError = ERROR_SUCCESS;
+    return std::make_unique<ProgramModule>(GetModuleHandleW(nullptr));
+}
+
+std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libraryQuery) {
+    // A library that answers for its own devices knows them better than the device tree does:
+    // the simulated reader's instances are not the system's. The vendor's library has no such
+    // export, so with it the configuration manager answers.
+    if (libraryQuery) {
+        uint32_t parent = 0;
+        if (libraryQuery(instance, &parent) != 1) {
+            return std::nullopt;
+        }
+        return parent;
+    }
+    DEVINST parent = 0;
+    if (CM_Get_Parent(&parent, static_cast<DEVINST>(instance), 0) != CR_SUCCESS) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(parent);
+}
+
+}  // namespace trelvik::platform
