@@ -104,8 +104,8 @@ std::optional<ParsedCommand> ParseLunGrammar(std::wstring_view workString) {
 }  // namespace trelvik
 
 int CParseArg::Parse_Arg(const std::wstring& commandLine) {
-    CTraceScope scope(L"CParseArg::Parse_Arg", kTraceUi);
-    TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
+    CTraceScope scope(L"CParseArg::Parse_Arg", trelvik::kTraceUi);
+    trelvik::TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
 
     std::wstring work = trelvik::RemoveLeadingExecutablePath(
         commandLine, trelvik::platform::ProgramNameAtFront(commandLine));
@@ -127,7 +127,7 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
 }
 
 int CParseArg::Excute_Arg() {
-    CTraceScope scope(L"CParseArg::Excute_Arg", kTraceUi);
+    CTraceScope scope(L"CParseArg::Excute_Arg", trelvik::kTraceUi);
     if (g_nToolVariant == 2) {
         if (m_cmdLetter == 'L' && g_pDevTypeInfo) {
             if (!g_pDevTypeInfo->LoadKxLib()) {
@@ -145,7 +145,7 @@ int CParseArg::Excute_Arg() {
                m_cmdLetter == 'P' || m_cmdLetter == 'C') {
         RunCommand(m_cmdLetter, m_cmdArgument);
     }
-    TraceWrite(scope, L"g_dwErrorCode return : ", static_cast<int>(g_dwErrorCode), L"\n");
+    trelvik::TraceWrite(scope, L"g_dwErrorCode return : ", static_cast<int>(g_dwErrorCode), L"\n");
     return 0;
 }
 
@@ -159,12 +159,12 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
     CDevTypeInfo& target = *g_pDevTypeInfo;
     if (!target.LoadKxLib()) {
         trelvik::ReportBindingProblem(target);
-        ReportFatal(ids::kLoadKxLibFail);
+        trelvik::ReportFatal(ids::kLoadKxLibFail);
         return 0;
     }
     if (!target.LoadKxFun()) {
         trelvik::ReportBindingProblem(target);
-        ReportFatal(ids::kLoadKxFunFail);
+        trelvik::ReportFatal(ids::kLoadKxFunFail);
         target.FreeKxLib();
         return 0;
     }

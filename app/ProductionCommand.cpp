@@ -14,11 +14,11 @@ namespace trelvik {
 
 namespace {
 
-CProductionLog CommandLineLog() {
-    return CProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+ProductionLog CommandLineLog() {
+    return ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
 }
 
-void FinishWithWarning(COperationRecorder& recorder, const CProductionLog& log) {
+void FinishWithWarning(OperationRecorder& recorder, const ProductionLog& log) {
     std::wstring reason;
     if (!recorder.Finish(&reason)) {
         platform::WriteErrorLine(L"trelvik: warning: " +
@@ -30,8 +30,8 @@ void FinishWithWarning(COperationRecorder& recorder, const CProductionLog& log) 
 }  // namespace
 
 uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
-    const CProductionLog log = CommandLineLog();
-    COperationRecorder recorder(&log, kOperationRead);
+    const ProductionLog log = CommandLineLog();
+    OperationRecorder recorder(&log, kOperationRead);
     const uint32_t result = target.ReadToFile(path);
     if (result != 0) {
         DescribeFile(recorder.Record(), path, target.ImageData);
@@ -42,8 +42,8 @@ uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
 }
 
 uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
-    const CProductionLog log = CommandLineLog();
-    COperationRecorder recorder(&log, kOperationDownload);
+    const ProductionLog log = CommandLineLog();
+    OperationRecorder recorder(&log, kOperationDownload);
     BackupAttempt backup;
     const BackupSettings backups = ReadBackupSettings(g_pIniFile.get());
     if (backups.commandLine && KeepsBackups(target)) {
@@ -82,8 +82,8 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
 }
 
 uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path) {
-    const CProductionLog log = CommandLineLog();
-    COperationRecorder recorder(&log, kOperationCompare);
+    const ProductionLog log = CommandLineLog();
+    OperationRecorder recorder(&log, kOperationCompare);
     const ControllerComparison outcome = CompareControllerWithFile(target, path);
     DescribeFile(recorder.Record(), outcome.file.path, outcome.file.bytes);
     if (outcome.comparison) {
@@ -98,10 +98,10 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
         ReportFailure(ids::kProductionSettingsInvalid);
         return 0;
     }
-    const CProductionLog log = CommandLineLog();
+    const ProductionLog log = CommandLineLog();
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
-        COperationRecorder recorder(&log, kOperationProgram);
+        OperationRecorder recorder(&log, kOperationProgram);
         recorder.Record().file = path;
         ReportFailure(ids::kProductionSettingsInvalid);
         platform::WriteErrorLine(L"trelvik: " + *problem);

@@ -20,8 +20,8 @@ trelvik::platform::DynamicLibrary* g_windowModule = nullptr;
 
 bool CTrelvikApp::InitInstance(const std::wstring& commandLine) {
     // The log reads its category mask from the configuration, so the configuration comes first.
-    LoadConfiguration();
-    OpenTraceLog(ConfiguredTraceCategories());
+    trelvik::LoadConfiguration();
+    trelvik::OpenTraceLog(trelvik::ConfiguredTraceCategories());
     trelvik::TraceFileFolders();
     CreateDevTypeInfo();
     if (Parse_Arg(commandLine) == 1) {
@@ -77,8 +77,8 @@ void CTrelvikApp::WindowFailed(const std::wstring& reason) {
 
 uint32_t CTrelvikApp::ExitInstance() {
     ReleaseDevTypeInfo();
-    CloseTraceLog();
-    SaveConfiguration();
+    trelvik::CloseTraceLog();
+    trelvik::SaveConfiguration();
     return g_dwErrorCode;
 }
 

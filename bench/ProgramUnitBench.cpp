@@ -35,7 +35,7 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
     trelvik::platform::SetExecutableFolderForTesting(folder.WideFolder());
     folder.Write("config.ini",
                  "[Trelvik Production]\r\nSerial Prefix=B\r\nSerial Digits=9\r\nNext Serial=1\r\n");
-    LoadConfiguration();
+    trelvik::LoadConfiguration();
     trelvik::platform::SetExecutableFolderForTesting(
         trelvik::testing::SimFixture::BinFolder().wstring() + L"/");
     CFlashInfo_USB target;
@@ -81,7 +81,7 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
         state.counters["extra_pct"] = (Seconds(program) / Seconds(download) - 1) * 100;
     }
     target.FreeKxLib();
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
     trelvik::platform::SetSleeper(nullptr);
 }

@@ -7,6 +7,8 @@
 
 std::unique_ptr<CIniFile> g_pIniFile;
 
+namespace trelvik {
+
 void LoadConfiguration() {
     if (!g_pIniFile) {
         g_pIniFile = std::make_unique<CIniFile>(std::wstring());
@@ -34,3 +36,5 @@ uint32_t ConfiguredTraceCategories() {
     }
     return static_cast<uint32_t>(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0));
 }
+
+}  // namespace trelvik

@@ -10,6 +10,8 @@
 
 extern std::unique_ptr<CIniFile> g_pIniFile;
 
+namespace trelvik {
+
 // Makes the configuration object when there is none and reads config.ini into it. A read-only
 // file is made writable first, so that the write-back at exit can replace it.
 void LoadConfiguration();
@@ -21,3 +23,5 @@ void SaveConfiguration();
 // The trace categories chosen in the configuration ("Trelvik Log", "LogCategory"); 0 when there
 // is no configuration object.
 uint32_t ConfiguredTraceCategories();
+
+}  // namespace trelvik

@@ -1,12 +1,13 @@
 #include "core/Notify.h"
 
-CMainDialogPort* g_pMainDlg = nullptr;
+trelvik::MainDialogPort* g_pMainDlg = nullptr;
 uint32_t g_dwErrorCode = 0;
 
+namespace trelvik {
 namespace {
 
-thread_local CReportCapture* t_capture = nullptr;
-thread_local CQuietReports* t_quiet = nullptr;
+thread_local ReportCapture* t_capture = nullptr;
+thread_local QuietReports* t_quiet = nullptr;
 
 bool IsResult(uint32_t message) {
     return message == WM_OP_FAILED || message == WM_OP_FATAL || message == WM_OP_SUCCEEDED;
@@ -24,15 +25,15 @@ void Dispatch(uint32_t message, uint32_t wParam) {
 
 }  // namespace
 
-CReportCapture::CReportCapture() : previous_(t_capture) {
+ReportCapture::ReportCapture() : previous_(t_capture) {
     t_capture = this;
 }
 
-CReportCapture::~CReportCapture() {
+ReportCapture::~ReportCapture() {
     Release();
 }
 
-bool CReportCapture::Take(uint32_t message, uint32_t wParam) {
+bool ReportCapture::Take(uint32_t message, uint32_t wParam) {
     if (IsResult(message)) {
         lastResult_ = wParam;
         lastMessage_ = message;
@@ -47,7 +48,7 @@ bool CReportCapture::Take(uint32_t message, uint32_t wParam) {
     return true;
 }
 
-void CReportCapture::Release() {
+void ReportCapture::Release() {
     if (released_) {
         return;
     }
@@ -59,7 +60,7 @@ void CReportCapture::Release() {
     held_.clear();
 }
 
-void CReportCapture::PostAhead(uint32_t message, uint32_t wParam) {
+void ReportCapture::PostAhead(uint32_t message, uint32_t wParam) {
     Dispatch(message, wParam);
 }
 
@@ -86,16 +87,18 @@ bool StopRequested() {
     return g_pMainDlg != nullptr && g_pMainDlg->ReadStopFlag();
 }
 
-CQuietReports::CQuietReports(bool ignoreStop) : previous_(t_quiet), ignoreStop_(ignoreStop) {
+QuietReports::QuietReports(bool ignoreStop) : previous_(t_quiet), ignoreStop_(ignoreStop) {
     t_quiet = this;
 }
 
-CQuietReports::~CQuietReports() {
+QuietReports::~QuietReports() {
     t_quiet = previous_;
 }
 
-void CQuietReports::Take(uint32_t message, uint32_t wParam) {
+void QuietReports::Take(uint32_t message, uint32_t wParam) {
     if (message == WM_OP_FAILED || message == WM_OP_FATAL) {
         lastFailure_ = wParam;
     }
 }
+
+}  // namespace trelvik

@@ -8,21 +8,27 @@
 
 #include "core/Messages.h"
 
+namespace trelvik {
+
 // What the device side may ask of the main dialog. The window layer implements it; tests
 // install a recorder.
-class CMainDialogPort {
+class MainDialogPort {
   public:
-    virtual ~CMainDialogPort() = default;
+    virtual ~MainDialogPort() = default;
     // Queues a message to the dialog's window; never waits for the window.
     virtual void PostToDialog(uint32_t message, uint32_t wParam) = 0;
     // Reads the operator's stop flag under its mutex.
     virtual bool ReadStopFlag() = 0;
 };
 
+}  // namespace trelvik
+
 // The main dialog; null for the whole run in command-line mode.
-extern CMainDialogPort* g_pMainDlg;
+extern trelvik::MainDialogPort* g_pMainDlg;
 // String identifier of the last failure recorded without a window; the process exit code.
 extern uint32_t g_dwErrorCode;
+
+namespace trelvik {
 
 // The notify rule for any message.
 void Notify(uint32_t message, uint32_t wParam);
@@ -46,12 +52,12 @@ bool StopRequested();
 // Watches the reports of the calling thread while it lives: it keeps the last result (success,
 // failure or fatal) and holds that report and every one after it back until Release, so that
 // a record of the operation reaches the disk before its result reaches the operator.
-class CReportCapture {
+class ReportCapture {
   public:
-    CReportCapture();
-    ~CReportCapture();  // releases what is still held
-    CReportCapture(const CReportCapture&) = delete;
-    CReportCapture& operator=(const CReportCapture&) = delete;
+    ReportCapture();
+    ~ReportCapture();  // releases what is still held
+    ReportCapture(const ReportCapture&) = delete;
+    ReportCapture& operator=(const ReportCapture&) = delete;
 
     // The identifier of the last result report; 0 when none came.
     uint32_t LastResultId() const { return lastResult_; }
@@ -69,7 +75,7 @@ class CReportCapture {
         uint32_t message;
         uint32_t wParam;
     };
-    CReportCapture* previous_;
+    ReportCapture* previous_;
     uint32_t lastResult_ = 0;
     uint32_t lastMessage_ = 0;
     bool holding_ = false;
@@ -81,12 +87,12 @@ class CReportCapture {
 // to learn what a failed write left must not reach the operator's result, nor the command line's
 // exit status). With ignoreStop, the operator's stop does not cut it short either: after a stopped
 // write the controller is still read back to tell what it holds.
-class CQuietReports {
+class QuietReports {
   public:
-    explicit CQuietReports(bool ignoreStop);
-    ~CQuietReports();
-    CQuietReports(const CQuietReports&) = delete;
-    CQuietReports& operator=(const CQuietReports&) = delete;
+    explicit QuietReports(bool ignoreStop);
+    ~QuietReports();
+    QuietReports(const QuietReports&) = delete;
+    QuietReports& operator=(const QuietReports&) = delete;
 
     // The identifier of the last failure report dropped; 0 when none came.
     uint32_t LastFailureId() const { return lastFailure_; }
@@ -94,7 +100,9 @@ class CQuietReports {
     void Take(uint32_t message, uint32_t wParam);
 
   private:
-    CQuietReports* previous_;
+    QuietReports* previous_;
     bool ignoreStop_;
     uint32_t lastFailure_ = 0;
 };
+
+}  // namespace trelvik

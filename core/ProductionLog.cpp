@@ -164,10 +164,10 @@ std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>&
     return record;
 }
 
-CProductionLogSession::CProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file)
+ProductionLogSession::ProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file)
     : file_(std::move(file)) {}
 
-bool CProductionLogSession::Append(const ProductionRecord& record) {
+bool ProductionLogSession::Append(const ProductionRecord& record) {
     std::string bytes;
     const uint64_t size = file_->Size();
     if (size == 0) {
@@ -183,17 +183,17 @@ bool CProductionLogSession::Append(const ProductionRecord& record) {
     return file_->Append(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::unique_ptr<CProductionLogSession> CProductionLog::Open(std::wstring* reason) const {
+std::unique_ptr<ProductionLogSession> ProductionLog::Open(std::wstring* reason) const {
     std::unique_ptr<platform::LockedAppendFile> file =
         platform::OpenLockedAppendFile(path_, reason);
     if (!file) {
         return nullptr;
     }
-    return std::make_unique<CProductionLogSession>(std::move(file));
+    return std::make_unique<ProductionLogSession>(std::move(file));
 }
 
-bool CProductionLog::Append(const ProductionRecord& record, std::wstring* reason) const {
-    std::unique_ptr<CProductionLogSession> session = Open(reason);
+bool ProductionLog::Append(const ProductionRecord& record, std::wstring* reason) const {
+    std::unique_ptr<ProductionLogSession> session = Open(reason);
     if (!session) {
         return false;
     }
@@ -206,12 +206,12 @@ bool CProductionLog::Append(const ProductionRecord& record, std::wstring* reason
     return true;
 }
 
-std::vector<ProductionRecord> CProductionLog::NewestRecords(size_t count) const {
+std::vector<ProductionRecord> ProductionLog::NewestRecords(size_t count) const {
     std::vector<ProductionRecord> records;
     if (count == 0 || platform::Inspect(path_) != platform::EntryKind::File) {
         return records;
     }
-    std::unique_ptr<CProductionLogSession> session = Open();
+    std::unique_ptr<ProductionLogSession> session = Open();
     if (!session) {
         return records;
     }

@@ -85,9 +85,9 @@ std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>&
 
 // The log file under its lock. Reading and appending in one session is one step for every process
 // that shares the file.
-class CProductionLogSession {
+class ProductionLogSession {
   public:
-    explicit CProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file);
+    explicit ProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file);
     // Appends the record (after the header when the file is new); on the disk when it answers.
     bool Append(const ProductionRecord& record);
     // Walks the whole records from the newest back; stops when `visit` answers false.
@@ -98,12 +98,12 @@ class CProductionLogSession {
     std::unique_ptr<platform::LockedAppendFile> file_;
 };
 
-class CProductionLog {
+class ProductionLog {
   public:
-    explicit CProductionLog(std::wstring path) : path_(std::move(path)) {}
+    explicit ProductionLog(std::wstring path) : path_(std::move(path)) {}
     const std::wstring& Path() const { return path_; }
     // Opens and locks the file; null, with the host's reason, when it cannot be opened.
-    std::unique_ptr<CProductionLogSession> Open(std::wstring* reason = nullptr) const;
+    std::unique_ptr<ProductionLogSession> Open(std::wstring* reason = nullptr) const;
     // Open, append, close. False with the reason when it could not be written.
     bool Append(const ProductionRecord& record, std::wstring* reason = nullptr) const;
     // The newest `count` records, oldest first; empty when the file cannot be read.
@@ -127,7 +127,7 @@ bool VisitLinesBackwards(platform::LockedAppendFile& file,
 }  // namespace detail
 
 template <class Visit>
-bool CProductionLogSession::VisitNewestFirst(Visit visit) {
+bool ProductionLogSession::VisitNewestFirst(Visit visit) {
     return detail::VisitLinesBackwards(*file_, [&visit](std::string_view line) {
         std::string text(line);
         text += "\r\n";

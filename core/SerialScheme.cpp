@@ -97,7 +97,7 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
 }
 
 // The newest serial of the counter's shape that has a "started" record; nullopt when none has.
-std::optional<uint64_t> LastReservedNumber(CProductionLogSession& session,
+std::optional<uint64_t> LastReservedNumber(ProductionLogSession& session,
                                            const SerialCounter& counter, bool& readable) {
     std::optional<uint64_t> last;
     readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
@@ -116,7 +116,7 @@ struct Candidate {
     bool readable = true;
 };
 
-Candidate NextCandidate(CProductionLogSession& session, const SerialScheme& scheme) {
+Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& scheme) {
     Candidate candidate;
     if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
         uint64_t number = counter->next;
@@ -244,11 +244,11 @@ bool SaveNextSerial(CIniFile& configuration, uint64_t next) {
     return configuration.Save();
 }
 
-ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& scheme,
+ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& scheme,
                                  const ProductionRecord& started,
                                  const std::function<bool(const std::wstring&)>& stamp,
                                  Reservation& reservation, std::wstring* reason) {
-    std::unique_ptr<CProductionLogSession> session = log.Open(reason);
+    std::unique_ptr<ProductionLogSession> session = log.Open(reason);
     if (!session) {
         return ReserveProblem::LogNotWritable;
     }
@@ -279,8 +279,8 @@ ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& 
     return ReserveProblem::None;
 }
 
-std::optional<std::wstring> PeekNextSerial(const CProductionLog& log, const SerialScheme& scheme) {
-    std::unique_ptr<CProductionLogSession> session = log.Open();
+std::optional<std::wstring> PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme) {
+    std::unique_ptr<ProductionLogSession> session = log.Open();
     if (!session) {
         return std::nullopt;
     }

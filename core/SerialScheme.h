@@ -76,13 +76,13 @@ struct Reservation {
 // image (false: it does not fit, nothing is reserved), and appends `started` as it is after the
 // stamp (which may describe the stamped image in it) with that serial and the outcome "started",
 // on the disk before it answers.
-ReserveProblem ReserveNextSerial(const CProductionLog& log, const SerialScheme& scheme,
+ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& scheme,
                                  const ProductionRecord& started,
                                  const std::function<bool(const std::wstring&)>& stamp,
                                  Reservation& reservation, std::wstring* reason = nullptr);
 
 // The serial that ReserveNextSerial would hand out now, for display; nullopt when none is left
 // or the log cannot be read.
-std::optional<std::wstring> PeekNextSerial(const CProductionLog& log, const SerialScheme& scheme);
+std::optional<std::wstring> PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme);
 
 }  // namespace trelvik

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 
+namespace trelvik {
 namespace {
 
 struct TraceLog {
@@ -131,11 +132,13 @@ void TraceWrite(const CTraceScope& scope, std::wstring_view message) noexcept {
     }
 }
 
+}  // namespace trelvik
+
 CTraceScope::CTraceScope(const wchar_t* name, uint32_t category)
     : name_(name), category_(category) {
-    TraceWrite(*this, std::wstring_view(L"START --->>>\n"));
+    trelvik::TraceWrite(*this, std::wstring_view(L"START --->>>\n"));
 }
 
 CTraceScope::~CTraceScope() {
-    TraceWrite(*this, std::wstring_view(L"EXIT <<<---\n"));
+    trelvik::TraceWrite(*this, std::wstring_view(L"EXIT <<<---\n"));
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 
 // Categories of the mask.
+namespace trelvik {
+
 inline constexpr uint32_t kTraceUi = 1;      // user interface and command line
 inline constexpr uint32_t kTraceDevice = 2;  // device operations
 
@@ -37,6 +39,8 @@ inline bool TraceEnabled(uint32_t category) {
 
 // Put on the stack of a traced function: writes "START --->>>" when made and "EXIT <<<---" when
 // destroyed, also when the function is left by an exception. `name` must outlive the scope.
+}  // namespace trelvik
+
 class CTraceScope {
   public:
     CTraceScope(const wchar_t* name, uint32_t category);
@@ -55,6 +59,8 @@ class CTraceScope {
 
 // Writes one line when the scope's category is in the mask. Never throws; write errors are
 // ignored and a line is never retried.
+namespace trelvik {
+
 void TraceWrite(const CTraceScope& scope, std::wstring_view message) noexcept;
 
 namespace trace_internal {
@@ -100,3 +106,5 @@ void TraceWrite(const CTraceScope& scope, const Pieces&... pieces) {
 // pair drops the whole pair. A message without a final line feed gets no line end.
 std::u16string FormatTraceLine(uint32_t threadId, std::wstring_view scopeName,
                                std::wstring_view message);
+
+}  // namespace trelvik

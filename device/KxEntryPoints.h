@@ -22,6 +22,8 @@ struct KxEntryPoints {
 #undef TRELVIK_KX_SLOT
 };
 
+namespace trelvik {
+
 // Calls visit(exportName, slot) for every export of the list whose presence (VSCRLIB_REQUIRED
 // or VSCRLIB_OPTIONAL) is `Presence`, in the list's order.
 template <int Presence, class Visitor>
@@ -46,3 +48,5 @@ template <class Visitor>
 void ForEachOptionalEntryPoint(KxEntryPoints& e, Visitor&& visit) {
     ForEachEntryPointOf<VSCRLIB_OPTIONAL>(e, std::forward<Visitor>(visit));
 }
+
+}  // namespace trelvik

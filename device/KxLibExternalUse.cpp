@@ -60,7 +60,7 @@ bool CKxLibExternalUse::LoadKxFun() {
         }
         return nullptr;
     };
-    ForEachRequiredEntryPoint(bound, [&](const char* name, auto& slot) {
+    trelvik::ForEachRequiredEntryPoint(bound, [&](const char* name, auto& slot) {
         using Slot = std::remove_reference_t<decltype(slot)>;
         void* address = find(name, trelvik::ArgumentBytes<Slot>());
         if (address == nullptr && missingEntryPoint_.empty()) {
@@ -76,7 +76,7 @@ bool CKxLibExternalUse::LoadKxFun() {
     if (!missingEntryPoint_.empty()) {
         return false;
     }
-    ForEachOptionalEntryPoint(bound, [&](const char* name, auto& slot) {
+    trelvik::ForEachOptionalEntryPoint(bound, [&](const char* name, auto& slot) {
         using Slot = std::remove_reference_t<decltype(slot)>;
         slot = reinterpret_cast<Slot>(find(name, trelvik::ArgumentBytes<Slot>()));
     });

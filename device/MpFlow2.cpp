@@ -22,7 +22,7 @@ template <class Transfer>
 uint32_t Retry(WaitAfter waitAfter, Transfer transfer) {
     uint32_t result = 0;
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
-        if (StopRequested()) {
+        if (trelvik::StopRequested()) {
             return 0;
         }
         result = transfer();
@@ -78,7 +78,7 @@ uint32_t CMpFlow2::MP_WriteEfuse(std::span<const uint8_t> data) {
 }
 
 uint32_t CMpFlow2::MP_UpdateEeprom(std::span<const uint8_t> data) {
-    CTraceScope scope(L"CMpFlow2::MP_UpdateEeprom", kTraceDevice);
+    CTraceScope scope(L"CMpFlow2::MP_UpdateEeprom", trelvik::kTraceDevice);
     return WriteThenVerify(scope, data.first(static_cast<uint16_t>(data.size())),
                            {&CMpFlow2::MP_WriteEeprom, &CMpFlow2::MP_ReadEeprom,
                             L"MP_WriteEeprom Fail!\n", L"MP_ReadEeprom Fail!\n",
@@ -87,7 +87,7 @@ uint32_t CMpFlow2::MP_UpdateEeprom(std::span<const uint8_t> data) {
 }
 
 uint32_t CMpFlow2::MP_UpdateEfuse(std::span<const uint8_t> data) {
-    CTraceScope scope(L"CMpFlow2::MP_UpdateEfuse", kTraceDevice);
+    CTraceScope scope(L"CMpFlow2::MP_UpdateEfuse", trelvik::kTraceDevice);
     return WriteThenVerify(scope, data.first(static_cast<uint8_t>(data.size())),
                            {&CMpFlow2::MP_WriteEfuse, &CMpFlow2::MP_ReadEfuse,
                             L"MP_WriteEfuse Fail!\n", L"MP_ReadEfuse Fail!\n",
@@ -99,17 +99,17 @@ uint32_t CMpFlow2::MP_UpdateEfuse(std::span<const uint8_t> data) {
 uint32_t CMpFlow2::WriteThenVerify(CTraceScope& scope, std::span<const uint8_t> written,
                                    const VerifiedTransfer& transfer) {
     if ((this->*transfer.write)(written) == 0) {
-        TraceWrite(scope, transfer.writeFailLine);
+        trelvik::TraceWrite(scope, transfer.writeFailLine);
         return 0;
     }
     std::vector<uint8_t> readBack(written.size(), 0);
     uint32_t result = (this->*transfer.read)(readBack);
     if (result == 0) {
-        TraceWrite(scope, transfer.readFailLine);
+        trelvik::TraceWrite(scope, transfer.readFailLine);
     }
     if (!std::equal(readBack.begin(), readBack.end(), written.begin())) {
         if (transfer.compareFailLine != nullptr) {
-            TraceWrite(scope, transfer.compareFailLine);
+            trelvik::TraceWrite(scope, transfer.compareFailLine);
         }
         result = 0;
     }

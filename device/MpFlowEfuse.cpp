@@ -119,7 +119,7 @@ uint32_t CMpFlow_Efuse::EfuseRegRead(std::span<uint8_t> buffer, bool progress) {
     const size_t count = buffer.size();
     uint32_t result = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (StopRequested()) {
+        if (trelvik::StopRequested()) {
             return 0;
         }
         result = EfuseRegReadByte(static_cast<uint32_t>(i), buffer[i]);
@@ -127,7 +127,7 @@ uint32_t CMpFlow_Efuse::EfuseRegRead(std::span<uint8_t> buffer, bool progress) {
             return 0;
         }
         if (progress) {
-            PostProgress(static_cast<uint32_t>(20 + 80 * (i + 1) / count));
+            trelvik::PostProgress(static_cast<uint32_t>(20 + 80 * (i + 1) / count));
         }
     }
     return result;
@@ -156,7 +156,7 @@ uint32_t CMpFlow_Efuse::EfuseRegProgram(std::span<const uint8_t> data) {
 
     ProgrammingState state(*this);
     for (size_t i = 0; i < data.size(); ++i) {
-        if (StopRequested()) {
+        if (trelvik::StopRequested()) {
             return 0;
         }
         if (data[i] == kNoBurn) {
@@ -207,24 +207,24 @@ uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> burn, bool registe
     // Only an image of the whole fuse array is burnt. The register path reaches 16 fuses by a
     // 4-bit index, so a longer image would burn some of them twice; nothing is undone after.
     if (burn.size() != EfuseSize()) {
-        ReportFailure(ids::kUpdateEfuseDataFail);
+        trelvik::ReportFailure(ids::kUpdateEfuseDataFail);
         return 0;
     }
     std::vector<uint8_t> current(burn.size(), 0);
     if (ReadFuses(current, registerPath, false) == 0) {
-        ReportFailure(ids::kReadEfuseFail);
+        trelvik::ReportFailure(ids::kReadEfuseFail);
         return 0;
     }
-    PostProgress(30);
+    trelvik::PostProgress(30);
     // A burn is for good: refuse the whole image before touching a single fuse.
     if (!EfuseDataValid(current, burn, static_cast<uint32_t>(burn.size()))) {
-        ReportFailure(ids::kEfuseDataInvalid);
+        trelvik::ReportFailure(ids::kEfuseDataInvalid);
         return 0;
     }
-    PostProgress(40);
+    trelvik::PostProgress(40);
     uint32_t result = registerPath ? EfuseRegProgram(burn) : MP_UpdateEfuse(burn);
     if (result == 0) {
-        ReportFailure(ids::kUpdateEfuseDataFail);
+        trelvik::ReportFailure(ids::kUpdateEfuseDataFail);
     }
     return result;
 }
@@ -240,18 +240,18 @@ uint32_t CMpFlow_Efuse::EFP_UpdateAuto(std::span<const uint8_t> image) {
 uint32_t CMpFlow_Efuse::ProgramFusesOnKnownPath(std::span<const uint8_t> burn) {
     const std::optional<bool> registerPath = UsesRegisterPath();
     if (!registerPath) {
-        ReportFailure(ids::kUpdateEfuseDataFail);
+        trelvik::ReportFailure(ids::kUpdateEfuseDataFail);
         return 0;
     }
     return ProgramFuses(burn, *registerPath);
 }
 
 uint32_t CMpFlow_Efuse::EFP_DownloadEx(std::span<const uint8_t> file) {
-    CTraceScope scope(L"CMpFlow_Efuse::EFP_DownloadEx", kTraceDevice);
+    CTraceScope scope(L"CMpFlow_Efuse::EFP_DownloadEx", trelvik::kTraceDevice);
     return ProgramFuses(file, false);
 }
 
 uint32_t CMpFlow_Efuse::EFP_UpdateEx(std::span<const uint8_t> image) {
-    CTraceScope scope(L"CMpFlow_Efuse::EFP_UpdateEx", kTraceDevice);
+    CTraceScope scope(L"CMpFlow_Efuse::EFP_UpdateEx", trelvik::kTraceDevice);
     return ProgramFuses(image, false);
 }

@@ -7,7 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
-std::unique_ptr<CSystemServices> g_pSystemServices;
+std::unique_ptr<SystemServices> g_pSystemServices;
 
 namespace trelvik {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 // The host facts that driver re-binding needs; made by the target factory.
-struct CSystemServices {
+struct SystemServices {
     int32_t is32BitEmulation = 0;  // 1 when a 32-bit build runs on a 64-bit system
 };
-extern std::unique_ptr<CSystemServices> g_pSystemServices;
+extern std::unique_ptr<SystemServices> g_pSystemServices;
 
 namespace trelvik {
 

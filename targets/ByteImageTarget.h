@@ -9,7 +9,7 @@
 #include "targets/ImageBytes.h"
 
 template <class Base>
-class CByteImageTarget : public Base {
+class ByteImageTarget : public Base {
   public:
     using Base::Base;
     using Bytes = typename Base::Bytes;

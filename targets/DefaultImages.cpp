@@ -4,6 +4,8 @@
 #include "resources/EmbeddedResources.h"
 #include "targets/DefaultImages.h"
 
+namespace trelvik {
+
 uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant) {
     // Variant 1 works only on what it reads or loads.
     if (toolVariant == 1) {
@@ -29,20 +31,24 @@ uint32_t DefaultImageIdFor(uint32_t defaultImageKey, int32_t toolVariant) {
     }
 }
 
+}  // namespace trelvik
+
 uint32_t GetDefaultImageId() {
-    return DefaultImageIdFor(
+    return trelvik::DefaultImageIdFor(
         trelvik::MakeDefaultImageKey(g_nStorageKind, g_nBusType, g_nChipFamily), g_nToolVariant);
 }
 
-void LoadDefaultImage(trelvik::TargetTable& target, uint32_t id) {
-    std::span<const uint8_t> resource = trelvik::FindBinaryResource(id);
+namespace trelvik {
+
+void LoadDefaultImage(TargetTable& target, uint32_t id) {
+    std::span<const uint8_t> resource = FindBinaryResource(id);
     if (resource.empty()) {
         return;
     }
     target.Images().ReplaceImage(std::vector<uint8_t>(resource.begin(), resource.end()));
 }
 
-void PrepareDefaultImage(trelvik::TargetTable& target) {
+void PrepareDefaultImage(TargetTable& target) {
     uint32_t id = GetDefaultImageId();
     if (id != 0) {
         LoadDefaultImage(target, id);
@@ -50,3 +56,5 @@ void PrepareDefaultImage(trelvik::TargetTable& target) {
     }
     std::fill(target.Images().ImageData.begin(), target.Images().ImageData.end(), uint8_t{0xFF});
 }
+
+}  // namespace trelvik

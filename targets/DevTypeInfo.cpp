@@ -9,7 +9,7 @@ constexpr const wchar_t* kMissingText = L"NULL";
 
 // (A): an operation this target does not have reports "Not Support!" like any failure.
 uint32_t ReportNotSupported() {
-    ReportFailure(ids::kNotSupport);
+    trelvik::ReportFailure(ids::kNotSupport);
     return 0;
 }
 

@@ -128,13 +128,18 @@ inline CMpFlow_Flash& DeviceChainOf(CDevTypeInfo& target) {
 // The one target object of the process.
 extern std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;
 
+namespace trelvik {
+
 // Makes the target object of a target code; null for a code without a target.
 std::unique_ptr<CDevTypeInfo> MakeDevTypeInfo(uint32_t targetCode);
-// The factory: replaces g_pDevTypeInfo with the object of the build's target code and makes the
-// system-services holder when it is absent.
-void CreateDevTypeInfo();
 // Makes the system-services holder when it is absent, with what this system is (a 32-bit build on
 // 64-bit Windows runs in emulation, which picks the driver tool's folder).
 void CreateSystemServices();
+
+}  // namespace trelvik
+
+// The factory: replaces g_pDevTypeInfo with the object of the build's target code and makes the
+// system-services holder when it is absent.
+void CreateDevTypeInfo();
 void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object);
 void ReleaseDevTypeInfo();

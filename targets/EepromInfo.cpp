@@ -28,7 +28,7 @@ uint32_t CEepromInfo::Read() {
         ReplaceImage(std::vector<uint8_t>(kEepromImageSize, 0xFF));
         uint32_t result = MP_ReadEeprom(ImageData);
         if (result == 0) {
-            ReportFailure(ids::kReadEepromFail);
+            trelvik::ReportFailure(ids::kReadEepromFail);
         }
         trelvik::ReportSuccessOfOne(result, ids::kReadEepromSucceed);
         return result;
@@ -36,7 +36,7 @@ uint32_t CEepromInfo::Read() {
 }
 
 uint32_t CEepromInfo::ResetAfterWrite(uint32_t progress) {
-    PostProgress(progress);
+    trelvik::PostProgress(progress);
     return ResetAndReopenOrReport(kResetSoftware);
 }
 
@@ -44,13 +44,13 @@ uint32_t CEepromInfo::Erase() {
     // The block is made from the device image; without one, nothing says what the part should
     // hold, and 511 zeros would be written in its place.
     if (ImageData.empty()) {
-        ReportFailure(ids::kEraseEepromFail);
+        trelvik::ReportFailure(ids::kEraseEepromFail);
         return 0;
     }
     return RunOnOneDevice([this] {
         uint32_t result = MP_WriteEepromBlock(ImageData);
         if (result == 0) {
-            ReportFailure(ids::kEraseEepromFail);
+            trelvik::ReportFailure(ids::kEraseEepromFail);
             return result;
         }
         if (Bus() == trelvik::kUsb) {
@@ -67,13 +67,13 @@ uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t succes
     return RunOnOneDevice([&] {
         uint32_t result = MP_WriteEepromBlock(data);
         if (result == 0) {
-            ReportFailure(ids::kEraseEepromFail);
+            trelvik::ReportFailure(ids::kEraseEepromFail);
             return result;
         }
-        PostProgress(30);
+        trelvik::PostProgress(30);
         result = MP_UpdateEeprom(data);
         if (result == 0) {
-            ReportFailure(ids::kUpdateEepromDataFail);
+            trelvik::ReportFailure(ids::kUpdateEepromDataFail);
             return result;
         }
         if (Bus() == trelvik::kUsb) {
@@ -87,7 +87,7 @@ uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t succes
 uint32_t CEepromInfo::Update() {
     // Nothing read or loaded yet: there is nothing to write, and a block of zeros is no update.
     if (ImageData.empty()) {
-        ReportFailure(ids::kUpdateEepromDataFail);
+        trelvik::ReportFailure(ids::kUpdateEepromDataFail);
         return 0;
     }
     return WriteImage(ImageData, ids::kUpdateEepromSucceed);
@@ -96,7 +96,7 @@ uint32_t CEepromInfo::Update() {
 uint32_t CEepromInfo::Download() {
     // Never overwrite the part with nothing, or with an image this target cannot use.
     if (FileData.empty() || !CheckImage(FileData)) {
-        ReportFailure(ids::kLoadEepromDataFail);
+        trelvik::ReportFailure(ids::kLoadEepromDataFail);
         return 0;
     }
     return WriteImage(FileData, ids::kDownloadEepromSucceed);

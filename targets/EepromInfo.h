@@ -36,9 +36,9 @@ class CEepromInfo : public CDevTypeInfo {
 };
 
 // The configuration record at byte 0, behind one of six format words.
-class CEepromInfo_USB : public CUsbRecordTarget<CEepromInfo> {
+class CEepromInfo_USB : public UsbRecordTarget<CEepromInfo> {
   public:
-    CEepromInfo_USB() : CUsbRecordTarget(0) {}
+    CEepromInfo_USB() : UsbRecordTarget(0) {}
 
     // True when the format word (bytes 0 and 1, high byte first) is one of the six.
     bool CheckImage(ConstBytes buf) override;
@@ -49,9 +49,9 @@ class CEepromInfo_USB : public CUsbRecordTarget<CEepromInfo> {
 
 // Header 0x0C 0x00 0x0C 0xAA, then 4-byte entries; the identifiers are the first bytes of the
 // first four entries (VID low/high at 4/8, PID low/high at 12/16).
-class CEepromInfo_PCIE : public CByteImageTarget<CEepromInfo> {
+class CEepromInfo_PCIE : public ByteImageTarget<CEepromInfo> {
   public:
-    CEepromInfo_PCIE() : CByteImageTarget(1) {}
+    CEepromInfo_PCIE() : ByteImageTarget(1) {}
 
     bool CheckImage(ConstBytes buf) override;
 

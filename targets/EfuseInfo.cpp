@@ -7,7 +7,7 @@
 
 // ---- Shared by both buses -----------------------------------------------------------------
 
-CEfuseInfo::CEfuseInfo(int32_t bus) : CByteImageTarget(bus) {
+CEfuseInfo::CEfuseInfo(int32_t bus) : ByteImageTarget(bus) {
     RequireDeviceImageSize(Layout().imageSize, ids::kLoadEfuseDataFail);
 }
 
@@ -20,7 +20,7 @@ uint32_t CEfuseInfo::ReadWith(ReadFlow flow) {
     return RunOnOneDevice([&] {
         uint32_t result = ReadIntoDeviceImage(flow);
         if (result == 0) {
-            ReportFailure(ids::kReadEfuseFail);
+            trelvik::ReportFailure(ids::kReadEfuseFail);
         }
         trelvik::ReportSuccessOfOne(result, ids::kReadEfuseSucceed);
         return result;
@@ -33,7 +33,7 @@ uint32_t CEfuseInfo::BurnWith(Flow flow, bool resetAfter, uint32_t successId) {
         // The flow reports its own failures.
         uint32_t result = flow();
         if (result != 0 && resetAfter) {
-            PostProgress(80);
+            trelvik::PostProgress(80);
             result = ResetAndReopenOrReport(kResetSoftware);
         }
         trelvik::ReportSuccessOfOne(result, successId);
@@ -44,7 +44,7 @@ uint32_t CEfuseInfo::BurnWith(Flow flow, bool resetAfter, uint32_t successId) {
 bool CEfuseInfo::FileImageUsable() {
     // A burn is for good: never start one for an image this target cannot use.
     if (FileData.empty() || !CheckImage(FileData)) {
-        ReportFailure(ids::kLoadEfuseDataFail);
+        trelvik::ReportFailure(ids::kLoadEfuseDataFail);
         return false;
     }
     return true;
@@ -59,7 +59,7 @@ uint32_t CEfuseInfo::ReadToFile(const std::wstring& path) {
 }
 
 uint32_t CEfuseInfo::EFP_Update() {
-    CTraceScope scope(L"CEfuseInfo::EFP_Update", kTraceDevice);
+    CTraceScope scope(L"CEfuseInfo::EFP_Update", trelvik::kTraceDevice);
     return BurnWith([this] { return EFP_UpdateEx(ImageData); }, false, ids::kUpdateEfuseSucceed);
 }
 

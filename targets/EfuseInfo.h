@@ -20,7 +20,7 @@ inline constexpr EfuseLayout kEfuseUsbLayout{kEfuseUsbSize, {0, 1}, {2, 3}};
 inline constexpr EfuseLayout kEfusePcieLayout{kEfusePcieSize, {1, 2}, {3, 4}};
 
 // Both buses differ only in the layout of the identifiers and the image size.
-class CEfuseInfo : public CByteImageTarget<CDevTypeInfo> {
+class CEfuseInfo : public ByteImageTarget<CDevTypeInfo> {
   public:
     // A device image file must hold exactly the bus's fuse bytes.
     explicit CEfuseInfo(int32_t bus);

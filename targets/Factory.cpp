@@ -5,8 +5,9 @@
 
 std::unique_ptr<CDevTypeInfo> g_pDevTypeInfo;
 
+namespace trelvik {
+
 std::unique_ptr<CDevTypeInfo> MakeDevTypeInfo(uint32_t targetCode) {
-    using namespace trelvik;
     switch (targetCode) {
         case kTargetEfuseUsb:
             return std::make_unique<CEfuseInfo_USB>();
@@ -29,19 +30,21 @@ std::unique_ptr<CDevTypeInfo> MakeDevTypeInfo(uint32_t targetCode) {
     }
 }
 
+void CreateSystemServices() {
+    if (!g_pSystemServices) {
+        g_pSystemServices = std::make_unique<SystemServices>();
+        g_pSystemServices->is32BitEmulation = platform::Is32BitEmulation() ? 1 : 0;
+    }
+}
+
+}  // namespace trelvik
+
 void CreateDevTypeInfo() {
     if (g_pDevTypeInfo) {
         FreeDevTypeInfo(std::move(g_pDevTypeInfo));
     }
-    g_pDevTypeInfo = MakeDevTypeInfo(trelvik::BuildTargetCode());
-    CreateSystemServices();
-}
-
-void CreateSystemServices() {
-    if (!g_pSystemServices) {
-        g_pSystemServices = std::make_unique<CSystemServices>();
-        g_pSystemServices->is32BitEmulation = trelvik::platform::Is32BitEmulation() ? 1 : 0;
-    }
+    g_pDevTypeInfo = trelvik::MakeDevTypeInfo(trelvik::BuildTargetCode());
+    trelvik::CreateSystemServices();
 }
 
 void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object) {

@@ -64,7 +64,7 @@ uint32_t CFlashInfo_USB::Read() {
 }
 
 uint32_t CFlashInfo_USB::FFU_Erase() {
-    CTraceScope scope(L"CFlashInfo::FFU_Erase", kTraceDevice);
+    CTraceScope scope(L"CFlashInfo::FFU_Erase", trelvik::kTraceDevice);
     return RunOperation([this] { return FlashErase(); }, ids::kEraseFlashSucceed);
 }
 
@@ -79,7 +79,7 @@ uint32_t CFlashInfo_USB::Update() {
 uint32_t CFlashInfo_USB::Download() {
     // A download never erases the controller for an image that cannot be written.
     if (FileData.empty() || !CheckImage(FileData)) {
-        ReportFailure(ids::kLoadFlashDataFail);
+        trelvik::ReportFailure(ids::kLoadFlashDataFail);
         return 0;
     }
     return RunOperation([this] { return FlashDownload(FileData); }, ids::kDownloadFlashSucceed);

@@ -10,9 +10,9 @@ class CFlashInfo : public CDevTypeInfo {
     using CDevTypeInfo::CDevTypeInfo;
 };
 
-class CFlashInfo_USB : public CUsbRecordTarget<CFlashInfo> {
+class CFlashInfo_USB : public UsbRecordTarget<CFlashInfo> {
   public:
-    CFlashInfo_USB() : CUsbRecordTarget(0) {}
+    CFlashInfo_USB() : UsbRecordTarget(0) {}
 
     uint8_t GetBitsBefore(ConstBytes buf, uint32_t distance, uint8_t mask) override;
     void SetBitsBefore(Bytes buf, uint32_t distance, uint8_t mask, uint8_t value) override;

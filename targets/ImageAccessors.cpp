@@ -25,18 +25,18 @@ std::wstring TextOf(ImageSide side, Getter getter) {
 
 }  // namespace
 
-std::wstring GetManufacturerOf(ImageSide side) {
+std::wstring trelvik::GetManufacturerOf(ImageSide side) {
     return TextOf(side, &CDevTypeInfo::GetManufacturer);
 }
-std::wstring GetProductOf(ImageSide side) {
+std::wstring trelvik::GetProductOf(ImageSide side) {
     return TextOf(side, &CDevTypeInfo::GetProduct);
 }
-std::wstring GetSerialNumberOf(ImageSide side) {
+std::wstring trelvik::GetSerialNumberOf(ImageSide side) {
     return TextOf(side, &CDevTypeInfo::GetSerialNumber);
 }
 
-bool SetDescriptorStringsOf(ImageSide side, const std::wstring& manufacturer,
-                            const std::wstring& product, const std::wstring& serial) {
+bool trelvik::SetDescriptorStringsOf(ImageSide side, const std::wstring& manufacturer,
+                                     const std::wstring& product, const std::wstring& serial) {
     std::vector<uint8_t>* data = SideData(side);
     return data != nullptr &&
            g_pDevTypeInfo->SetDescriptorStrings(*data, manufacturer, product, serial);
@@ -80,7 +80,7 @@ uint8_t GetDeviceConfigLength() {
     return data != nullptr ? g_pDevTypeInfo->GetConfigLength(*data) : 255;
 }
 
-void SetDeviceLunEnable(uint32_t lun, uint8_t value) {
+void trelvik::SetDeviceLunEnable(uint32_t lun, uint8_t value) {
     std::vector<uint8_t>* data = DeviceImage();
     if (data != nullptr && lun >= 1 && lun <= 4) {
         g_pDevTypeInfo->SetLunCardBits(*data, lun, 0x80, value);

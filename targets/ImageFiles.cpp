@@ -159,7 +159,7 @@ bool CMpConfig::LoadImageFile() {
     if (problem == ImageFileProblem::WrongSize) {
         // The one failure the operator is told of here: the file exists but can never be this
         // memory's image. The others are seen in what the image holds afterwards.
-        ReportFailure(deviceImageSize_->refusalId);
+        trelvik::ReportFailure(deviceImageSize_->refusalId);
     }
     return problem == ImageFileProblem::None;
 }

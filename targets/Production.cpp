@@ -82,16 +82,16 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
     }
 }
 
-COperationRecorder::COperationRecorder(const CProductionLog* log, std::wstring_view operation)
+OperationRecorder::OperationRecorder(const ProductionLog* log, std::wstring_view operation)
     : log_(log), record_(BeginRecord(operation)), startMs_(MonotonicMs()) {}
 
-bool COperationRecorder::Finish(std::wstring* reason) {
+bool OperationRecorder::Finish(std::wstring* reason) {
     const bool written = Write(reason);
     capture_.Release();
     return written;
 }
 
-bool COperationRecorder::Write(std::wstring* reason) {
+bool OperationRecorder::Write(std::wstring* reason) {
     // The record's time is when its result was known, so the file reads in time order; the
     // duration tells when the operation began.
     record_.time = FormatIsoTime(platform::LocalTimeNow());
@@ -118,10 +118,10 @@ bool HasSerialNumberString(trelvik::TargetTable& target) {
 }
 
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
-                           const SerialScheme& scheme, const CProductionLog& log,
+                           const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved) {
     UnitResult unit;
-    COperationRecorder recorder(&log, kOperationProgram);
+    OperationRecorder recorder(&log, kOperationProgram);
     ProductionRecord& record = recorder.Record();
     auto refuse = [&](uint32_t id, std::wstring detail) {
         ReportFailure(id);

@@ -34,10 +34,10 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
 // Times one device operation and writes its record when it ends. While it lives, the
 // operation's result report is held back, so the record is on the disk before the operator
 // sees the result.
-class COperationRecorder {
+class OperationRecorder {
   public:
     // A null log records nothing (there is no configuration).
-    COperationRecorder(const CProductionLog* log, std::wstring_view operation);
+    OperationRecorder(const ProductionLog* log, std::wstring_view operation);
     ProductionRecord& Record() { return record_; }
     // The result as the operation reported it: its identifier (0 when none came).
     uint32_t ResultId() const { return capture_.LastResultId(); }
@@ -54,11 +54,11 @@ class COperationRecorder {
     void Release() { capture_.Release(); }
 
   private:
-    const CProductionLog* log_;
+    const ProductionLog* log_;
     ProductionRecord record_;
     uint64_t startMs_;
     std::wstring writeOutcome_;
-    CReportCapture capture_;
+    ReportCapture capture_;
 };
 
 struct UnitResult {
@@ -79,7 +79,7 @@ using ReservationHook = std::function<void(const Reservation&)>;
 // verification, and records the outcome. Every refusal (no strings, load, log, range, fit)
 // comes before the controller is touched and is reported by its identifier.
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
-                           const SerialScheme& scheme, const CProductionLog& log,
+                           const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved);
 
 // The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).

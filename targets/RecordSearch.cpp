@@ -19,12 +19,16 @@ std::optional<uint32_t> LocateRecord(std::span<const uint8_t> image) {
     return std::nullopt;
 }
 
+namespace trelvik {
+
 std::span<const uint8_t> LocatedRecord(std::span<const uint8_t> image) {
-    std::optional<uint32_t> offset = LocateRecord(image);
+    std::optional<uint32_t> offset = ::LocateRecord(image);
     return offset ? image.subspan(*offset) : std::span<const uint8_t>();
 }
 
 std::span<uint8_t> LocatedRecord(std::span<uint8_t> image) {
-    std::optional<uint32_t> offset = LocateRecord(image);
+    std::optional<uint32_t> offset = ::LocateRecord(image);
     return offset ? image.subspan(*offset) : std::span<uint8_t>();
 }
+
+}  // namespace trelvik

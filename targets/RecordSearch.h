@@ -12,7 +12,11 @@ inline constexpr uint32_t kRecordBlockSize = 256;
 // start at size - 256, size - 512, ... and only whole blocks count. nullopt when there is none.
 std::optional<uint32_t> LocateRecord(std::span<const uint8_t> image);
 
+namespace trelvik {
+
 // The record found by LocateRecord, running to the end of the image; empty when there is none,
 // which the record operations take as "no record".
 std::span<uint8_t> LocatedRecord(std::span<uint8_t> image);
 std::span<const uint8_t> LocatedRecord(std::span<const uint8_t> image);
+
+}  // namespace trelvik

@@ -9,7 +9,7 @@
 #include <string>
 
 template <class Base>
-class CUsbRecordTarget : public Base {
+class UsbRecordTarget : public Base {
   public:
     using Base::Base;
     using Bytes = typename Base::Bytes;

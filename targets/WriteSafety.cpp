@@ -24,7 +24,7 @@ std::wstring Range(const WriteOutcomeReport& report) {
 
 std::optional<std::vector<uint8_t>> ReadControllerQuietly(trelvik::TargetTable& target,
                                                           bool ignoreStop, uint32_t* failureId) {
-    CQuietReports quiet(ignoreStop);
+    QuietReports quiet(ignoreStop);
     // The read replaces the device image; the operator's image (perhaps edited, perhaps about to
     // be written) comes back afterwards.
     std::vector<uint8_t> kept = std::move(target.Images().ImageData);

@@ -105,11 +105,11 @@ void CKxThread::Dispatch(uint32_t message) {
 
 bool CKxThread::InitInstance() {
     if (!target_.LoadKxLib()) {
-        ReportFatal(ids::kLoadKxLibFail);
+        trelvik::ReportFatal(ids::kLoadKxLibFail);
         return true;
     }
     if (!target_.LoadKxFun()) {
-        ReportFatal(ids::kLoadKxFunFail);
+        trelvik::ReportFatal(ids::kLoadKxFunFail);
         return true;
     }
     bound_ = true;
@@ -118,13 +118,13 @@ bool CKxThread::InitInstance() {
         // Locates the record; the result is shown later, when the window asks for the fields.
         target_.CheckImage(target_.Images().ImageData);
     }
-    Notify(WM_WORKER_READY, 0);
+    trelvik::Notify(WM_WORKER_READY, 0);
     return true;
 }
 
 void CKxThread::ExitInstance() {
     target_.FreeKxLib();
-    Notify(WM_WORKER_EXITED, 0);
+    trelvik::Notify(WM_WORKER_EXITED, 0);
 }
 
 uint32_t CKxThread::DeviceImageValidity() {
@@ -144,16 +144,16 @@ void CKxThread::OnLoadFile() {
     }
     if (lastFileProblem_ != ImageFileProblem::None) {
         loadedFile_.reset();
-        ReportFailure(ids::kLoadFlashDataFail);
-        Notify(WM_FILE_IMAGE_LOADED, 0);
+        trelvik::ReportFailure(ids::kLoadFlashDataFail);
+        trelvik::Notify(WM_FILE_IMAGE_LOADED, 0);
         return;
     }
     // Taken from the bytes as read, before the operator's file fields go into them.
     loadedFile_ = trelvik::TakeFingerprint(target_.Images().FilePath, target_.Images().FileData);
-    Notify(WM_FILE_IMAGE_LOADED, 1);
+    trelvik::Notify(WM_FILE_IMAGE_LOADED, 1);
 }
 
-void CKxThread::FinishRecord(trelvik::COperationRecorder& recorder) {
+void CKxThread::FinishRecord(trelvik::OperationRecorder& recorder) {
     std::wstring reason;
     if (!recorder.Write(&reason)) {
         // The result stands; the operator reads with it that its record is missing.
@@ -164,7 +164,7 @@ void CKxThread::FinishRecord(trelvik::COperationRecorder& recorder) {
 }
 
 void CKxThread::OnRead() {
-    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationRead);
+    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationRead);
     if (target_.Read() == 0) {
         // Never leave half-read data on show.
         PrepareDefaultImage(target_);
@@ -172,15 +172,15 @@ void CKxThread::OnRead() {
         trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     }
     FinishRecord(recorder);
-    Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
+    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnBackup() {
     backup_ = trelvik::MakeBackup(target_, backupFolder_, backupsKept_);
-    Notify(WM_BACKUP_MADE, backup_.path ? 1 : 0);
+    trelvik::Notify(WM_BACKUP_MADE, backup_.path ? 1 : 0);
 }
 
-void CKxThread::TellWriteOutcome(trelvik::COperationRecorder& recorder,
+void CKxThread::TellWriteOutcome(trelvik::OperationRecorder& recorder,
                                  std::span<const uint8_t> intended) {
     trelvik::BackupAttempt backup = std::exchange(backup_, {});
     if (recorder.Passed() || !trelvik::KeepsBackups(target_)) {
@@ -194,16 +194,16 @@ void CKxThread::TellWriteOutcome(trelvik::COperationRecorder& recorder,
 }
 
 void CKxThread::OnErase() {
-    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationErase);
+    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationErase);
     target_.Erase();
     TellWriteOutcome(recorder, {});
     FinishRecord(recorder);
     PrepareDefaultImage(target_);
-    Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
+    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnUpdate() {
-    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationUpdate);
+    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationUpdate);
     trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     // After a failed or stopped write the controller holds neither its old content nor the
     // image for certain: the image is let go, so that no Update writes it as if it were.
@@ -213,7 +213,7 @@ void CKxThread::OnUpdate() {
     if (result == 0) {
         target_.Images().ReleaseImage();
     }
-    Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
+    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnDownload() {
@@ -223,11 +223,11 @@ void CKxThread::OnDownload() {
     if (loadedFile_) {
         lastFileCheck_ = trelvik::CheckFileAgainst(target_.Images().FilePath, *loadedFile_);
         if (lastFileCheck_.change != trelvik::FileChange::Unchanged) {
-            Notify(WM_DOWNLOAD_FILE_CHANGED, static_cast<uint32_t>(lastFileCheck_.change));
+            trelvik::Notify(WM_DOWNLOAD_FILE_CHANGED, static_cast<uint32_t>(lastFileCheck_.change));
             return;
         }
     }
-    trelvik::COperationRecorder recorder(ProductionLog(), trelvik::kOperationDownload);
+    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationDownload);
     trelvik::DescribeFile(recorder.Record(), target_.Images().FilePath, target_.Images().FileData);
     trelvik::DescribeImage(recorder.Record(), target_, target_.Images().FileData);
     // Whatever the result, the controller no longer holds the device image.
@@ -235,7 +235,7 @@ void CKxThread::OnDownload() {
     TellWriteOutcome(recorder, target_.Images().FileData);
     FinishRecord(recorder);
     target_.Images().ReleaseImage();
-    Notify(WM_DEVICE_IMAGE_CHANGED, 0);
+    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, 0);
 }
 
 // ---- The production station -------------------------------------------------------------------
@@ -254,7 +254,7 @@ void CKxThread::OnCountDevices() {
     // Counting opens and closes every controller: it stays on this thread with every other
     // library call.
     const uint8_t count = g_nBusType == 0 ? target_.CountUsbDevices() : target_.CountPcieDevices();
-    Notify(WM_DEVICE_COUNT, count);
+    trelvik::Notify(WM_DEVICE_COUNT, count);
 }
 
 void CKxThread::OnProgramUnit() {
@@ -268,7 +268,7 @@ void CKxThread::OnProgramUnit() {
     // station serial a second time.
     const std::wstring mainFilePath = target_.Images().FilePath;
     std::vector<uint8_t> mainFile = target_.Images().FileData;
-    const trelvik::CProductionLog log(job.logPath);
+    const trelvik::ProductionLog log(job.logPath);
     trelvik::UnitResult unit =
         trelvik::ProgramNextUnit(target_, job.imagePath, job.scheme, log, nullptr);
     target_.Images().FilePath = mainFilePath;
@@ -283,5 +283,5 @@ void CKxThread::OnProgramUnit() {
         std::lock_guard lock(stationMutex_);
         lastUnit_ = std::move(unit);
     }
-    Notify(WM_UNIT_PROGRAMMED, lastUnit_.passed ? 1 : 0);
+    trelvik::Notify(WM_UNIT_PROGRAMMED, lastUnit_.passed ? 1 : 0);
 }

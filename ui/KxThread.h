@@ -79,7 +79,7 @@ class CKxThread {
     // after WM_WRITE_OUTCOME, which comes before the write's result.
     const std::wstring& LastWriteOutcome() const { return lastWriteOutcome_; }
     // The production log every operation is recorded in; set before Start.
-    void SetProductionLog(trelvik::CProductionLog log) { productionLog_ = std::move(log); }
+    void SetProductionLog(trelvik::ProductionLog log) { productionLog_ = std::move(log); }
     // Why the last record could not be written (the path and the host's words); read after
     // WM_PRODUCTION_LOG_FAILED, which comes before the operation's result.
     const std::wstring& LastLogProblem() const { return lastLogProblem_; }
@@ -106,14 +106,14 @@ class CKxThread {
     void Dispatch(uint32_t message);
     // 1 when the device image exists and the target accepts it, else 0.
     uint32_t DeviceImageValidity();
-    const trelvik::CProductionLog* ProductionLog() const {
+    const trelvik::ProductionLog* OperationLog() const {
         return productionLog_ ? &*productionLog_ : nullptr;
     }
     // Writes the operation's record, says so when it could not, then lets its result go.
-    void FinishRecord(trelvik::COperationRecorder& recorder);
+    void FinishRecord(trelvik::OperationRecorder& recorder);
     // After a write that failed or was stopped: reads the controller back, tells the operator
     // and the record what it holds. The backup made for this write is used up either way.
-    void TellWriteOutcome(trelvik::COperationRecorder& recorder, std::span<const uint8_t> intended);
+    void TellWriteOutcome(trelvik::OperationRecorder& recorder, std::span<const uint8_t> intended);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -131,7 +131,7 @@ class CKxThread {
     mutable std::mutex stationMutex_;
     trelvik::StationJob stationJob_;
     trelvik::UnitResult lastUnit_;
-    std::optional<trelvik::CProductionLog> productionLog_;
+    std::optional<trelvik::ProductionLog> productionLog_;
     std::wstring lastLogProblem_;
     std::wstring backupFolder_;
     uint32_t backupsKept_ = trelvik::kDefaultBackupsKept;

@@ -107,7 +107,7 @@ void MainDialogModel::OnInitDialog() {
         // Every operation of the window is recorded in the production log beside Trelvik.log.
         if (g_pIniFile) {
             worker_->SetProductionLog(
-                CProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder())));
+                ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder())));
         }
         // What the controller held goes to a backup before every write of the window.
         const BackupSettings backups = ReadBackupSettings(g_pIniFile.get());

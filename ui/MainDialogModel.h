@@ -78,7 +78,7 @@ IdentityTexts MainDialogDeviceTexts();
 
 namespace trelvik {
 
-class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public StationHost {
+class MainDialogModel final : public MainDialogPort, public CThreadFlag, public StationHost {
   public:
     // targetObject: the process's target object, null for a build target without one.
     MainDialogModel(MainDialogView& view, const BuildTargetInfo& target, TargetTable* targetObject);
@@ -86,7 +86,7 @@ class MainDialogModel final : public CMainDialogPort, public CThreadFlag, public
     MainDialogModel(const MainDialogModel&) = delete;
     MainDialogModel& operator=(const MainDialogModel&) = delete;
 
-    // CMainDialogPort, for the worker and the flows.
+    // MainDialogPort, for the worker and the flows.
     void PostToDialog(uint32_t message, uint32_t wParam) override;
     bool ReadStopFlag() override;
 

@@ -81,7 +81,7 @@ void StationModel::LoadSettings() {
     if (const auto* counter = std::get_if<SerialCounter>(&*scheme_)) {
         screen_.counterNext = std::to_wstring(counter->next);
     }
-    const std::optional<std::wstring> next = PeekNextSerial(CProductionLog(LogPath()), *scheme_);
+    const std::optional<std::wstring> next = PeekNextSerial(ProductionLog(LogPath()), *scheme_);
     screen_.nextSerial = next ? *next : L"none left";
 }
 
@@ -102,7 +102,7 @@ void StationModel::LoadImageInfo() {
 
 void StationModel::LoadLog() {
     screen_.log.clear();
-    for (const ProductionRecord& record : CProductionLog(LogPath()).NewestRecords(kLogLines)) {
+    for (const ProductionRecord& record : ProductionLog(LogPath()).NewestRecords(kLogLines)) {
         // The newest first: that is the line the operator looks for.
         screen_.log.insert(screen_.log.begin(),
                            StationLogLine{record.time, record.serial, record.operation,

@@ -1,6 +1,6 @@
 // The production station without the toolkit: the loop that waits for exactly one controller,
 // programs it with the next serial, shows PASS or FAIL, waits for its removal and goes on; the
-// counts, the texts of the window and what its buttons allow. The window (CStationDlg) shows
+// counts, the texts of the window and what its buttons allow. The window (StationDlg) shows
 // a StationScreen and turns clicks, keys and its timer into the handlers below.
 #pragma once
 

@@ -24,8 +24,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, control::kAboutTemplate, L"About Trelvik") {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* header = new wxBoxSizer(wxHORIZONTAL);
-    header->Add(new wxStaticBitmap(this, wxID_ANY, LoadWindowBitmap(control::kAboutIcon)), 0,
-                wxRIGHT, 10);
+    header->Add(new wxStaticBitmap(this, wxID_ANY, trelvik::LoadWindowBitmap(control::kAboutIcon)),
+                0, wxRIGHT, 10);
     auto* version = new wxStaticText(this, control::kAboutVersion, L"Trelvik, Version 1.0");
     header->Add(version, 1, wxALIGN_CENTER_VERTICAL);
     auto* ok = new wxButton(this, control::kOk, L"OK");

@@ -1,6 +1,6 @@
 #include "wx/AccessibleName.h"
 
-wxString AccessibleNameOfLabel(const wxString& label) {
+wxString trelvik::AccessibleNameOfLabel(const wxString& label) {
     wxString name = label;
     name.Trim(true);
     while (name.EndsWith(L":")) {

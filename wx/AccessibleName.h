@@ -7,7 +7,11 @@
 
 class wxWindow;
 
+namespace trelvik {
+
 void SetAccessibleName(wxWindow& control, const wxString& name);
 
 // A label's text as a name: without the colon and blanks that end it ("Serial Number : ").
 wxString AccessibleNameOfLabel(const wxString& label);
+
+}  // namespace trelvik

@@ -6,7 +6,7 @@
 
 #include "wx/AccessibleName.h"
 
-void SetAccessibleName(wxWindow& control, const wxString& name) {
+void trelvik::SetAccessibleName(wxWindow& control, const wxString& name) {
     for (GtkWidget* widget : {control.GetHandle(), control.GetConnectWidget()}) {
         if (widget != nullptr) {
             atk_object_set_name(gtk_widget_get_accessible(widget), name.utf8_str());

@@ -9,7 +9,7 @@
 
 #include "wx/AccessibleName.h"
 
-void SetAccessibleName(wxWindow& control, const wxString& name) {
+void trelvik::SetAccessibleName(wxWindow& control, const wxString& name) {
     IAccPropServices* services = nullptr;
     if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {

@@ -4,4 +4,8 @@
 
 class wxWindow;
 
+namespace trelvik {
+
 bool ChoiceListIsOpen(const wxWindow* control);
+
+}  // namespace trelvik

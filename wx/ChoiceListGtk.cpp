@@ -1,6 +1,6 @@
 // GTK: an open list is a menu with a grab of its own; no key reaches the dialog meanwhile.
 #include "wx/ChoiceList.h"
 
-bool ChoiceListIsOpen(const wxWindow*) {
+bool trelvik::ChoiceListIsOpen(const wxWindow*) {
     return false;
 }

@@ -4,7 +4,7 @@
 
 #include "wx/ChoiceList.h"
 
-bool ChoiceListIsOpen(const wxWindow* control) {
+bool trelvik::ChoiceListIsOpen(const wxWindow* control) {
     const auto* choice = dynamic_cast<const wxChoice*>(control);
     return choice != nullptr &&
            SendMessageW(static_cast<HWND>(choice->GetHWND()), CB_GETDROPPEDSTATE, 0, 0) != 0;

@@ -34,16 +34,16 @@ constexpr const wchar_t* kWidestLine = L"000000h: [00 00 00 00 00 00 00 00]; ...
 
 }  // namespace
 
-wxColour CCompareDlg::MarkBackground() {
+wxColour CompareDlg::MarkBackground() {
     return {0xFF, 0xC7, 0xCE};
 }
 
-wxColour CCompareDlg::MarkForeground() {
+wxColour CompareDlg::MarkForeground() {
     return {0x9C, 0x00, 0x06};
 }
 
-CCompareDlg::CCompareDlg(wxWindow* parent, CompareViewModel model,
-                         const trelvik::TargetTable* targetObject)
+CompareDlg::CompareDlg(wxWindow* parent, CompareViewModel model,
+                       const trelvik::TargetTable* targetObject)
     : wxDialog(parent, control::kCompareView, kTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       model_(std::move(model)),
@@ -51,11 +51,11 @@ CCompareDlg::CCompareDlg(wxWindow* parent, CompareViewModel model,
     CreateControls();
     // Escape and Enter are handled here, the same on every toolkit.
     SetEscapeId(wxID_NONE);
-    Bind(wxEVT_CHAR_HOOK, &CCompareDlg::OnCharHook, this);
+    Bind(wxEVT_CHAR_HOOK, &CompareDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseView(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { CloseView(); }, control::kCompareClose);
-    differences_->Bind(wxEVT_LIST_ITEM_SELECTED, &CCompareDlg::OnDifferenceSelected, this);
+    differences_->Bind(wxEVT_LIST_ITEM_SELECTED, &CompareDlg::OnDifferenceSelected, this);
     const auto showSide = [this](ListingSide side) {
         model_.ShowSide(side);
         ShowListing();
@@ -68,7 +68,7 @@ CCompareDlg::CCompareDlg(wxWindow* parent, CompareViewModel model,
     CentreOnParent();
 }
 
-void CCompareDlg::CreateControls() {
+void CompareDlg::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
@@ -148,7 +148,7 @@ void CCompareDlg::CreateControls() {
     SetSize(opened);
 }
 
-void CCompareDlg::Present() {
+void CompareDlg::Present() {
     Show();
     Raise();
     if (differences_->GetItemCount() > 0) {
@@ -158,17 +158,17 @@ void CCompareDlg::Present() {
     }
 }
 
-void CCompareDlg::ShowComparison(CompareViewModel model) {
+void CompareDlg::ShowComparison(CompareViewModel model) {
     model_ = std::move(model);
     ShowAll();
 }
 
-void CCompareDlg::CompareAgain() {
+void CompareDlg::CompareAgain() {
     CompareAgainWithDeviceImage(model_, targetObject_);
     ShowAll();
 }
 
-void CCompareDlg::ShowAll() {
+void CompareDlg::ShowAll() {
     SetTitle(std::wstring(kTitle) + L" - " + FileNameOf(model_.FilePath()));
     filePath_->ChangeValue(model_.FilePath());
     summary_->SetLabel(model_.Summary());
@@ -185,7 +185,7 @@ void CCompareDlg::ShowAll() {
     Layout();
 }
 
-void CCompareDlg::ShowListing() {
+void CompareDlg::ShowListing() {
     const CompareListing listing = model_.Listing();
     listing_->ShowText(listing.text);
     const wxTextAttr mark(MarkForeground(), MarkBackground());
@@ -199,12 +199,12 @@ void CCompareDlg::ShowListing() {
     }
 }
 
-void CCompareDlg::OnDifferenceSelected(wxListEvent& event) {
+void CompareDlg::OnDifferenceSelected(wxListEvent& event) {
     model_.SelectRow(static_cast<size_t>(std::max(0L, event.GetIndex())));
     ShowListing();
 }
 
-void CCompareDlg::OnCharHook(wxKeyEvent& event) {
+void CompareDlg::OnCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
         case WXK_ESCAPE:
         // Close is the default button.
@@ -217,7 +217,7 @@ void CCompareDlg::OnCharHook(wxKeyEvent& event) {
     }
 }
 
-void CCompareDlg::CloseView() {
+void CompareDlg::CloseView() {
     if (closing_) {
         return;
     }

@@ -18,11 +18,11 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
-class CCompareDlg : public wxDialog {
+class CompareDlg : public wxDialog {
   public:
     // targetObject: whose device image a new comparison takes.
-    CCompareDlg(wxWindow* parent, trelvik::CompareViewModel model,
-                const trelvik::TargetTable* targetObject);
+    CompareDlg(wxWindow* parent, trelvik::CompareViewModel model,
+               const trelvik::TargetTable* targetObject);
 
     // Shows the view in front with the keyboard on the differences (on Close when there are
     // none).

@@ -37,7 +37,7 @@ constexpr int kButtonWidth = 50;
 
 }  // namespace
 
-wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area) {
+wxRect trelvik::PlaceInsideArea(const wxRect& wanted, const wxRect& area) {
     wxRect placed = wanted;
     placed.width = std::min(placed.width, area.width);
     placed.height = std::min(placed.height, area.height);
@@ -286,7 +286,7 @@ void CDetailDlg::OpenComparison() {
     if (compare_ && !compare_->Closing()) {
         compare_->ShowComparison(std::move(*comparison));
     } else {
-        compare_ = new CCompareDlg(this, std::move(*comparison), targetObject_);
+        compare_ = new CompareDlg(this, std::move(*comparison), targetObject_);
     }
     compare_->Present();
 }

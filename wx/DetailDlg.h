@@ -13,7 +13,7 @@
 #include "ui/MainDialogModel.h"
 
 class CBinaryEditCtrl;
-class CCompareDlg;
+class CompareDlg;
 class CDetailPage_1;
 class CDetailPage_2;
 class wxButton;
@@ -25,9 +25,13 @@ class CDetailSheet : public wxNotebook {
     explicit CDetailSheet(wxWindow* parent);
 };
 
+namespace trelvik {
+
 // `wanted` moved, and made smaller only where it is larger than `area`, so that it lies wholly
 // inside `area`.
 wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area);
+
+}  // namespace trelvik
 
 class CDetailDlg : public wxDialog, public trelvik::DetailDialogView {
   public:
@@ -42,7 +46,7 @@ class CDetailDlg : public wxDialog, public trelvik::DetailDialogView {
     CDetailPage_1* Page1() const { return page1_; }
     CDetailPage_2* Page2() const { return page2_; }
     // The comparison view of "Compare with file...", while it is open.
-    CCompareDlg* CompareView() const { return compare_; }
+    CompareDlg* CompareView() const { return compare_; }
     // Line steps the hex view has taken, and times it was rendered, since the dialog was made.
     int HexLineSteps() const { return hexLineSteps_; }
     int HexRenders() const { return hexRenders_; }
@@ -94,7 +98,7 @@ class CDetailDlg : public wxDialog, public trelvik::DetailDialogView {
     wxButton* save_ = nullptr;
     wxButton* load_ = nullptr;
     wxButton* compareButton_ = nullptr;
-    wxWeakRef<CCompareDlg> compare_;
+    wxWeakRef<CompareDlg> compare_;
     CBinaryEditCtrl* hex_ = nullptr;
     int sheetHeight_ = 0;
     int hexLineSteps_ = 0;

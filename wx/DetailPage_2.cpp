@@ -32,13 +32,13 @@ size_t RowOf(const wxPGProperty& property) {
 CDetailPage_2::CDetailPage_2(wxWindow* parent, trelvik::TargetTable* targetObject,
                              PostFn postToDetail)
     : wxPanel(parent, kTemplateId), model_(targetObject, std::move(postToDetail)) {
-    CTraceScope scope(L"CDetailPage_2::OnInitDialog", kTraceUi);
+    CTraceScope scope(L"CDetailPage_2::OnInitDialog", trelvik::kTraceUi);
     // The grid starts at the page's size, so that the name column's width is not squeezed into
     // an empty window before the page is laid out.
     const wxSize pageSize = ConvertDialogToPixels(kTemplateSize);
     SetSize(pageSize);
     grid_ = new wxPropertyGrid(this, kGridId, wxDefaultPosition, pageSize);
-    SetAccessibleName(*grid_, CDetailPage_2::kCaption);
+    trelvik::SetAccessibleName(*grid_, CDetailPage_2::kCaption);
     // The chosen row's name and description show in the help area under the grid, and the
     // description also as the row's tooltip.
     grid_->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
@@ -64,7 +64,7 @@ CDetailPage_2::CDetailPage_2(wxWindow* parent, trelvik::TargetTable* targetObjec
 }
 
 void CDetailPage_2::InitUI() {
-    CTraceScope scope(L"CDetailPage_2::InitUI", kTraceUi);
+    CTraceScope scope(L"CDetailPage_2::InitUI", trelvik::kTraceUi);
     grid_->Clear();
     rows_.assign(model_.Definitions().size(), nullptr);
     const std::vector<trelvik::PropertyGroup> groups = model_.Groups();

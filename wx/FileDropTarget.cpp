@@ -44,6 +44,6 @@ void AcceptOn(wxWindow& owner, wxWindow& window, const DroppedFilesHandler& hand
 
 }  // namespace
 
-void AcceptDroppedFiles(wxWindow& window, const DroppedFilesHandler& handler) {
+void trelvik::AcceptDroppedFiles(wxWindow& window, const DroppedFilesHandler& handler) {
     AcceptOn(window, window, handler);
 }

@@ -12,6 +12,10 @@ class wxWindow;
 
 using DroppedFilesHandler = std::function<void(const std::vector<std::wstring>& paths)>;
 
+namespace trelvik {
+
 // Makes `window` and each of its descendants a target for dropped files; `handler` runs on the
 // window's thread after the drop, and not at all once the window is gone.
 void AcceptDroppedFiles(wxWindow& window, const DroppedFilesHandler& handler);
+
+}  // namespace trelvik

@@ -46,7 +46,7 @@ void DrawEdge(wxGraphicsContext& gc, const wxRect& r, bool raised) {
 
 }  // namespace
 
-SkinLook LookFor(const SkinState& s) {
+SkinLook trelvik::LookFor(const SkinState& s) {
     using Picture = SkinLook::Picture;
     using Edge = SkinLook::Edge;
     SkinLook look;
@@ -92,7 +92,7 @@ CxSkinButton::CxSkinButton(wxWindow* parent, wxWindowID id, const wxString& capt
     Bind(wxEVT_LEAVE_WINDOW, &CxSkinButton::OnLeave, this);
     Bind(wxEVT_KILL_FOCUS, &CxSkinButton::OnKillFocus, this);
     Bind(EVT_SKIN_UNCHECK, &CxSkinButton::OnUncheck, this);
-    ConnectSkinPainter(*this);
+    trelvik::ConnectSkinPainter(*this);
 }
 
 CxSkinButton::~CxSkinButton() = default;
@@ -232,7 +232,7 @@ SkinLook CxSkinButton::CurrentLook() const {
     state.drawBorder = drawBorder_;
     state.textShift = textShift_;
     state.focusMargin = focusMargin_;
-    return LookFor(state);
+    return trelvik::LookFor(state);
 }
 
 void CxSkinButton::DrawPicture(wxGraphicsContext& gc, const wxBitmap& picture,

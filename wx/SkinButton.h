@@ -95,7 +95,7 @@ class CxSkinButton : public wxButton {
     SkinDrawMode drawMode_ = SkinDrawMode::Stretch;
 };
 
-// The look for a state, the rules of the skin in one place.
+// What decides the look of the button.
 struct SkinState {
     bool enabled = true;
     bool pressed = false;  // held down with the mouse over it
@@ -111,7 +111,13 @@ struct SkinState {
     bool textShift = false;
     int focusMargin = 0;
 };
+
+namespace trelvik {
+
+// The look for a state, the rules of the skin in one place.
 SkinLook LookFor(const SkinState& state);
 
 // Connects the painting to the toolkit's button; one implementation per toolkit port.
 void ConnectSkinPainter(CxSkinButton& button);
+
+}  // namespace trelvik

@@ -20,6 +20,6 @@ gboolean PaintAfterToolkit(GtkWidget*, void* cairoContext, gpointer button) {
 
 }  // namespace
 
-void ConnectSkinPainter(CxSkinButton& button) {
+void trelvik::ConnectSkinPainter(CxSkinButton& button) {
     g_signal_connect_after(button.GetHandle(), "draw", G_CALLBACK(&PaintAfterToolkit), &button);
 }

@@ -12,7 +12,7 @@
 
 #include "wx/SkinButton.h"
 
-void ConnectSkinPainter(CxSkinButton& button) {
+void trelvik::ConnectSkinPainter(CxSkinButton& button) {
     button.Bind(wxEVT_PAINT, [&button](wxPaintEvent&) {
         wxPaintDC dc(&button);
         {

@@ -50,7 +50,7 @@ wxColour ToneColour(PanelTone tone) {
 
 }  // namespace
 
-CStationDlg::CStationDlg(wxWindow* parent, MainDialogModel& main)
+StationDlg::StationDlg(wxWindow* parent, MainDialogModel& main)
     : wxDialog(parent, wxID_ANY, L"Production Station", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       main_(main),
@@ -59,8 +59,8 @@ CStationDlg::CStationDlg(wxWindow* parent, MainDialogModel& main)
     CreateControls();
     // Escape is Stop here while the loop runs, and the window stays for the next Start.
     SetEscapeId(wxID_NONE);
-    Bind(wxEVT_CHAR_HOOK, &CStationDlg::OnCharHook, this);
-    Bind(wxEVT_CLOSE_WINDOW, &CStationDlg::OnCloseWindow, this);
+    Bind(wxEVT_CHAR_HOOK, &StationDlg::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &StationDlg::OnCloseWindow, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { model_.OnTimer(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.OnStart(); }, control::kStationStart);
@@ -77,13 +77,13 @@ CStationDlg::CStationDlg(wxWindow* parent, MainDialogModel& main)
     poll_.Start(static_cast<int>(kPollInterval.count()));
 }
 
-CStationDlg::~CStationDlg() {
+StationDlg::~StationDlg() {
     poll_.Stop();
     model_.OnClose();
     main_.AttachStation(nullptr);
 }
 
-void CStationDlg::CreateControls() {
+void StationDlg::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* imageBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Image File");
@@ -178,7 +178,7 @@ void CStationDlg::CreateControls() {
     top->SetSizeHints(this);
 }
 
-void CStationDlg::ShowScreen(const StationScreen& screen) {
+void StationDlg::ShowScreen(const StationScreen& screen) {
     imagePath_->ChangeValue(screen.imagePath);
     imageInfo_->SetLabel(screen.imageInfo);
     scheme_->SetLabel(screen.schemeText);
@@ -222,7 +222,7 @@ void CStationDlg::ShowScreen(const StationScreen& screen) {
     KeepKeyboard();
 }
 
-void CStationDlg::KeepKeyboard() {
+void StationDlg::KeepKeyboard() {
     // Start disables itself when pressed: a disabled control holds no keyboard, and with the
     // keyboard nowhere neither Escape nor Enter would reach this window.
     if (!IsActive()) {
@@ -235,11 +235,11 @@ void CStationDlg::KeepKeyboard() {
     FocusFirstEnabled({stop_, start_, log_});
 }
 
-void CStationDlg::FocusLoopButton() {
+void StationDlg::FocusLoopButton() {
     FocusFirstEnabled({start_, stop_, log_});
 }
 
-void CStationDlg::FocusFirstEnabled(std::initializer_list<wxWindow*> controls) {
+void StationDlg::FocusFirstEnabled(std::initializer_list<wxWindow*> controls) {
     for (wxWindow* control : controls) {
         if (control->IsEnabled()) {
             control->SetFocus();
@@ -248,14 +248,14 @@ void CStationDlg::FocusFirstEnabled(std::initializer_list<wxWindow*> controls) {
     }
 }
 
-void CStationDlg::SaveCounter() {
+void StationDlg::SaveCounter() {
     if (!model_.OnSaveNextSerial(counterNext_->GetValue().ToStdWstring())) {
         wxBell();
         counterNext_->ChangeValue(model_.Screen().counterNext);
     }
 }
 
-void CStationDlg::CloseStation() {
+void StationDlg::CloseStation() {
     if (closing_) {
         return;
     }
@@ -266,7 +266,7 @@ void CStationDlg::CloseStation() {
     CallAfter([this] { Destroy(); });
 }
 
-void CStationDlg::OnCharHook(wxKeyEvent& event) {
+void StationDlg::OnCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER:
@@ -290,7 +290,7 @@ void CStationDlg::OnCharHook(wxKeyEvent& event) {
     }
 }
 
-void CStationDlg::OnCloseWindow(wxCloseEvent&) {
+void StationDlg::OnCloseWindow(wxCloseEvent&) {
     model_.OnClose();
     CloseStation();
 }

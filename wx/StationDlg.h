@@ -17,11 +17,11 @@ class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
 
-class CStationDlg : public wxDialog, public trelvik::StationView {
+class StationDlg : public wxDialog, public trelvik::StationView {
   public:
-    CStationDlg(wxWindow* parent, trelvik::MainDialogModel& main);
+    StationDlg(wxWindow* parent, trelvik::MainDialogModel& main);
     // Leaves the main dialog's station reports; a unit still in flight is accounted for there.
-    ~CStationDlg() override;
+    ~StationDlg() override;
 
     trelvik::StationModel& Model() { return model_; }
 

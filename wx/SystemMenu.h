@@ -8,9 +8,13 @@
 
 class wxTopLevelWindow;
 
+namespace trelvik {
+
 // Appends a separator and `entry` with the command `command` to the window's system menu.
 void AppendToSystemMenu(wxTopLevelWindow& window, const std::wstring& entry, int command);
 
 // The command of a WM_SYSCOMMAND message, the system's low four bits masked off; -1 for any
 // other message.
 int SystemMenuCommand(WXUINT message, WXWPARAM wParam);
+
+}  // namespace trelvik

@@ -4,7 +4,7 @@
 
 #include "wx/SystemMenu.h"
 
-void AppendToSystemMenu(wxTopLevelWindow& window, const std::wstring& entry, int command) {
+void trelvik::AppendToSystemMenu(wxTopLevelWindow& window, const std::wstring& entry, int command) {
     HMENU menu = GetSystemMenu(static_cast<HWND>(window.GetHWND()), FALSE);
     if (menu == nullptr) {
         return;  // a window without a system menu has nowhere to show the entry
@@ -13,7 +13,7 @@ void AppendToSystemMenu(wxTopLevelWindow& window, const std::wstring& entry, int
     AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), entry.c_str());
 }
 
-int SystemMenuCommand(WXUINT message, WXWPARAM wParam) {
+int trelvik::SystemMenuCommand(WXUINT message, WXWPARAM wParam) {
     // The system keeps the low four bits of the command for itself.
     return message == WM_SYSCOMMAND ? static_cast<int>(wParam & 0xFFF0) : -1;
 }

@@ -115,7 +115,7 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
 
 CTrelvikDlg::~CTrelvikDlg() {
     // The station window reports to the model: it goes first, while the model still exists.
-    if (CStationDlg* station = stationDlg_.get()) {
+    if (StationDlg* station = stationDlg_.get()) {
         RemoveChild(station);
         delete station;
     }
@@ -402,7 +402,7 @@ void CTrelvikDlg::ShowStation() {
         return;
     }
     if (!stationDlg_) {
-        stationDlg_ = new CStationDlg(this, model_);
+        stationDlg_ = new StationDlg(this, model_);
     }
     stationDlg_->Show();
     stationDlg_->Raise();

@@ -12,7 +12,7 @@
 #include "ui/MainDialogModel.h"
 
 class CDetailDlg;
-class CStationDlg;
+class StationDlg;
 class CxSkinButton;
 class wxButton;
 class wxEventLoopBase;
@@ -42,7 +42,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     // Opens the production station window, or brings the open one forward.
     void ShowStation();
     // The station window while it is open; null otherwise.
-    CStationDlg* StationDialog() const { return stationDlg_; }
+    StationDlg* StationDialog() const { return stationDlg_; }
     // True once the closing protocol has ended the window (it is hidden then).
     bool Ended() const { return ended_; }
 
@@ -91,7 +91,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     CxSkinButton* detail_ = nullptr;
     CDetailDlg* detailDlg_ = nullptr;
     // Cleared by the station window's destruction.
-    wxWeakRef<CStationDlg> stationDlg_;
+    wxWeakRef<StationDlg> stationDlg_;
     std::array<wxTextCtrl*, 5> deviceEdits_{};
     std::array<wxTextCtrl*, 5> fileEdits_{};
     bool ended_ = false;

@@ -5,7 +5,7 @@
 
 #include "resources/WindowResources.h"
 
-wxBitmap LoadWindowBitmap(int id) {
+wxBitmap trelvik::LoadWindowBitmap(int id) {
     const std::span<const uint8_t> png = trelvik::FindWindowResource(static_cast<uint32_t>(id));
     if (png.empty()) {
         return wxNullBitmap;
@@ -18,7 +18,7 @@ wxBitmap LoadWindowBitmap(int id) {
     return image.IsOk() ? wxBitmap(image) : wxNullBitmap;
 }
 
-wxIcon LoadWindowIcon(int id) {
+wxIcon trelvik::LoadWindowIcon(int id) {
     wxIcon icon;
     if (const wxBitmap bitmap = LoadWindowBitmap(id); bitmap.IsOk()) {
         icon.CopyFromBitmap(bitmap);

@@ -4,6 +4,10 @@
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 
+namespace trelvik {
+
 // Null when the program has no picture of that id.
 wxBitmap LoadWindowBitmap(int id);
 wxIcon LoadWindowIcon(int id);
+
+}  // namespace trelvik

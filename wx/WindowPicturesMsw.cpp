@@ -14,7 +14,7 @@ wxString ResourceName(int id) {
 
 }  // namespace
 
-wxIcon LoadWindowIcon(int id) {
+wxIcon trelvik::LoadWindowIcon(int id) {
     // The size the window's title and the about box show.
     constexpr int kIconSize = 32;
     // A missing picture is an answer here, not an error for the operator.
@@ -23,7 +23,7 @@ wxIcon LoadWindowIcon(int id) {
     return icon.IsOk() ? icon : wxIcon();
 }
 
-wxBitmap LoadWindowBitmap(int id) {
+wxBitmap trelvik::LoadWindowBitmap(int id) {
     {
         wxLogNull quiet;
         wxBitmap bitmap(ResourceName(id), wxBITMAP_TYPE_BMP_RESOURCE);

@@ -50,7 +50,7 @@ class CompareCommandFixture : public ProgramFixture {
     std::vector<ProductionRecord> CompareRecords() const {
         std::vector<ProductionRecord> found;
         for (const ProductionRecord& record :
-             CProductionLog(folder_.WidePath("production.csv")).NewestRecords(1000)) {
+             ProductionLog(folder_.WidePath("production.csv")).NewestRecords(1000)) {
             if (record.operation == L"compare") {
                 found.push_back(record);
             }

@@ -46,7 +46,7 @@ class ProductionCommandFixture : public ProgramFixture {
         return target_->GetSerialNumber(flash);
     }
     std::vector<ProductionRecord> Records() const {
-        return CProductionLog(folder_.WidePath("production.csv")).NewestRecords(100000);
+        return ProductionLog(folder_.WidePath("production.csv")).NewestRecords(100000);
     }
     std::vector<ProductionRecord> ProgramRecords(std::wstring_view outcome) const {
         std::vector<ProductionRecord> found;

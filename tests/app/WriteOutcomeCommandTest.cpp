@@ -45,7 +45,7 @@ class WriteOutcomeCommandFixture : public ProgramFixture {
         return Bytes(text.begin(), text.end());
     }
     ProductionRecord NewestRecord() const {
-        const auto records = CProductionLog(folder_.WidePath("production.csv")).NewestRecords(1);
+        const auto records = ProductionLog(folder_.WidePath("production.csv")).NewestRecords(1);
         return records.empty() ? ProductionRecord{} : records.front();
     }
 

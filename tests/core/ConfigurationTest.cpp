@@ -35,7 +35,7 @@ class ConfigurationFixture : public ::testing::Test {
     static void UseFolder(const std::wstring& folder) {
         trelvik::platform::SetExecutableFolderForTesting(folder);
     }
-    static void Load() { LoadConfiguration(); }
+    static void Load() { trelvik::LoadConfiguration(); }
     void RefuseConfigFile(FileAccess access) {
         g_refusedPath = folder_.WideFolder() + L"config.ini";
         g_refusedAccess = access;
@@ -53,7 +53,7 @@ TEST_F(ConfigurationFixture, ReadsChangesAndWritesBackInNormalForm) {
     ASSERT_NE(g_pIniFile, nullptr);
     EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 1);
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/tmp/a.bin", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(g_pIniFile, nullptr);
     EXPECT_EQ(folder_.Read("config.ini"),
               ";log\r\n\r\n[Trelvik Log]\r\nLogCategory= 1\r\n\r\n[KelvarFF_USB]\r\nflag=\r\n"
@@ -75,7 +75,7 @@ TEST_F(ConfigurationFixture, MissingFileGivesDefaultsAndIsCreatedAtExit) {
     ASSERT_NE(g_pIniFile, nullptr);
     EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 0);
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/x.bin", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(folder_.Read("config.ini"), "[KelvarFF_USB]\r\nDownload File=/x.bin\r\n\r\n");
 }
 
@@ -86,7 +86,7 @@ TEST_F(ConfigurationFixture, ReadOnlyFileIsMadeWritableAndRewritten) {
     EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
     EXPECT_EQ(g_pIniFile->GetEntry("s", "a", ""), "1");
     g_pIniFile->SetEntry("s", "a", "2", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(folder_.Read("config.ini"), "[s]\r\na=2\r\n\r\n");
 }
 
@@ -97,7 +97,7 @@ TEST_F(ConfigurationFixture, FileThatCannotBeReadIsNotOverwritten) {
     EXPECT_EQ(g_pIniFile->GetEntry("s", "a", "default"), "default");
     g_pIniFile->SetEntry("s", "b", "2", true);
     // Writing stays allowed: only the reader's own refusal keeps the unknown content.
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(g_pIniFile, nullptr);
     EXPECT_EQ(folder_.Read("config.ini"), "[s]\na=1\n");
 }
@@ -108,7 +108,7 @@ TEST_F(ConfigurationFixture, ConfigNameTakenByAFolder) {
     ASSERT_NE(g_pIniFile, nullptr);
     EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 4), 4);
     g_pIniFile->SetEntry("s", "a", "1", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(g_pIniFile, nullptr);
     EXPECT_TRUE(fs::is_directory(folder_.path() / "config.ini"));
 }
@@ -118,7 +118,7 @@ TEST_F(ConfigurationFixture, FolderThatCannotBeWritten) {
     Load();
     ASSERT_NE(g_pIniFile, nullptr);
     g_pIniFile->SetEntry("s", "a", "1", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(g_pIniFile, nullptr);
     EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
 }
@@ -127,12 +127,12 @@ TEST_F(ConfigurationFixture, FileThatCannotBeWrittenIsNotACrash) {
     RefuseConfigFile(FileAccess::Write);
     Load();
     g_pIniFile->SetEntry("s", "a", "1", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(g_pIniFile, nullptr) << "the exit goes on without the settings of this run";
 }
 
 TEST_F(ConfigurationFixture, SaveWithoutObjectDoesNothing) {
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_FALSE(fs::exists(folder_.path() / "config.ini"));
 }
 
@@ -143,18 +143,18 @@ TEST_F(ConfigurationFixture, ByteOrderMarkFileKeepsEveryLineOverRuns) {
 
     Load();
     EXPECT_EQ(g_pIniFile->GetEntryInt("Trelvik Log", "LogCategory", 0), 0);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(folder_.Read("config.ini"), original);
 
     Load();
     g_pIniFile->SetEntry("KelvarFF_USB", "Download File", "/d.bin", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     const std::string expected = "[KelvarFF_USB]\r\nDownload File=/d.bin\r\n\r\n" + original;
     EXPECT_EQ(folder_.Read("config.ini"), expected);
 
     Load();
     EXPECT_EQ(g_pIniFile->GetEntry("KelvarFF_USB", "Download File", ""), "/d.bin");
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_EQ(folder_.Read("config.ini"), expected);
 }
 

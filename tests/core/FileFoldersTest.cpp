@@ -106,7 +106,7 @@ TEST_F(FileFoldersFixture, TrailingSeparatorsOfAVariableAreNotDoubled) {
 TEST_F(FileFoldersFixture, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) {
     UseUnwritableProgramFolder();
     ::testing::internal::CaptureStderr();
-    LoadConfiguration();
+    trelvik::LoadConfiguration();
     const std::string first = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(first.find("config.ini is kept in " + Narrow(user_.ConfigurationFolder())),
               std::string::npos)
@@ -116,13 +116,13 @@ TEST_F(FileFoldersFixture, OnlyTheFirstRunInTheUserFolderSaysWhereTheFilesWent) 
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << first;
 
     g_pIniFile->SetEntry("Trelvik Log", "LogCategory", "2", true);
-    SaveConfiguration();
+    trelvik::SaveConfiguration();
     EXPECT_TRUE(fs::exists(user_.ConfigurationFolder() / "config.ini"));
 
     ::testing::internal::CaptureStderr();
-    LoadConfiguration();
+    trelvik::LoadConfiguration();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ConfiguredTraceCategories(), 2u);
+    EXPECT_EQ(trelvik::ConfiguredTraceCategories(), 2u);
 }
 
 TEST_F(FileFoldersFixture, UserFolderThatCannotBeMadeFallsBackToTheProgramFolder) {

@@ -85,7 +85,7 @@ TEST(ProductionCsv, Crc32IsTheOneEveryToolPrints) {
 class ProductionLogFileFixture : public ::testing::Test {
   protected:
     TempFolder folder_;
-    CProductionLog log_{folder_.WidePath("production.csv")};
+    ProductionLog log_{folder_.WidePath("production.csv")};
 };
 
 TEST_F(ProductionLogFileFixture, HeaderOnceThenEveryRecordAppended) {
@@ -122,7 +122,7 @@ TEST_F(ProductionLogFileFixture, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked)
     std::vector<std::wstring> seen;
     {
         // The session holds the log's lock, which even this process waits for.
-        std::unique_ptr<CProductionLogSession> session = log_.Open();
+        std::unique_ptr<ProductionLogSession> session = log_.Open();
         ASSERT_TRUE(session);
         session->VisitNewestFirst([&](const ProductionRecord& record) {
             seen.push_back(record.serial);
@@ -193,7 +193,7 @@ TEST(ProductionLogProcesses, TwoProcessesReservingAtOnceNeverShareASerial) {
     std::set<std::wstring> serials;
     size_t reservations = 0;
     for (const ProductionRecord& record :
-         CProductionLog(folder.WidePath("production.csv")).NewestRecords(1000)) {
+         ProductionLog(folder.WidePath("production.csv")).NewestRecords(1000)) {
         ++reservations;
         serials.insert(record.serial);
     }

@@ -67,26 +67,26 @@ TEST(Messages, NumbersAreUniqueAndAboveTheUserBase) {
 
 TEST(NotifyRule, WithoutADialogOnlyFailuresAreRecorded) {
     g_dwErrorCode = 0;
-    PostProgress(50);
-    ReportSuccess(41751);
-    Notify(WM_DEVICE_IMAGE_CHANGED, 1);
+    trelvik::PostProgress(50);
+    trelvik::ReportSuccess(41751);
+    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, 1);
     EXPECT_EQ(g_dwErrorCode, 0U);
-    ReportFailure(41704);
+    trelvik::ReportFailure(41704);
     EXPECT_EQ(g_dwErrorCode, 41704U);
-    ReportFatal(41501);
+    trelvik::ReportFatal(41501);
     EXPECT_EQ(g_dwErrorCode, 41501U) << "the last failure wins";
-    EXPECT_FALSE(StopRequested()) << "command-line mode has no stop flag";
+    EXPECT_FALSE(trelvik::StopRequested()) << "command-line mode has no stop flag";
     g_dwErrorCode = 0;
 }
 
 TEST(NotifyRule, WithADialogEverythingIsPostedInOrder) {
     g_dwErrorCode = 0;
     RecordingDialog dialog;
-    PostProgress(20);
-    ReportSuccess(41751);
-    ReportFailure(41704);
-    ReportFatal(41502);
-    Notify(WM_FILE_IMAGE_LOADED, 0);
+    trelvik::PostProgress(20);
+    trelvik::ReportSuccess(41751);
+    trelvik::ReportFailure(41704);
+    trelvik::ReportFatal(41502);
+    trelvik::Notify(WM_FILE_IMAGE_LOADED, 0);
     EXPECT_EQ(dialog.Messages(), (std::vector<PostedMessage>{{WM_PROGRESS, 20},
                                                              {WM_PROGRESS, 100},
                                                              {WM_OP_SUCCEEDED, 41751},
@@ -94,9 +94,9 @@ TEST(NotifyRule, WithADialogEverythingIsPostedInOrder) {
                                                              {WM_OP_FATAL, 41502},
                                                              {WM_FILE_IMAGE_LOADED, 0}}));
     EXPECT_EQ(g_dwErrorCode, 0U);
-    EXPECT_FALSE(StopRequested());
+    EXPECT_FALSE(trelvik::StopRequested());
     dialog.SetStop(true);
-    EXPECT_TRUE(StopRequested());
+    EXPECT_TRUE(trelvik::StopRequested());
 }
 
 TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentLookupIsOptional) {
@@ -104,11 +104,11 @@ TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentLookupIsOptional) {
     std::set<std::string> required;
     std::set<std::string> optional;
     std::set<const void*> slots;
-    ForEachRequiredEntryPoint(table, [&](const char* name, auto& slot) {
+    trelvik::ForEachRequiredEntryPoint(table, [&](const char* name, auto& slot) {
         EXPECT_TRUE(required.insert(name).second) << name;
         EXPECT_TRUE(slots.insert(&slot).second) << name;
     });
-    ForEachOptionalEntryPoint(table, [&](const char* name, auto& slot) {
+    trelvik::ForEachOptionalEntryPoint(table, [&](const char* name, auto& slot) {
         EXPECT_TRUE(optional.insert(name).second) << name;
         EXPECT_TRUE(slots.insert(&slot).second) << name;
         EXPECT_EQ(static_cast<const void*>(&slot), &table.VSGetParentInst) << name;

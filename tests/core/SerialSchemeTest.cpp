@@ -108,7 +108,7 @@ class ReservationFixture : public ::testing::Test {
     }
 
     TempFolder folder_;
-    CProductionLog log_{folder_.WidePath("production.csv")};
+    ProductionLog log_{folder_.WidePath("production.csv")};
     std::optional<uint64_t> next_;
 };
 

@@ -44,14 +44,14 @@ class TraceFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(TraceFormatTest, FormatsOneLine) {
     const FormatCase& format = GetParam();
-    std::u16string line = FormatTraceLine(7, L"S", format.message);
+    std::u16string line = trelvik::FormatTraceLine(7, L"S", format.message);
     EXPECT_EQ(line, u"(7):S:> " + format.expected);
-    EXPECT_LE(line.size() + 1, kTraceLineCapacity);
+    EXPECT_LE(line.size() + 1, trelvik::kTraceLineCapacity);
 }
 
 constexpr size_t kPrefixLength = 8;
-constexpr size_t kRoomWithLineEnd = kTraceLineCapacity - 1 - 2 - kPrefixLength;  // 501
-constexpr size_t kRoomWithoutLineEnd = kTraceLineCapacity - 1 - kPrefixLength;   // 503
+constexpr size_t kRoomWithLineEnd = trelvik::kTraceLineCapacity - 1 - 2 - kPrefixLength;  // 501
+constexpr size_t kRoomWithoutLineEnd = trelvik::kTraceLineCapacity - 1 - kPrefixLength;   // 503
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TraceFormatTest,
@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraceFormat, LongScopeNameIsCutToo) {
-    std::u16string line = FormatTraceLine(1, std::wstring(1000, L'N'), L"START --->>>\n");
-    EXPECT_EQ(line.size(), kTraceLineCapacity - 1);
+    std::u16string line = trelvik::FormatTraceLine(1, std::wstring(1000, L'N'), L"START --->>>\n");
+    EXPECT_EQ(line.size(), trelvik::kTraceLineCapacity - 1);
     EXPECT_EQ(line.substr(0, 5), u"(1):N");
     EXPECT_EQ(line.substr(line.size() - 3), u"N\r\n");
 }
@@ -105,7 +105,7 @@ std::string Utf16LeBytes(std::u16string_view text) {
 
 TEST_F(TraceLogFixture, ScopeWritesExactBytes) {
     ScopedTraceLog log(folder_, 1);
-    { CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi); }
+    { CTraceScope scope(L"CTrelvikDlg::InitUI", trelvik::kTraceUi); }
     std::u16string prefix = Prefix(trelvik::platform::CurrentThreadId(), "CTrelvikDlg::InitUI");
     EXPECT_EQ(log.Bytes(),
               Utf16LeBytes(prefix + u"START --->>>\r\n" + prefix + u"EXIT <<<---\r\n"));
@@ -116,11 +116,11 @@ TEST_F(TraceLogFixture, MessagePiecesAndNumbers) {
     std::u16string prefix = Prefix(trelvik::platform::CurrentThreadId(), "CParseArg::Excute_Arg");
     std::wstring commandLine = L"trelvik -R \"/tmp/a b.bin\"";
     {
-        CTraceScope scope(L"CParseArg::Excute_Arg", kTraceUi);
-        TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
-        TraceWrite(scope, L"g_dwErrorCode return : ", 41500, L"\n");
-        TraceWrite(scope, L"n ", -3, L" ", 4294967295u, L" ", int64_t{-9000000000}, L"\n");
-        TraceWrite(scope, std::wstring_view(L"plain\n"));
+        CTraceScope scope(L"CParseArg::Excute_Arg", trelvik::kTraceUi);
+        trelvik::TraceWrite(scope, L"Cmd Line: ", commandLine, L"\n");
+        trelvik::TraceWrite(scope, L"g_dwErrorCode return : ", 41500, L"\n");
+        trelvik::TraceWrite(scope, L"n ", -3, L" ", 4294967295u, L" ", int64_t{-9000000000}, L"\n");
+        trelvik::TraceWrite(scope, std::wstring_view(L"plain\n"));
     }
     std::vector<std::u16string> expected = {
         prefix + u"START --->>>\r\n",
@@ -136,12 +136,12 @@ TEST_F(TraceLogFixture, MessagePiecesAndNumbers) {
 TEST_F(TraceLogFixture, LongMessageIsCutInTheFile) {
     ScopedTraceLog log(folder_, 2);
     {
-        CTraceScope scope(L"CFlashInfo::FFU_Erase", kTraceDevice);
-        TraceWrite(scope, std::wstring(3000, L'm'), L"\n");
+        CTraceScope scope(L"CFlashInfo::FFU_Erase", trelvik::kTraceDevice);
+        trelvik::TraceWrite(scope, std::wstring(3000, L'm'), L"\n");
     }
     std::vector<std::u16string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1].size(), kTraceLineCapacity - 1);
+    EXPECT_EQ(lines[1].size(), trelvik::kTraceLineCapacity - 1);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 3), u"m\r\n");
 }
 
@@ -155,9 +155,9 @@ class TraceMaskTest : public TraceLogFixture, public ::testing::WithParamInterfa
 TEST_P(TraceMaskTest, OnlyCategoriesInTheMaskAreWritten) {
     ScopedTraceLog log(folder_, GetParam().mask);
     {
-        CTraceScope ui(L"CTrelvikDlg::OnInitDialog", kTraceUi);
-        CTraceScope device(L"CFlashInfo::FFU_Erase", kTraceDevice);
-        TraceWrite(device, L"value ", 1, L"\n");
+        CTraceScope ui(L"CTrelvikDlg::OnInitDialog", trelvik::kTraceUi);
+        CTraceScope device(L"CFlashInfo::FFU_Erase", trelvik::kTraceDevice);
+        trelvik::TraceWrite(device, L"value ", 1, L"\n");
     }
     std::vector<std::u16string> expected;
     uint32_t id = trelvik::platform::CurrentThreadId();
@@ -187,17 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TraceLogFixture, NoConfigurationMeansNoTracing) {
     trelvik::platform::SetExecutableFolderForTesting(folder_.WideFolder());
     ASSERT_EQ(g_pIniFile, nullptr);
-    OpenTraceLog(ConfiguredTraceCategories());
-    EXPECT_FALSE(TraceEnabled(kTraceUi | kTraceDevice));
-    { CTraceScope scope(L"CTrelvikDlg::InitUI", kTraceUi); }
-    CloseTraceLog();
+    trelvik::OpenTraceLog(trelvik::ConfiguredTraceCategories());
+    EXPECT_FALSE(trelvik::TraceEnabled(trelvik::kTraceUi | trelvik::kTraceDevice));
+    { CTraceScope scope(L"CTrelvikDlg::InitUI", trelvik::kTraceUi); }
+    trelvik::CloseTraceLog();
     trelvik::platform::SetExecutableFolderForTesting(std::nullopt);
     EXPECT_TRUE(fs::exists(folder_.path() / "Trelvik.log"));
     EXPECT_EQ(folder_.Read("Trelvik.log"), "");
 }
 
 void ThrowInsideScope() {
-    CTraceScope scope(L"CMpFlow2::MP_UpdateEeprom", kTraceDevice);
+    CTraceScope scope(L"CMpFlow2::MP_UpdateEeprom", trelvik::kTraceDevice);
     throw std::runtime_error("device gone");
 }
 
@@ -217,7 +217,7 @@ TEST_F(TraceLogFixture, EmptiedAtEachOpenEvenWhenReadOnly) {
         ScopedTraceLog log(folder_, 1);
         EXPECT_EQ(log.Bytes(), "");
         EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
-        CTraceScope scope(L"CDetailDlg::InitUI", kTraceUi);
+        CTraceScope scope(L"CDetailDlg::InitUI", trelvik::kTraceUi);
     }
     EXPECT_NE(folder_.Read("Trelvik.log"), "");
     ScopedTraceLog again(folder_, 1);
@@ -226,8 +226,8 @@ TEST_F(TraceLogFixture, EmptiedAtEachOpenEvenWhenReadOnly) {
 
 TEST_F(TraceLogFixture, NothingWrittenAfterClose) {
     { ScopedTraceLog log(folder_, 1); }
-    CTraceScope scope(L"CDetailDlg::OnCancel", kTraceUi);
-    TraceWrite(scope, L"late\n");
+    CTraceScope scope(L"CDetailDlg::OnCancel", trelvik::kTraceUi);
+    trelvik::TraceWrite(scope, L"late\n");
     EXPECT_EQ(folder_.Read("Trelvik.log"), "");
 }
 
@@ -235,8 +235,8 @@ TEST_F(TraceLogFixture, FileThatCannotBeCreatedTurnsTracingOffSilently) {
     fs::create_directory(folder_.path() / "Trelvik.log");
     {
         ScopedTraceLog log(folder_, 3);
-        CTraceScope scope(L"CDetailDlg::InitUI", kTraceUi);
-        TraceWrite(scope, L"x\n");
+        CTraceScope scope(L"CDetailDlg::InitUI", trelvik::kTraceUi);
+        trelvik::TraceWrite(scope, L"x\n");
     }
     EXPECT_TRUE(fs::is_empty(folder_.path() / "Trelvik.log"));
 
@@ -244,7 +244,7 @@ TEST_F(TraceLogFixture, FileThatCannotBeCreatedTurnsTracingOffSilently) {
     fs::remove(other.path());
     {
         ScopedTraceLog log(other, 3);
-        CTraceScope scope(L"CDetailDlg::InitUI", kTraceUi);
+        CTraceScope scope(L"CDetailDlg::InitUI", trelvik::kTraceUi);
     }
     EXPECT_FALSE(fs::exists(other.path()));
 }
@@ -258,11 +258,12 @@ TEST_F(TraceLogFixture, ConcurrentLinesNeverInterleave) {
         ids[index] = trelvik::platform::CurrentThreadId();
         CTraceScope scope(name, category);
         for (int i = 0; i < kLinesPerThread; ++i) {
-            TraceWrite(scope, index == 0 ? std::wstring(L"short") : longText, L" ", i, L"\n");
+            trelvik::TraceWrite(scope, index == 0 ? std::wstring(L"short") : longText, L" ", i,
+                                L"\n");
         }
     };
-    std::thread ui(writer, 0, L"CTrelvikDlg::InitUI", kTraceUi);
-    std::thread device(writer, 1, L"CFlashInfo::FFU_Erase", kTraceDevice);
+    std::thread ui(writer, 0, L"CTrelvikDlg::InitUI", trelvik::kTraceUi);
+    std::thread device(writer, 1, L"CFlashInfo::FFU_Erase", trelvik::kTraceDevice);
     ui.join();
     device.join();
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         return 2;
     }
-    const trelvik::CProductionLog log(trelvik::platform::NativeToWide(argv[1]));
+    const trelvik::ProductionLog log(trelvik::platform::NativeToWide(argv[1]));
     const int count = std::atoi(argv[2]);
     const std::wstring tag = trelvik::platform::NativeToWide(argv[3]);
     if (argc == 5) {

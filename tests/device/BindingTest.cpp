@@ -91,7 +91,7 @@ std::map<std::string, void*> Exports(Spelling name) {
     std::map<std::string, void*> exports;
     KxEntryPoints table;
     size_t next = 0;
-    ForEachRequiredEntryPoint(table, [&](const char* plain, auto& slot) {
+    trelvik::ForEachRequiredEntryPoint(table, [&](const char* plain, auto& slot) {
         using Slot = std::remove_reference_t<decltype(slot)>;
         exports[name(std::string(plain), trelvik::ArgumentBytes<Slot>())] = &addresses[next++];
     });

@@ -16,7 +16,7 @@ struct PostedMessage {
     bool operator==(const PostedMessage&) const = default;
 };
 
-class RecordingDialog final : public CMainDialogPort {
+class RecordingDialog final : public MainDialogPort {
   public:
     // Installs itself as g_pMainDlg for its lifetime.
     RecordingDialog() { g_pMainDlg = this; }

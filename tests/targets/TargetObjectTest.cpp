@@ -31,7 +31,7 @@ TEST(Factory, MakesTheClassOfEveryTargetCode) {
         {196863, typeid(CSerialFlashInfo_USB)}, {197119, typeid(CSerialFlashInfo_PCIE)},
     };
     for (const FactoryCase& c : cases) {
-        std::unique_ptr<CDevTypeInfo> object = MakeDevTypeInfo(c.targetCode);
+        std::unique_ptr<CDevTypeInfo> object = trelvik::MakeDevTypeInfo(c.targetCode);
         ASSERT_NE(object, nullptr) << c.targetCode;
         EXPECT_EQ(typeid(*object), c.expected) << c.targetCode;
         EXPECT_TRUE(object->ImageData.empty());
@@ -44,7 +44,7 @@ TEST(Factory, MakesTheClassOfEveryTargetCode) {
 
 TEST(Factory, OtherCodesMakeNoObject) {
     for (uint32_t code : {0U, 254U, 256U, 0x100FEU, 0x400FFU, 0x102FFU, 0xFFFFFFFFU}) {
-        EXPECT_EQ(MakeDevTypeInfo(code), nullptr) << code;
+        EXPECT_EQ(trelvik::MakeDevTypeInfo(code), nullptr) << code;
     }
 }
 
@@ -53,7 +53,7 @@ TEST(Factory, CreateAndReleaseFollowTheBuildTarget) {
     CreateDevTypeInfo();
     ASSERT_NE(g_pDevTypeInfo, nullptr);
     EXPECT_EQ(typeid(*g_pDevTypeInfo).hash_code(),
-              typeid(*MakeDevTypeInfo(trelvik::BuildTargetCode())).hash_code());
+              typeid(*trelvik::MakeDevTypeInfo(trelvik::BuildTargetCode())).hash_code());
     ASSERT_NE(g_pSystemServices, nullptr);
     // Only a 32-bit build on 64-bit Windows runs in emulation.
     EXPECT_EQ(g_pSystemServices->is32BitEmulation,
@@ -68,7 +68,7 @@ class DefaultOperations : public ::testing::TestWithParam<uint32_t> {
   protected:
     void SetUp() override {
         g_dwErrorCode = 0;
-        target_ = MakeDevTypeInfo(GetParam());
+        target_ = trelvik::MakeDevTypeInfo(GetParam());
         ASSERT_NE(target_, nullptr);
     }
     void TearDown() override { g_dwErrorCode = 0; }
@@ -154,9 +154,10 @@ TEST(DefaultImage, IdFollowsKindBusAndChipFamily) {
     };
     for (const Case& c : cases) {
         uint32_t key = trelvik::MakeDefaultImageKey(c.kind, c.bus, c.chip);
-        EXPECT_EQ(DefaultImageIdFor(key, 0), c.id) << c.kind << "/" << c.bus << "/" << c.chip;
-        EXPECT_EQ(DefaultImageIdFor(key, 2), c.id);
-        EXPECT_EQ(DefaultImageIdFor(key, 1), 0U) << "variant 1 never has a default image";
+        EXPECT_EQ(trelvik::DefaultImageIdFor(key, 0), c.id)
+            << c.kind << "/" << c.bus << "/" << c.chip;
+        EXPECT_EQ(trelvik::DefaultImageIdFor(key, 2), c.id);
+        EXPECT_EQ(trelvik::DefaultImageIdFor(key, 1), 0U) << "variant 1 never has a default image";
     }
 }
 
@@ -270,16 +271,16 @@ TEST(PropertyBits, AddressModeChoosesTheBase) {
 }
 
 TEST(ImageAccessors, AnswerMissingValuesWithoutAnImage) {
-    g_pDevTypeInfo = MakeDevTypeInfo(trelvik::kTargetFlashUsb);
-    EXPECT_EQ(GetManufacturerOf(ImageSide::Device), L"NULL");
-    EXPECT_EQ(GetSerialNumberOf(ImageSide::File), L"NULL");
-    EXPECT_FALSE(SetDescriptorStringsOf(ImageSide::Device, L"a", L"b", L"c"));
+    g_pDevTypeInfo = trelvik::MakeDevTypeInfo(trelvik::kTargetFlashUsb);
+    EXPECT_EQ(trelvik::GetManufacturerOf(ImageSide::Device), L"NULL");
+    EXPECT_EQ(trelvik::GetSerialNumberOf(ImageSide::File), L"NULL");
+    EXPECT_FALSE(trelvik::SetDescriptorStringsOf(ImageSide::Device, L"a", L"b", L"c"));
     EXPECT_EQ(GetDeviceInquiryVendor(), L"NULL");
     EXPECT_FALSE(SetDeviceInquiryRevision(L"1"));
     EXPECT_EQ(GetDeviceLunString(2), L"");
     EXPECT_EQ(GetDeviceConfigLength(), 255);
     g_pDevTypeInfo.reset();
-    EXPECT_EQ(GetProductOf(ImageSide::Device), L"NULL") << "and without a target object";
+    EXPECT_EQ(trelvik::GetProductOf(ImageSide::Device), L"NULL") << "and without a target object";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ using namespace control;
 
 // Pixels of the listing painted in the marks' background: what makes them visible.
 int MarkedPixels(const wxImage& picture) {
-    const wxColour mark = CCompareDlg::MarkBackground();
+    const wxColour mark = CompareDlg::MarkBackground();
     int count = 0;
     for (int y = 0; y < picture.GetHeight(); ++y) {
         for (int x = 0; x < picture.GetWidth(); ++x) {
@@ -53,7 +53,7 @@ class CompareWindowFixture : public WindowFixture {
         ASSERT_EQ(g_pDevTypeInfo->ImageData.size(), 0x10000u);
     }
     CDetailDlg* Detail() const { return dialog_->DetailDialog(); }
-    CCompareDlg* View() const { return Detail()->CompareView(); }
+    CompareDlg* View() const { return Detail()->CompareView(); }
     // A file in the program's folder: the device image as read, with some bytes changed.
     std::wstring FileWith(const std::string& name,
                           const std::vector<std::pair<size_t, int>>& changes) {

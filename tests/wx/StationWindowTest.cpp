@@ -105,7 +105,7 @@ class StationWindowFixture : public WindowFixture {
     std::filesystem::path image_;
     std::wstring logPath_;
     // Gone when the station window closes with the main window.
-    wxWeakRef<CStationDlg> station_;
+    wxWeakRef<StationDlg> station_;
 };
 
 TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailureIsLogged) {
@@ -134,7 +134,7 @@ TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailur
     EXPECT_EQ(Label(control::kStationCounts).find(L"Passed: 2"), 0U)
         << wxString(Label(control::kStationCounts));
     EXPECT_NE(Label(control::kStationCounts).find(L"Failed: 1"), std::wstring::npos);
-    const std::vector<ProductionRecord> records = CProductionLog(logPath_).NewestRecords(1);
+    const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(1);
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].serial, L"VT000102");
     EXPECT_EQ(records[0].outcome, L"failed");
@@ -186,7 +186,7 @@ TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth)
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
     CloseAndWait();
     // The unit was stopped and recorded; its serial is never handed out again.
-    const std::vector<ProductionRecord> records = CProductionLog(logPath_).NewestRecords(2);
+    const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(2);
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[0].outcome, L"started");
     EXPECT_NE(records[1].outcome, L"passed")
@@ -248,7 +248,7 @@ TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) 
     RealKey(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
     EXPECT_FALSE(station_) << "the station window went with the main window";
-    EXPECT_TRUE(CProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
+    EXPECT_TRUE(ProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::vector<uint8_t> Pattern(size_t size) {
 
 TEST_P(IdentifierLayoutTest, GetAndSetTheTwoBytesOfEachIdentifier) {
     const LayoutCase& c = GetParam();
-    std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(c.targetCode);
+    std::unique_ptr<CDevTypeInfo> target = trelvik::MakeDevTypeInfo(c.targetCode);
     ASSERT_NE(target, nullptr);
     std::vector<uint8_t> image = Pattern(c.imageSize);
 
@@ -68,7 +68,7 @@ TEST_P(IdentifierLayoutTest, GetAndSetTheTwoBytesOfEachIdentifier) {
 
 TEST_P(IdentifierLayoutTest, BitFieldsAddressTheByteAtTheOffset) {
     const LayoutCase& c = GetParam();
-    std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(c.targetCode);
+    std::unique_ptr<CDevTypeInfo> target = trelvik::MakeDevTypeInfo(c.targetCode);
     std::vector<uint8_t> image(c.imageSize, 0xFF);
     const uint32_t last = static_cast<uint32_t>(c.imageSize - 1);
     target->SetBits(image, last, 0x30, 2);
@@ -128,7 +128,7 @@ TEST(ImageValidityTest, EachClassKnowsItsImages) {
         cases.push_back({kTargetEepromUsb, image, false});
     }
     for (const ValidityCase& c : cases) {
-        std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(c.targetCode);
+        std::unique_ptr<CDevTypeInfo> target = trelvik::MakeDevTypeInfo(c.targetCode);
         target->ImageData = c.image;
         EXPECT_EQ(target->CheckImage(target->ImageData), c.valid)
             << c.targetCode << " " << ::testing::PrintToString(c.image);
@@ -138,7 +138,7 @@ TEST(ImageValidityTest, EachClassKnowsItsImages) {
 
 TEST(ImageStringsTest, TargetsWithoutStringsAcceptAndChangeNothing) {
     for (uint32_t code : {kTargetEepromPcie, kTargetEfuseUsb, kTargetEfusePcie}) {
-        std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(code);
+        std::unique_ptr<CDevTypeInfo> target = trelvik::MakeDevTypeInfo(code);
         std::vector<uint8_t> image = Pattern(128);
         const std::vector<uint8_t> before = image;
         EXPECT_TRUE(target->SetDescriptorStrings(image, L"Maker", L"Reader", L"1")) << code;

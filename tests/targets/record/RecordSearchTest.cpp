@@ -62,7 +62,7 @@ TEST(LocateRecord, FindsTheSignedBlockNearestTheEnd) {
 
 TEST(LocateRecord, NullImageHasNoRecord) {
     EXPECT_EQ(LocateRecord(std::span<const uint8_t>()), std::nullopt);
-    EXPECT_TRUE(LocatedRecord(std::span<uint8_t>()).empty());
+    EXPECT_TRUE(trelvik::LocatedRecord(std::span<uint8_t>()).empty());
 }
 
 // The record operations work on the located record, which runs to the image's end.
@@ -71,10 +71,10 @@ TEST(LocatedRecord, RunsFromTheRecordToTheImageEnd) {
     std::vector<uint8_t> image(0x1000, 0xFF);
     std::ranges::copy(record, image.begin() + 0xE00);
 
-    std::span<uint8_t> located = LocatedRecord(std::span<uint8_t>(image));
+    std::span<uint8_t> located = trelvik::LocatedRecord(std::span<uint8_t>(image));
     ASSERT_EQ(located.data(), image.data() + 0xE00);
     EXPECT_EQ(located.size(), 0x200U);
-    EXPECT_EQ(LocatedRecord(std::span<const uint8_t>(image)).data(), located.data());
+    EXPECT_EQ(trelvik::LocatedRecord(std::span<const uint8_t>(image)).data(), located.data());
 
     CEestrFormat format;
     EXPECT_EQ(format.GetVid(located), 0x1234);
@@ -86,7 +86,7 @@ TEST(LocatedRecord, RunsFromTheRecordToTheImageEnd) {
 
 TEST(LocatedRecord, NoRecordGivesTheMissingValues) {
     std::vector<uint8_t> image(0x1000, 0xFF);
-    std::span<uint8_t> located = LocatedRecord(std::span<uint8_t>(image));
+    std::span<uint8_t> located = trelvik::LocatedRecord(std::span<uint8_t>(image));
     EXPECT_TRUE(located.empty());
     CEestrFormat format;
     EXPECT_EQ(format.GetVid(located), 0xFFFF);
