@@ -8,6 +8,10 @@
 #   its output away from ctest's pipes (programs that inherit them keep ctest waiting), and one
 #   warm-up run that makes the prefix before the first test is timed. The server's programs see
 #   the display (or none) of the moment it starts, so each run starts its own and ends it.
+#   Before ctest, each GoogleTest program runs once with all its cases (wine-batch.py), since a
+#   program start under wine costs more than most cases; ctest then reports each case under its
+#   own name from that run's result and runs alone any case that did not pass there.
+#   TRELVIK_WINE_BATCH=0 leaves that out.
 #   Now and then (about one program start in 2000 here) wine ends a program before its first
 #   line, with nothing printed and nothing of ours run. So a test that fails gets one more run; a
 #   test that really fails, fails both, and the Linux suites run the same tests without a second
@@ -28,16 +32,35 @@ if [ "${1:-}" = --ctest ]; then
   wineserver -w >/dev/null 2>&1 || true
   wineserver -p >/dev/null 2>&1 </dev/null || true
   /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null
+  # The test displays run no window manager, and a window that wine leaves to one waits two
+  # seconds for it at every hide: wine places and focuses the test windows itself.
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    >/dev/null 2>&1 </dev/null
   status=0
+  if [ "${TRELVIK_WINE_BATCH:-1}" = 1 ]; then
+    export TRELVIK_WINE_RESULTS="$build/wine-results.$$"
+    rm -rf "$TRELVIK_WINE_RESULTS"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/wine-batch.py" "$build" "$TRELVIK_WINE_RESULTS" "$@" ||
+      status=$?
+  fi
   (cd / && ctest --test-dir "$build" --output-on-failure --timeout 300 \
     --repeat until-pass:2 "$@") || status=$?
   wineserver -k >/dev/null 2>&1 || true
+  rm -rf "${TRELVIK_WINE_RESULTS:-}"
   exit "$status"
 fi
 
 if [ -z "${WINEPREFIX:-}" ]; then
   echo "wine-run.sh: set WINEPREFIX to the build's own wine prefix" >&2
   exit 2
+fi
+# A case that passed or was skipped in its program's run before ctest: that run's output.
+if [ -n "${TRELVIK_WINE_RESULTS:-}" ]; then
+  kept="$TRELVIK_WINE_RESULTS/$(printf '%s\n' "$@" | sha1sum | cut -c1-40)"
+  if [ -f "$kept" ]; then
+    cat "$kept"
+    exit 0
+  fi
 fi
 loader=/usr/lib/wine/wine64
 # The PE header's machine field: 0x014c is x86. Its offset is at 0x3C of the file.

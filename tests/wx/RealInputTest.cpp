@@ -282,17 +282,36 @@ TEST_F(RealInputFixture, DetailDialogGrowsAndItsHexViewWithIt) {
     CBinaryEditCtrl* hex = Detail()->HexView();
     const wxSize hexBefore = hex->GetSize();
     const wxSize sheetBefore = Detail()->Sheet()->GetSize();
-    // Enough height for the whole listing: its lines and the header.
+    const wxRect dialogBefore = Detail()->GetScreenRect();
+    // Enough height for the whole listing (its lines and the header), as far as the work area
+    // of this display has room for: a display or a font of another size asks for another size.
     const std::wstring listing = HexText();
     const int lines = static_cast<int>(std::count(listing.begin(), listing.end(), L'\n')) + 1;
-    const int grow = lines * hex->GetCharHeight() + 40 - hexBefore.y;
-    Detail()->SetSize(Detail()->GetSize() + wxSize(120, std::max(grow, 0)));
+    const int charHeight = hex->GetCharHeight();
+    const wxRect area = WorkAreaOf(Detail());
+    const int wanted = std::max(lines * charHeight + 40 - hexBefore.y, 0);
+    const int grow = std::min(wanted, std::max(area.height - dialogBefore.height, 0));
+    const int widen = std::min(120, std::max(area.width - dialogBefore.width, 0));
+    ASSERT_GT(grow, 2 * charHeight) << "a work area of " << area.width << "x" << area.height
+                                    << " leaves no room to grow the dialog";
+    ASSERT_GT(widen, 0);
+    const wxRect grown(
+        std::clamp(dialogBefore.x, area.x, area.GetRight() + 1 - dialogBefore.width - widen),
+        area.y, dialogBefore.width + widen, dialogBefore.height + grow);
+    Detail()->SetSize(grown);
     ASSERT_TRUE(PumpUntil([&] { return hex->GetSize().y > hexBefore.y; }))
         << "the hex view kept its height";
-    EXPECT_EQ(hex->GetSize().x, hexBefore.x + 120);
+    const wxSize dialogAfter = Detail()->GetSize();
+    EXPECT_EQ(dialogAfter, grown.GetSize()) << "the display did not give the size asked for";
+    EXPECT_EQ(hex->GetSize().x - hexBefore.x, dialogAfter.x - dialogBefore.width)
+        << "the view takes all the width the dialog gained";
+    EXPECT_EQ(hex->GetSize().y - hexBefore.y, dialogAfter.y - dialogBefore.height)
+        << "the view takes all the height the dialog gained";
     EXPECT_EQ(Detail()->Sheet()->GetSize().y, sheetBefore.y) << "the sheet keeps its height";
-    EXPECT_GE(hex->GetClientSize().y, lines * hex->GetCharHeight())
-        << "the whole listing fits the grown view";
+    if (grow == wanted) {
+        EXPECT_GE(hex->GetClientSize().y, lines * charHeight)
+            << "the whole listing fits the grown view";
+    }
     const wxRect client(wxPoint(0, 0), Detail()->GetClientSize());
     EXPECT_TRUE(client.Contains(hex->GetRect())) << "the view stays inside the dialog";
     CloseAndWait();

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/event.h>
 #include <wx/image.h>
 #include <wx/toplevel.h>
@@ -104,6 +105,11 @@ bool IsExpectedModalDialog(const wxString& title) {
 
 void SettleInput() {
     PumpEventsUntil([] { return false; }, std::chrono::milliseconds(60));
+}
+
+wxRect WorkAreaOf(wxWindow* window) {
+    const int display = wxDisplay::GetFromWindow(window);
+    return wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
 }
 
 wxImage PictureOf(wxWindow* window) {

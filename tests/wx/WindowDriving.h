@@ -51,6 +51,10 @@ class ExpectedModalDialog {
 // True when a dialog of this title is expected.
 bool IsExpectedModalDialog(const wxString& title);
 
+// The work area (the display less its panels) of the display that shows the window: a test that
+// needs room sizes its demand from it rather than assuming a display size.
+wxRect WorkAreaOf(wxWindow* window);
+
 // What the display shows of the window's client area, its child windows included.
 wxImage PictureOf(wxWindow* window);
 
