@@ -19,15 +19,20 @@ fi
 "$root/scripts/install-deps.sh" "$compiler_package" libz-mingw-w64-dev >&2
 
 # The Debian tarball lacks the bundled image and XML libraries: the images come as BMP and ICO
-# from the program's resource file instead. Switching off sockets, HTML or the Tango art provider
-# alone trips wx/chkconf.h, so those stay as they are.
+# from the program's resource file instead. Only the libraries the program links are built
+# (base, core and propgrid): the help, HTML and network parts go with the libraries that need
+# them, in the pairs that wx/chkconf.h requires. Optimised for size: it builds in two thirds of
+# the time of -O3, and nothing in the windows is limited by the toolkit's speed.
 options=(
   -DwxBUILD_SHARED=OFF -DwxBUILD_SAMPLES=OFF -DwxBUILD_TESTS=OFF -DwxBUILD_DEMOS=OFF
   -DwxUSE_LIBPNG=OFF -DwxUSE_LIBJPEG=OFF -DwxUSE_LIBTIFF=OFF -DwxUSE_ARTPROVIDER_TANGO=OFF
   -DwxUSE_SVG=OFF -DwxUSE_NANOSVG=OFF -DwxUSE_WEBVIEW=OFF -DwxUSE_STC=OFF -DwxUSE_RICHTEXT=OFF
   -DwxUSE_MEDIACTRL=OFF -DwxUSE_RIBBON=OFF -DwxUSE_OPENGL=OFF -DwxUSE_ZLIB=sys
   -DwxUSE_LIBLZMA=OFF -DwxUSE_EXPAT=OFF -DwxUSE_XML=OFF -DwxUSE_XRC=OFF
-  -DCMAKE_BUILD_TYPE=Release
+  -DwxUSE_AUI=OFF -DwxUSE_DEBUGREPORT=OFF -DwxUSE_HTML=OFF -DwxUSE_WXHTML_HELP=OFF
+  -DwxUSE_SOCKETS=OFF -DwxUSE_PROTOCOL=OFF -DwxUSE_PROTOCOL_FTP=OFF -DwxUSE_PROTOCOL_HTTP=OFF
+  -DwxUSE_URL=OFF -DwxUSE_FS_INET=OFF
+  -DCMAKE_BUILD_TYPE=MinSizeRel
 )
 toolchain="$root/cmake/mingw-w64-${triplet%%-*}.cmake"
 
@@ -49,7 +54,7 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-echo "Building wxMSW $version into $prefix (once; about 9 minutes on 2 cores)" >&2
+echo "Building wxMSW $version into $prefix (once; about 2.5 minutes on 2 cores)" >&2
 start=$(date +%s)
 work="$cache/work-$key"
 rm -rf "$work" "$prefix"

@@ -28,16 +28,38 @@ max_len() {
   esac
 }
 
+# One target a processor at a time: each still fuzzes for its whole time on a processor of its
+# own, and the pass takes a fraction of the time one after another would.
+fuzz_target() {  # <target>: its verdict in <work>/verdict
+  local target="$1" work="$build/fuzz-work/$1"
+  mkdir -p "$work/corpus"
+  if "$build/fuzz/${target}_fuzzer" "$work/corpus" "$root/tests/fuzz/corpus/$target" \
+      -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
+      -max_len="$(max_len "$target")" -artifact_prefix="$work/" -print_final_stats=1 \
+      >"$work/log.txt" 2>&1; then
+    echo passed >"$work/verdict"
+  else
+    echo failed >"$work/verdict"
+  fi
+}
+running=0
+for target in "${targets[@]}"; do
+  rm -f "$build/fuzz-work/$target/verdict"
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_target "$target" &
+  running=$((running + 1))
+done
+wait
+
 status=0
 passed=0
 failed=0
 for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
-  mkdir -p "$work/corpus"
-  if ! "$build/fuzz/${target}_fuzzer" "$work/corpus" "$root/tests/fuzz/corpus/$target" \
-      -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
-      -max_len="$(max_len "$target")" -artifact_prefix="$work/" -print_final_stats=1 \
-      >"$work/log.txt" 2>&1; then
+  if [ "$(cat "$work/verdict" 2>/dev/null)" != passed ]; then
     status=1
     failed=$((failed + 1))
     echo "$target: FINDING, see $work/log.txt"

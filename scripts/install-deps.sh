@@ -4,11 +4,14 @@
 # Safe to run again: it installs nothing when everything is there.
 set -euo pipefail
 
+# The fonts are named because the window tests' room and text depend on them: GTK's Sans and
+# Monospace are DejaVu's, and so are the faces that wine's prefix falls back on for the
+# Windows ones (Tahoma, Courier New), which it does not bring.
 packages=(
   g++ cmake ninja-build pkg-config
   libwxgtk3.2-dev libglib2.0-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fontconfig fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
   python3-pyatspi at-spi2-core dbus xdotool
   dpkg-dev file lintian man-db

@@ -7,11 +7,11 @@
 #   release  the shipped configuration (Release, no tests: -O3-only warnings show up here first)
 #            and its Linux packages: built, checked, installed, run and removed (build-release/)
 #   win64    the 64-bit Windows flavour: cross-built, packaged and its suite run under wine
-#   win32    the 32-bit flavour the same way
+#   win32    the 32-bit flavour: cross-built, packaged and its command-line tests run under wine
 #   bitness  each Windows program beside the other flavour's library
-# 32-bit Windows programs (the win32 suite and every NSIS installer) run only with
-# TRELVIK_WINE32=1, on a machine whose kernel runs 32-bit programs; otherwise the builds, the
-# packages and the checks of their files still run. Prints each phase's time as it ends and a
+# Where the kernel runs 32-bit programs, the win32 phase runs the 32-bit command-line tests and
+# both phases their NSIS installers (32-bit programs); TRELVIK_WINE32=1 runs the whole 32-bit
+# suite. Elsewhere the builds, the packages and the checks of their files still run. Prints each phase's time as it ends and a
 # table of them at the end.
 # Usage: scripts/test.sh [--quick | phase...]   (--quick: the linux phase alone, for daily work)
 set -euo pipefail
@@ -38,30 +38,39 @@ phase_release() {
   "$root/tests/packaging/linux-packages.sh" "$root/build-release"
 }
 
-# 32-bit Windows programs run under wine32, which needs a kernel that runs 32-bit programs; some
-# virtual machines' kernels refuse them outright ("Exec format error").
+# 32-bit Windows programs run under wine32 (a package of the i386 architecture, which
+# install-deps.sh adds to dpkg first), which needs a kernel that runs 32-bit programs; some
+# virtual machines' kernels refuse them outright ("Exec format error"). Asked once.
 wine32=""
 wine32_runs() {
   if [ -z "$wine32" ]; then
     wine32=no
-    if [ "${TRELVIK_WINE32:-0}" = 1 ]; then
-      # wine32 is a package of the i386 architecture, which install-deps.sh adds to dpkg first.
-      "$root/scripts/install-deps.sh" wine32:i386
-      if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-        echo "test.sh: TRELVIK_WINE32=1, but this machine cannot run 32-bit programs" >&2
-        return 2
-      fi
+    if "$root/scripts/install-deps.sh" wine32:i386 && /usr/lib/wine/wine --version >/dev/null 2>&1; then
       wine32=yes
+    elif [ "${TRELVIK_WINE32:-0}" = 1 ]; then
+      echo "test.sh: TRELVIK_WINE32=1, but this machine cannot run 32-bit programs" >&2
+      return 2
     fi
   fi
   [ "$wine32" = yes ]
 }
 
+# The 64-bit flavour is built and tested whole. Of the 32-bit one, the full command builds and
+# runs the command-line tests (labelled command_line), and TRELVIK_WINE32=1 the whole suite.
 windows_flavour() {  # <win64|win32>
   source "$root/scripts/windows-flavour.sh" "$1"
-  local build="$default_build" want=pei-x86-64 program
+  local build="$default_build" want=pei-x86-64 program runs=0 whole=yes
   [ "$flavour" = win64 ] || want=pei-i386
-  "$root/scripts/build-windows.sh" "$flavour" "$build"
+  wine32_runs || runs=$?
+  [ "$runs" -le 1 ] || return "$runs"
+  if [ "$flavour" = win32 ] && [ "${TRELVIK_WINE32:-0}" != 1 ]; then
+    whole=no
+  fi
+  if [ "$whole" = yes ]; then
+    "$root/scripts/build-windows.sh" "$flavour" "$build"
+  else
+    "$root/scripts/build-windows.sh" "$flavour" "$build" command_line_suite
+  fi
   # The zips and the installer, checked for what they hold.
   "$root/scripts/package-windows.sh" "$flavour" "$build"
   # Every program of the flavour is of its word size.
@@ -72,24 +81,27 @@ windows_flavour() {  # <win64|win32>
     fi
   done
 
-  local runs=0
-  wine32_runs || runs=$?
-  [ "$runs" -le 1 ] || return "$runs"
   if [ "$runs" -eq 0 ]; then
     "$root/tests/packaging/windows-installer.sh" \
       "$(ls "$build"/packages/Trelvik-*-"$flavour".exe)" "$flavour" "$build/installer-test"
   else
-    echo "test.sh: SKIPPED the installer$([ "$flavour" = win32 ] && echo " and the 32-bit suite")" \
-      "under wine32 (set TRELVIK_WINE32=1 where the kernel runs 32-bit programs). The $flavour" \
-      "build and packages above were made and checked." >&2
+    echo "test.sh: SKIPPED the installer$([ "$flavour" = win32 ] && echo " and the 32-bit tests")" \
+      "under wine32: this machine cannot run 32-bit programs. The $flavour build and packages" \
+      "above were made and checked." >&2
     note="wine32 runs skipped"
     [ "$flavour" = win64 ] || return 0
   fi
 
   # Everything but the windows, in parallel and with no display: the command line never needs
   # one, and a message box then answers at once instead of waiting for a click.
+  local selection=(--label-exclude window)
+  if [ "$whole" = no ]; then
+    selection=(--label-regex command_line)
+    note="command-line tests; TRELVIK_WINE32=1 runs the whole suite"
+  fi
   (unset DISPLAY WAYLAND_DISPLAY &&
-    "$root/scripts/wine-run.sh" --ctest "$build" --parallel "$jobs" --label-exclude window)
+    "$root/scripts/wine-run.sh" --ctest "$build" --parallel "$jobs" "${selection[@]}")
+  [ "$whole" = yes ] || return 0
   # The windows, one test after another on one virtual display: all of wine's programs share one
   # server and its desktop, so two window tests at once could take each other's input.
   "$root/scripts/with-display.sh" "$root/scripts/wine-run.sh" --ctest "$build" --label-regex window

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each Windows flavour beside the other flavour's real VsCRLib.dll: the program exits with
 # 41501 and says which word size the library has and which Trelvik to use instead. The 32-bit
-# program's half runs with TRELVIK_WINE32=1, on a machine whose kernel runs 32-bit programs.
+# program's half runs where wine32 is installed and the kernel runs 32-bit programs.
 # Usage: tests/packaging/windows-library-bitness.sh <win64-build> <win32-build>
 set -euo pipefail
 win64="$(realpath "$1")"
@@ -34,10 +34,10 @@ pairing() {  # <program build> <library build> <expected line>
 
 pairing "$win64" "$win32" \
   "VsCRLib.dll is a 32-bit library; this is the 64-bit Trelvik: use the 32-bit one"
-if [ "${TRELVIK_WINE32:-0}" = 1 ]; then
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
   pairing "$win32" "$win64" \
     "VsCRLib.dll is a 64-bit library; this is the 32-bit Trelvik: use the 64-bit one"
 else
-  echo "windows-library-bitness.sh: SKIPPED the 32-bit program under wine32 (set" \
-    "TRELVIK_WINE32=1 where the kernel runs 32-bit programs)" >&2
+  echo "windows-library-bitness.sh: SKIPPED the 32-bit program: this machine cannot run" \
+    "32-bit programs under wine32" >&2
 fi
