@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # The test command. Runs these phases in order, each configuration configured and built once
 # from its preset (CMakePresets.json), and fails on the first phase that fails:
-#   linux    the default build (build/) and its whole suite
-#   asan     the suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   asan     the whole Linux suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+#            benchmarks built (build-asan/)
 #   tsan     the worker and protocol tests under ThreadSanitizer (build-tsan/)
 #   release  the shipped configuration (Release, no tests: -O3-only warnings show up here first)
 #            and its Linux packages: built, checked, installed, run and removed (build-release/)
 #   win64    the 64-bit Windows flavour: cross-built, packaged and its suite run under wine
 #   win32    the 32-bit flavour: cross-built, packaged and its command-line tests run under wine
 #   bitness  each Windows program beside the other flavour's library
+# The Linux suite runs once, under the sanitizers: every case also runs optimised, in the win64
+# suite. The linux phase (the default build, build/, and its whole suite without sanitizers) is
+# what --quick runs, for daily work; it also runs by name.
 # Where the kernel runs 32-bit programs, the win32 phase runs the 32-bit command-line tests and
 # both phases their NSIS installers (32-bit programs); TRELVIK_WINE32=1 runs the whole 32-bit
 # suite. Elsewhere the builds, the packages and the checks of their files still run. Prints each phase's time as it ends and a
 # table of them at the end.
-# Usage: scripts/test.sh [--quick | phase...]   (--quick: the linux phase alone, for daily work)
+# Usage: scripts/test.sh [--quick | phase...]   (--quick: the linux phase alone)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 all_phases=(linux asan tsan release win64 win32 bitness)
+full_phases=(asan tsan release win64 win32 bitness)
 
 # Configures and builds a preset's own folder.
 build_preset() {
@@ -117,7 +121,7 @@ phases=("$@")
 if [ "${1:-}" = --quick ]; then
   phases=(linux)
 elif [ $# -eq 0 ]; then
-  phases=("${all_phases[@]}")
+  phases=("${full_phases[@]}")
 fi
 for name in "${phases[@]}"; do
   if [[ " ${all_phases[*]} " != *" $name "* ]]; then

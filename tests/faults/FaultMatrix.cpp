@@ -170,8 +170,7 @@ std::string Signature(const JournalRecord& call) {
 // A loop that makes the same calls pass after pass (blocks, packets, fuse bytes) behaves in its
 // middle passes as in its second: the first, second and last passes are faulted.
 // TRELVIK_FAULT_MATRIX=full faults every call; =first-pass only the first pass of each loop, for
-// the sanitizer builds, where every call costs ten times as much and what they look for (memory
-// errors, undefined behaviour) lies on the paths the first pass takes.
+// a quicker look under the sanitizers, where every call costs ten times as much.
 std::vector<bool> CallsToFault(const std::vector<JournalRecord>& journal) {
     std::vector<bool> fault(journal.size(), true);
     const char* variable = std::getenv("TRELVIK_FAULT_MATRIX");
