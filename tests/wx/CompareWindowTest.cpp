@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -179,11 +180,15 @@ TEST_F(CompareWindowFixture, FollowsEditsOfTheDeviceImageAndCloseButton) {
     EXPECT_NE(ViewText(kCompareSummary).find(L"differ"), std::wstring::npos);
     EXPECT_GT(MarkedPixels(ListingPicture()), 0);
 
-    // A larger window gives the listing the room.
+    // A larger window gives the listing the room, as much as the display has.
     const int listingHeight = View()->FindWindow(kCompareListing)->GetSize().y;
-    View()->SetSize(View()->GetSize() + wxSize(100, 200));
+    const wxRect area = WorkAreaOf(View());
+    const wxSize grow(std::min(100, area.width - View()->GetSize().x),
+                      std::min(200, area.height - View()->GetSize().y));
+    ASSERT_GT(grow.y, 50) << "a work area of " << area.height << " leaves the view no room";
+    View()->SetSize(PlaceInsideArea(wxRect(View()->GetPosition(), View()->GetSize() + grow), area));
     SettleInput();
-    EXPECT_GE(View()->FindWindow(kCompareListing)->GetSize().y, listingHeight + 150);
+    EXPECT_GE(View()->FindWindow(kCompareListing)->GetSize().y, listingHeight + grow.y - 50);
 
     ClickControl(View()->FindWindow(kCompareClose));
     WaitUntilClosed();

@@ -134,8 +134,15 @@ TEST_F(DetailWindowFixture, OpensBesideTheMainWindowAfterARead) {
     CDetailDlg* detail = Detail();
     EXPECT_EQ(detail->GetId(), kDetailTemplate);
     EXPECT_EQ(detail->GetTitle(), L"Detail Config - KX300");
+    // Beside the main window where the display has room for both, else inside its work area.
     const wxRect main = dialog_->GetRect();
-    EXPECT_EQ(detail->GetPosition(), wxPoint(main.GetX() + main.GetWidth(), main.GetY()));
+    const wxRect area = WorkAreaOf(dialog_);
+    const wxRect beside(wxPoint(main.GetX() + main.GetWidth(), main.GetY()), detail->GetSize());
+    EXPECT_TRUE(area.Contains(detail->GetRect())) << "partly off the work area";
+    const bool roomBeside = area.Contains(beside);
+    if (roomBeside) {
+        EXPECT_EQ(detail->GetPosition(), beside.GetPosition());
+    }
 
     wxNotebook* sheet = detail->Sheet();
     ASSERT_EQ(sheet->GetPageCount(), 2u);
@@ -150,8 +157,13 @@ TEST_F(DetailWindowFixture, OpensBesideTheMainWindowAfterARead) {
     const wxRect hexRect = DetailControl(kHexView)->GetRect();
     EXPECT_GT(hexRect.y, DetailControl(kSaveImage)->GetRect().GetBottom());
     EXPECT_NEAR(hexRect.GetBottom(), client.y, 6);
-    EXPECT_GE(hexRect.height, 16 * DetailControl(kHexView)->GetCharHeight())
-        << "sixteen listing lines at least when the dialog opens";
+    // A work area too low for the dialog makes it as high as the area instead.
+    if (detail->GetSize().y < area.height) {
+        EXPECT_GE(hexRect.height, 16 * DetailControl(kHexView)->GetCharHeight())
+            << "sixteen listing lines at least when the dialog opens";
+    } else {
+        EXPECT_EQ(detail->GetSize().y, area.height);
+    }
 
     for (const auto& [id, label] :
          {std::pair<int, const wchar_t*>{kSaveImage, L"Save ..."}, {kLoadImage, L"Load ..."}}) {

@@ -280,6 +280,20 @@ TEST_F(RealInputFixture, DetailDialogGrowsAndItsHexViewWithIt) {
     RunToEnd(kRead);
     ShowDetail();
     CBinaryEditCtrl* hex = Detail()->HexView();
+    const wxRect area = WorkAreaOf(Detail());
+    const int charHeight = hex->GetCharHeight();
+    // Room to grow into: a dialog that fills the work area's height is made lower first, as far
+    // as its smallest size allows.
+    const int room = std::min(8 * charHeight, area.height - Detail()->GetMinSize().y);
+    ASSERT_GT(room, 2 * charHeight)
+        << "a work area of " << area.height << " leaves no room to grow the dialog";
+    if (area.height - Detail()->GetSize().y < room) {
+        const wxSize lower(Detail()->GetSize().x, area.height - room);
+        Detail()->SetSize(wxRect(wxPoint(Detail()->GetPosition().x, area.y), lower));
+        ASSERT_TRUE(PumpUntil([&] { return Detail()->GetSize() == lower; }))
+            << "the dialog cannot be made lower than " << Detail()->GetSize().y;
+        SettleInput();
+    }
     const wxSize hexBefore = hex->GetSize();
     const wxSize sheetBefore = Detail()->Sheet()->GetSize();
     const wxRect dialogBefore = Detail()->GetScreenRect();
@@ -287,8 +301,6 @@ TEST_F(RealInputFixture, DetailDialogGrowsAndItsHexViewWithIt) {
     // of this display has room for: a display or a font of another size asks for another size.
     const std::wstring listing = HexText();
     const int lines = static_cast<int>(std::count(listing.begin(), listing.end(), L'\n')) + 1;
-    const int charHeight = hex->GetCharHeight();
-    const wxRect area = WorkAreaOf(Detail());
     const int wanted = std::max(lines * charHeight + 40 - hexBefore.y, 0);
     const int grow = std::min(wanted, std::max(area.height - dialogBefore.height, 0));
     const int widen = std::min(120, std::max(area.width - dialogBefore.width, 0));
