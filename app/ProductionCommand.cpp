@@ -70,7 +70,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         recorder.ResultId() != LoadFailureIdOf(target)) {
         const WriteOutcomeReport outcome = ReadBackOutcome(target, backup.content, target.FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
-        std::wstring line = L"trelvik: the controller is " + OutcomeWords(outcome);
+        std::wstring line = L"trelvik: " + ControllerOutcome(outcome);
         if (backup.path && outcome.outcome != WriteOutcome::Unchanged &&
             outcome.outcome != WriteOutcome::Written) {
             line += L"; restore it with -W " + *backup.path;

@@ -13,7 +13,7 @@ namespace trelvik {
 namespace {
 
 std::wstring_view TrimBlanks(std::wstring_view text) {
-    const size_t first = text.find_first_not_of(L" \t");
+    const size_t first = text.find_first_not_of(L" \t\r");
     if (first == std::wstring_view::npos) {
         return {};
     }
@@ -49,6 +49,16 @@ std::optional<std::wstring> Entry(const CIniFile& configuration, std::string_vie
     return platform::AnsiToWide(configuration.GetEntry(kProductionSection, key, ""));
 }
 
+// NativeToWide keeps a byte that is not part of valid UTF-8 as U+DC80 to U+DCFF.
+bool HasInvalidText(std::wstring_view text) {
+    for (wchar_t c : text) {
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasControlCharacter(std::wstring_view text) {
     for (wchar_t c : text) {
         if (c < L' ' || c == 0x7F) {
@@ -77,9 +87,16 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
         return L"the serial list " + path + L" cannot be read";
     }
     SerialList list{path, {}};
-    const std::wstring wide = platform::NativeToWide(*text);
+    // A byte-order mark, as editors save UTF-8, is no part of the first serial.
+    std::string_view bytes = *text;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    const std::wstring wide = platform::NativeToWide(bytes);
     size_t start = 0;
+    int lineNumber = 0;
     while (start < wide.size()) {
+        ++lineNumber;
         size_t end = wide.find(L'\n', start);
         if (end == std::wstring::npos) {
             end = wide.size();
@@ -88,6 +105,11 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
         if (!line.empty()) {
             if (HasControlCharacter(line)) {
                 return L"the serial list " + path + L" holds a line with a control character";
+            }
+            // Such a serial could not be logged as it is, so the log would never show it used.
+            if (HasInvalidText(line)) {
+                return L"the serial list " + path + L" is not UTF-8 text at line " +
+                       std::to_wstring(lineNumber);
             }
             list.serials.emplace_back(line);
         }

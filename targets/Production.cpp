@@ -150,9 +150,18 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     ProductionRecord started = BeginRecord(kOperationProgram);
     DescribeFile(started, target.Images().FilePath, target.Images().FileData);
     std::vector<uint8_t> stamped;
+    std::wstring stampProblem;
     auto stamp = [&](const std::wstring& serial) {
         stamped = target.Images().FileData;
         if (!target.SetDescriptorStrings(stamped, manufacturer, product, serial)) {
+            return false;
+        }
+        // The record holds its strings in the code page: a character it cannot hold would put
+        // another serial on the controller than the one printed and logged.
+        if (const std::wstring held = target.GetSerialNumber(stamped); held != serial) {
+            stampProblem = L"the serial " + serial +
+                           L" holds characters the record cannot hold; the controller would read " +
+                           held;
             return false;
         }
         DescribeImage(started, target, stamped);
@@ -174,7 +183,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         case ReserveProblem::RangeUsedUp:
             return refuse(ids::kSerialRangeUsedUp, L"");
         case ReserveProblem::DoesNotFit:
-            return refuse(ids::kSerialDoesNotFit, L"");
+            return refuse(ids::kSerialDoesNotFit, stampProblem);
     }
     unit.serial = reservation.serial;
     unit.nextSerialNumber = reservation.nextNumber;
@@ -194,7 +203,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         const WriteOutcomeReport outcome =
             ReadBackOutcome(target, std::nullopt, target.Images().FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
-        unit.detail = L"the controller is " + OutcomeWords(outcome);
+        unit.detail = ControllerOutcome(outcome);
     }
     unit.passed = recorder.Passed();
     unit.resultId = recorder.ResultId();

@@ -153,13 +153,18 @@ std::wstring OutcomeWords(const WriteOutcomeReport& report) {
     return {};
 }
 
+std::wstring ControllerOutcome(const WriteOutcomeReport& report) {
+    return report.outcome == WriteOutcome::Unreadable
+               ? std::wstring(L"the controller cannot be read back")
+               : L"the controller is " + OutcomeWords(report);
+}
+
 std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath) {
     const std::wstring restore = backupPath.empty()
                                      ? std::wstring(L"No backup was made: Download a known image.")
                                      : L"Restore the backup with Download: " + backupPath;
-    std::wstring text = report.outcome == WriteOutcome::Unreadable
-                            ? std::wstring(L"The controller cannot be read back.\n")
-                            : L"The controller is " + OutcomeWords(report) + L".\n";
+    std::wstring text = ControllerOutcome(report) + L".\n";
+    text[0] = L'T';
     switch (report.outcome) {
         case WriteOutcome::Unchanged:
             return text + L"Nothing was written; the operation can be tried again.";

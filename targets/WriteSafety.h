@@ -71,6 +71,9 @@ WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target,
 
 // "partly written, 0x0100 to 0x3FFF differ from the image": for the log and the command line.
 std::wstring OutcomeWords(const WriteOutcomeReport& report);
+// "the controller is partly written, ..." or "the controller cannot be read back": the outcome as
+// a sentence's start, for the command line and the station.
+std::wstring ControllerOutcome(const WriteOutcomeReport& report);
 // For the window: the outcome and what to do next, which names the backup when there is one.
 std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath);
 

@@ -132,10 +132,23 @@ TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
         {"serial too long for the record",
          "Serial Prefix=" + std::string(70, 'S') + "\r\nNext Serial=1\r\n", 43002,
          "The serial number does not fit the image's record!"},
+        {"a serial the record's code page cannot hold", "Serial List=cyrillic.txt\r\n", 43002,
+         "The serial number does not fit the image's record!"},
+        {"a list that is not UTF-8 text", "Serial List=latin1.txt\r\n", 43000,
+         "Production settings are missing or invalid!"},
         {"log not writable", "Next Serial=1\r\nLog File=log-folder\r\n", 43003,
          "The production log cannot be written!"},
     };
     fs::create_directories(folder_.path() / "log-folder");
+    // Both would put "??001" on the controller.
+    folder_.Write("cyrillic.txt",
+                  "\xD0\xA1\xD0\x9D"
+                  "001\n\xD0\x96\xD0\x96"
+                  "001\n");
+    folder_.Write("latin1.txt",
+                  "SN\xe9"
+                  "001\nSN\xe9"
+                  "002\n");
     const std::vector<uint8_t> before = sim_.Memory(0, "flash");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -149,7 +162,7 @@ TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
         EXPECT_EQ(sim_.Memory(0, "flash"), before);
     }
     EXPECT_TRUE(ProgramRecords(L"started").empty()) << "no serial was reserved";
-    EXPECT_EQ(ProgramRecords(L"failed").size(), 4u) << "each refusal but the log's is recorded";
+    EXPECT_EQ(ProgramRecords(L"failed").size(), 6u) << "each refusal but the log's is recorded";
 }
 
 TEST_F(ProductionCommandFixture, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {

@@ -70,6 +70,18 @@ TEST_F(WriteOutcomeCommandFixture, AFailedWriteSaysWhatTheControllerHoldsWithout
         << "the log keeps the outcome";
 }
 
+TEST_F(WriteOutcomeCommandFixture, AControllerLostDuringTheWriteIsSaidInPlainWords) {
+    // Once gone, the controller stays gone.
+    sim_.WriteScenario("controller usb-stor back=never\nfault VSWriteFlash2 address=0x8000 lose\n");
+    const ProgramResult run = Run({"-W", "image.bin"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.standardError.find("trelvik: the controller cannot be read back\n"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_NE(NewestRecord().result.find(L"(controller cannot be read)"), std::wstring::npos)
+        << "the log keeps the outcome";
+}
+
 TEST_F(WriteOutcomeCommandFixture, WhenAskedABackupComesFirstAndRestoresTheController) {
     folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
     sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);

@@ -59,11 +59,28 @@ TEST(SerialSettings, ReadStrictlyAsData) {
 
 TEST(SerialSettings, AListIsReadFromTheConfigurationFolder) {
     TempFolder folder;
-    folder.Write("serials.txt", "A-1\r\n\r\n  B-2 \nC-3");
+    // Saved by an editor: a byte-order mark, CRLF ends, blank lines that hold blanks.
+    folder.Write("serials.txt",
+                 "\xEF\xBB\xBF"
+                 "A-1\r\n\r\n \r\n\t\r\n  B-2 \nC-3");
     auto scheme = SchemeOf("Serial List=serials.txt\n", folder);
-    ASSERT_TRUE(std::holds_alternative<SerialScheme>(scheme));
+    ASSERT_TRUE(std::holds_alternative<SerialScheme>(scheme)) << std::get<std::wstring>(scheme);
     const auto& list = std::get<SerialList>(std::get<SerialScheme>(scheme));
     EXPECT_EQ(list.serials, (std::vector<std::wstring>{L"A-1", L"B-2", L"C-3"}));
+}
+
+TEST(SerialSettings, AListThatIsNotUtf8TextIsRefusedWithItsLine) {
+    // Such a serial cannot be logged as it is: the log would never show it as used.
+    TempFolder folder;
+    folder.Write("serials.txt",
+                 "SN000\nSN\xe9"
+                 "001\nSN\xe9"
+                 "002\n");
+    auto scheme = SchemeOf("Serial List=serials.txt\n", folder);
+    ASSERT_TRUE(std::holds_alternative<std::wstring>(scheme));
+    EXPECT_NE(std::get<std::wstring>(scheme).find(L"is not UTF-8 text at line 2"),
+              std::wstring::npos)
+        << std::get<std::wstring>(scheme);
 }
 
 TEST(SerialSettings, NumbersThatNoLongerFitTheDigitsAreNoSerial) {
