@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Files.h"
@@ -275,9 +276,29 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
     if (!name) {
         return fail(EINVAL);
     }
-    // The new file keeps the old one's permission bits; a new file gets the usual 0666 & umask.
+    // A link is written through to the file it names, and stays a link: renaming over it would
+    // put a private copy in place of a shared file.
+    struct stat link {};
+    if (lstat(name->c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* target = realpath(name->c_str(), nullptr);
+        if (target == nullptr) {
+            return fail(errno);
+        }
+        *name = target;
+        std::free(target);
+    }
+    // Only a regular file is replaced: a device, a FIFO or a folder of that name keeps its
+    // place (as root, "-R /dev/null" would otherwise replace the system's /dev/null).
     struct stat old {};
-    const bool hadFile = stat(name->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = stat(name->c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        if (reason != nullptr) {
+            *reason = L"it is not a regular file (a device, a FIFO or a folder is never replaced)";
+        }
+        return false;
+    }
+    // The new file keeps the old one's permission bits; a new file gets the usual 0666 & umask.
+    const bool hadFile = exists;
     std::string temporary = *name + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {

@@ -71,6 +71,25 @@ TEST(CommandLine, WithoutTheLibraryBindingFailsFirst) {
     EXPECT_FALSE(fs::exists(app.PathOf("out.bin")));
 }
 
+#ifndef _WIN32
+TEST(CommandLine, ReadIntoALinkWritesItsFileAndNeverReplacesAFifo) {
+    SimFixture sim;
+    ProgramFolder app;
+    const fs::path shared = app.Write("shared.bin", "old");
+    fs::create_symlink(shared, app.PathOf("link.bin"));
+    ProgramResult read = sim.Run({app.Program(), "-R", app.PathOf("link.bin")});
+    EXPECT_EQ(read.status, 0) << read.standardError;
+    EXPECT_TRUE(fs::is_symlink(app.PathOf("link.bin")));
+    EXPECT_EQ(fs::file_size(shared), sim.Memory(0, "flash").size());
+
+    const std::string fifo = app.PathOf("fifo.bin");
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    ProgramResult refused = sim.Run({app.Program(), "-R", fifo});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO keeps its place";
+}
+#endif
+
 TEST(CommandLine, ALibraryOfTheOtherWordSizeIsNamedBeforeTheIdentifier) {
     SimFixture sim;
     ProgramFolder app(/*withLibrary=*/false);

@@ -1,13 +1,18 @@
-// Host services whose answers the rest of the program takes on trust: the code-page conversion
-// and the host's path rules.
+// Host services whose answers the rest of the program takes on trust: the code-page conversion,
+// the host's path rules and the replacement of a file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "tests/support/SimFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -102,5 +107,38 @@ TEST(HostFacts, OnlyA32BitBuildOn64BitWindowsRunsInEmulation) {
     EXPECT_EQ(trelvik::platform::Is32BitEmulation(),
               trelvik::testing::SimFixture::DriverToolForm() == "64bitrelease");
 }
+
+#ifndef _WIN32
+TEST(ReplaceFileAtomically, WritesThroughALinkAndReplacesOnlyARegularFile) {
+    namespace fs = std::filesystem;
+    using trelvik::platform::ReplaceFileAtomically;
+    using trelvik::platform::WideToNative;
+    trelvik::testing::TempFolder folder;
+    folder.Write("shared.ini", "old");
+    fs::create_symlink(folder.path() / "shared.ini", folder.path() / "link.ini");
+    const std::vector<uint8_t> bytes{'n', 'e', 'w'};
+    std::wstring reason;
+    ASSERT_TRUE(ReplaceFileAtomically(folder.WidePath("link.ini"), bytes, &reason))
+        << WideToNative(reason);
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "link.ini")) << "the link stays a link";
+    EXPECT_EQ(folder.Read("shared.ini"), "new") << "the file it names is written";
+
+    // A folder, a FIFO or a link to one keeps its place; nothing is left beside them.
+    fs::create_directory(folder.path() / "folder.bin");
+    const std::string fifo = (folder.path() / "fifo.bin").string();
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    fs::create_symlink(fifo, folder.path() / "to-fifo.bin");
+    for (const char* name : {"folder.bin", "fifo.bin", "to-fifo.bin"}) {
+        reason.clear();
+        EXPECT_FALSE(ReplaceFileAtomically(folder.WidePath(name), bytes, &reason)) << name;
+        EXPECT_NE(reason.find(L"not a regular file"), std::wstring::npos)
+            << name << ": " << WideToNative(reason);
+    }
+    EXPECT_TRUE(fs::is_directory(folder.path() / "folder.bin"));
+    EXPECT_TRUE(fs::is_fifo(folder.path() / "fifo.bin"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "to-fifo.bin"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 5);
+}
+#endif
 
 }  // namespace
