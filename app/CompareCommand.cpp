@@ -3,6 +3,7 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "platform/Process.h"
+#include "targets/ImageFiles.h"
 
 namespace trelvik {
 
@@ -47,6 +48,9 @@ ControllerComparison CompareControllerWithFile(CDevTypeInfo& target, const std::
     }
     outcome.file = ReadCompareFile(path);
     if (outcome.file.problem != ImageFileProblem::None) {
+        platform::WriteErrorLine(
+            L"trelvik: " + FileProblemLine(outcome.file.path.empty() ? path : outcome.file.path,
+                                           outcome.file.problem, std::nullopt));
         ReportFailure(*loadFailure);
         return outcome;
     }

@@ -7,6 +7,7 @@
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "platform/Process.h"
+#include "targets/ImageFiles.h"
 #include "targets/Production.h"
 #include "targets/WriteSafety.h"
 
@@ -24,6 +25,23 @@ void FinishWithWarning(OperationRecorder& recorder, const ProductionLog& log) {
         platform::WriteErrorLine(L"trelvik: warning: " +
                                  LoadStringText(ids::kProductionLogNotWritable) + L" " +
                                  log.Path() + L": " + reason);
+    }
+}
+
+// The window's box says why a download file was refused; a script gets the same in one line.
+void SayWhyTheFileWasRefused(CDevTypeInfo& target, const std::wstring& path) {
+    CMpConfig probe;
+    probe.FilePath = path;
+    const std::optional<uint32_t> memorySize = target.MemorySize();
+    ImageFileProblem problem = probe.LoadDownloadFileFor(/*requireMemorySize=*/false);
+    if (problem == ImageFileProblem::None && memorySize && probe.FileData.size() != *memorySize) {
+        problem = ImageFileProblem::WrongSize;
+    } else if (problem == ImageFileProblem::None && !target.CheckImage(probe.FileData)) {
+        problem = ImageFileProblem::NoRecord;
+    }
+    if (problem != ImageFileProblem::None) {
+        platform::WriteErrorLine(L"trelvik: " +
+                                 FileProblemLine(probe.FilePath, problem, memorySize));
     }
 }
 
@@ -62,6 +80,9 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         }
     }
     const uint32_t result = target.DownloadFile(path);
+    if (result == 0 && recorder.ResultId() == LoadFailureIdOf(target)) {
+        SayWhyTheFileWasRefused(target, path);
+    }
     DescribeFile(recorder.Record(), target.FilePath.empty() ? path : target.FilePath,
                  target.FileData);
     DescribeImage(recorder.Record(), target, target.FileData);
@@ -120,6 +141,8 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
         ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext);
     if (!unit.detail.empty()) {
         platform::WriteErrorLine(L"trelvik: " + unit.detail);
+    } else if (!unit.passed && unit.resultId == LoadFailureIdOf(target)) {
+        SayWhyTheFileWasRefused(target, path);
     }
     if (!unit.logWritten && unit.resultId != ids::kProductionLogNotWritable) {
         platform::WriteErrorLine(L"trelvik: warning: " +

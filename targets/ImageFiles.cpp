@@ -1,6 +1,7 @@
 #include "targets/ImageFiles.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <new>
 #include <vector>
 
@@ -91,6 +92,42 @@ std::wstring PropertySection(int32_t storageKind, int32_t bus, uint8_t index) {
     wchar_t hex[3];
     std::swprintf(hex, 3, L"%02X", static_cast<unsigned>(index));
     return UserSettingSection(storageKind, bus) + L"_" + hex;
+}
+
+std::wstring DescribeImageFileProblem(ImageFileProblem problem,
+                                      std::optional<uint32_t> memorySize) {
+    switch (problem) {
+        case ImageFileProblem::None:
+            return L"";
+        case ImageFileProblem::NoFile:
+            return L"The file does not exist (or its name matches several files).";
+        case ImageFileProblem::TooLarge:
+            return L"The file is larger than " + std::to_wstring(kLargestImageFile / 1024) +
+                   L" KiB, far more than any image.";
+        case ImageFileProblem::WrongSize:
+            return L"The file's size is not the memory's size of " +
+                   std::to_wstring(memorySize.value_or(0)) + L" bytes.";
+        case ImageFileProblem::Empty:
+            return L"The file is empty.";
+        case ImageFileProblem::Unreadable:
+            return L"The file could not be read.";
+        case ImageFileProblem::NoRecord:
+            return L"The file holds no valid configuration record.";
+    }
+    return L"";
+}
+
+std::wstring FileProblemLine(const std::wstring& path, ImageFileProblem problem,
+                             std::optional<uint32_t> memorySize) {
+    std::wstring sentence = DescribeImageFileProblem(problem, memorySize);
+    if (sentence.empty()) {
+        return sentence;
+    }
+    sentence[0] = static_cast<wchar_t>(std::towlower(sentence[0]));
+    if (sentence.ends_with(L'.')) {
+        sentence.pop_back();
+    }
+    return path + L": " + sentence;
 }
 
 std::wstring MessageCaption(int32_t storageKind) {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "targets/ImageStore.h"
 
 namespace trelvik {
 
@@ -31,6 +34,13 @@ bool ResolveExistingFile(std::wstring& path);
 // created). A relative path is taken relative to the current folder. False, after telling the
 // operator, when a folder cannot be made.
 bool EnsureDirectories(std::wstring& path);
+
+// One sentence on why a file was not taken as an image ("The file is empty."); empty for
+// ImageFileProblem::None. The window's box and the command line's line both say it.
+std::wstring DescribeImageFileProblem(ImageFileProblem problem, std::optional<uint32_t> memorySize);
+// The same as the command line's line: "<path>: the file is empty"; empty for None.
+std::wstring FileProblemLine(const std::wstring& path, ImageFileProblem problem,
+                             std::optional<uint32_t> memorySize);
 
 // Names derived from the build target.
 std::wstring UserSettingSection(int32_t storageKind, int32_t bus);              // "Kelvar%s_%s"

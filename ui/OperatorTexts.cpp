@@ -7,29 +7,6 @@
 
 namespace trelvik {
 
-std::wstring DescribeImageFileProblem(ImageFileProblem problem,
-                                      std::optional<uint32_t> memorySize) {
-    switch (problem) {
-        case ImageFileProblem::None:
-            return L"";
-        case ImageFileProblem::NoFile:
-            return L"The file does not exist (or its name matches several files).";
-        case ImageFileProblem::TooLarge:
-            return L"The file is larger than " + std::to_wstring(kLargestImageFile / 1024) +
-                   L" KiB, far more than any image.";
-        case ImageFileProblem::WrongSize:
-            return L"The file's size is not the memory's size of " +
-                   std::to_wstring(memorySize.value_or(0)) + L" bytes.";
-        case ImageFileProblem::Empty:
-            return L"The file is empty.";
-        case ImageFileProblem::Unreadable:
-            return L"The file could not be read.";
-        case ImageFileProblem::NoRecord:
-            return L"The file holds no valid configuration record.";
-    }
-    return L"";
-}
-
 uint32_t LoadFailureId(uint32_t storageKind) {
     switch (storageKind) {
         case kEfuse:

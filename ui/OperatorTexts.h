@@ -7,12 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "targets/ImageFiles.h"
 #include "targets/TargetTable.h"
 
 namespace trelvik {
-
-// One sentence on why a file was not taken as an image; empty for ImageFileProblem::None.
-std::wstring DescribeImageFileProblem(ImageFileProblem problem, std::optional<uint32_t> memorySize);
 
 // The string of a storage kind's image file that cannot be loaded (41601, 41701, 41801).
 uint32_t LoadFailureId(uint32_t storageKind);

@@ -90,6 +90,35 @@ TEST(CommandLine, ReadIntoALinkWritesItsFileAndNeverReplacesAFifo) {
 }
 #endif
 
+TEST(CommandLine, AFileThatIsRefusedIsNamedWithTheReason) {
+    SimFixture sim;
+    ProgramFolder app;
+    app.Write("config.ini", "[Trelvik Production]\r\nNext Serial=1\r\n");
+    app.Write("empty.bin", "");
+    app.Write("large.bin", std::string(1024 * 1024 + 1, '\0'));
+    fs::create_directory(app.PathOf("folder.bin"));
+    struct Case {
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty.bin", "the file is empty"},
+        {"large.bin", "the file is larger than 1024 KiB, far more than any image"},
+        {"folder.bin", "the file does not exist (or its name matches several files)"},
+        {"missing.bin", "the file does not exist (or its name matches several files)"},
+    };
+    for (const Case& c : cases) {
+        for (const char* option : {"-W", "-C", "-P"}) {
+            const ProgramResult run = sim.Run({app.Program(), option, app.PathOf(c.file)});
+            EXPECT_EQ(run.status, StatusOf(41701)) << option << " " << c.file;
+            EXPECT_EQ(run.standardError, "trelvik: " + app.PathOf(c.file) + ": " + c.why +
+                                             "\n41701 Load Flash Data Fail!\n")
+                << option << " " << c.file;
+        }
+    }
+    EXPECT_TRUE(sim.Journal("VSEraseFlash2").empty()) << "no controller was written";
+}
+
 TEST(CommandLine, ALibraryOfTheOtherWordSizeIsNamedBeforeTheIdentifier) {
     SimFixture sim;
     ProgramFolder app(/*withLibrary=*/false);
@@ -248,6 +277,7 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
         std::vector<std::string> arguments;  // "@" stands for the program's folder
         uint32_t id;
         const char* line;
+        const char* fileReason = nullptr;  // the line before it that says why the file was refused
     };
     const Case cases[] = {
         {"two controllers",
@@ -259,12 +289,14 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
          "controller usb-stor\n",
          {"-W", "@nothing.bin"},
          41701,
-         "41701 Load Flash Data Fail!"},
+         "41701 Load Flash Data Fail!",
+         "the file does not exist (or its name matches several files)"},
         {"one-byte download file",
          "controller usb-stor\n",
          {"-W", "@one.bin"},
          41701,
-         "41701 Load Flash Data Fail!"},
+         "41701 Load Flash Data Fail!",
+         "the file holds no valid configuration record"},
         {"no controller",
          "controller usb-stor present=no back=never\n",
          {"-R", "@out.bin"},
@@ -291,7 +323,9 @@ TEST(CommandLine, FailuresEndWithTheirIdentifier) {
 
         ProgramResult run = sim.Run(argv);
         EXPECT_EQ(run.status, StatusOf(c.id)) << c.why;
-        EXPECT_EQ(run.standardError, std::string(c.line) + "\n") << c.why;
+        const std::string reason =
+            c.fileReason != nullptr ? "trelvik: " + argv[2] + ": " + c.fileReason + "\n" : "";
+        EXPECT_EQ(run.standardError, reason + c.line + "\n") << c.why;
         EXPECT_EQ(sim.Memory(0, "flash"), before) << c.why;
         EXPECT_FALSE(fs::exists(app.PathOf("out.bin"))) << c.why;
         if (c.id == 41701) {
@@ -449,7 +483,9 @@ TEST(CommandLine, DownloadFileLargerThanAnyImageIsRefusedBeforeItIsRead) {
     ASSERT_EQ(baseline.status, StatusOf(41701)) << baseline.standardError;
     const auto [run, elapsed] = timed(huge);
     EXPECT_EQ(run.status, StatusOf(41701));
-    EXPECT_EQ(run.standardError, "41701 Load Flash Data Fail!\n");
+    EXPECT_EQ(run.standardError, "trelvik: " + huge.string() +
+                                     ": the file is larger than 1024 KiB, far more than any image\n"
+                                     "41701 Load Flash Data Fail!\n");
     EXPECT_TRUE(sim.Journal().empty()) << "no device was counted or opened";
     EXPECT_LT(elapsed, baselineTime + std::chrono::milliseconds(500));
 }

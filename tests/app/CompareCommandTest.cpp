@@ -90,9 +90,16 @@ TEST_F(CompareCommandFixture, EqualDifferentAndMissingFiles) {
          "controller's 65536; the bytes both hold are the same)\n" +
              kDiffers,
          true},
-        {"a missing file", [] {}, "nothing.bin", 41701, "41701 Load Flash Data Fail!\n", false},
+        {"a missing file", [] {}, "nothing.bin", 41701,
+         "trelvik: " + Path("nothing.bin") +
+             ": the file does not exist (or its name matches several files)\n"
+             "41701 Load Flash Data Fail!\n",
+         false},
         {"an empty file", [&] { WriteFile("empty.bin", {}); }, "empty.bin", 41701,
-         "41701 Load Flash Data Fail!\n", false},
+         "trelvik: " + Path("empty.bin") +
+             ": the file is empty\n"
+             "41701 Load Flash Data Fail!\n",
+         false},
     };
     for (const Case& c : cases) {
         sim_.SetMemory(0, "flash", image_);
