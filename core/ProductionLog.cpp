@@ -67,8 +67,16 @@ std::string FlattenBreaks(std::wstring_view text) {
         }
         lastWasBreak = isBreak;
     }
-    return CsvField(flat);
+    return CsvField(SpreadsheetSafe(flat));
 }
+
+// The control pictures (U+2400 to U+241F, and U+2421 for DEL) stand for the control characters.
+constexpr wchar_t kControlPictures = 0x2400;
+constexpr wchar_t kDeletePicture = 0x2421;
+// What spreadsheets take for the start of a formula (OWASP's list; tab and CR are shown as
+// pictures before this is asked), and the quote that marks a field as text.
+constexpr std::wstring_view kFormulaStarts = L"=+-@";
+constexpr wchar_t kTextMark = L'\'';
 
 }  // namespace
 
@@ -79,6 +87,36 @@ std::wstring FormatIsoTime(const platform::LocalTime& time) {
                   time.month, time.day, time.hour, time.minute, time.second, time.millisecond,
                   time.offsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
     return platform::NativeToWide(text);
+}
+
+std::wstring SpreadsheetSafe(std::wstring_view text) {
+    std::wstring safe;
+    safe.reserve(text.size() + 1);
+    for (wchar_t c : text) {
+        safe.push_back(c < 0x20    ? static_cast<wchar_t>(kControlPictures + c)
+                       : c == 0x7F ? kDeletePicture
+                                   : c);
+    }
+    if (!safe.empty() && (kFormulaStarts.find(safe.front()) != std::wstring_view::npos ||
+                          safe.front() == kTextMark)) {
+        safe.insert(safe.begin(), kTextMark);
+    }
+    return safe;
+}
+
+std::wstring OriginalOf(std::wstring_view field) {
+    if (!field.empty() && field.front() == kTextMark) {
+        field.remove_prefix(1);
+    }
+    std::wstring original;
+    original.reserve(field.size());
+    for (wchar_t c : field) {
+        original.push_back(c >= kControlPictures && c < kControlPictures + 0x20
+                               ? static_cast<wchar_t>(c - kControlPictures)
+                           : c == kDeletePicture ? wchar_t{0x7F}
+                                                 : c);
+    }
+    return original;
 }
 
 std::string CsvField(std::wstring_view text) {
@@ -159,7 +197,7 @@ std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>&
     }
     ProductionRecord record;
     for (size_t i = 0; i < fields.size(); ++i) {
-        record.*kRecordFields[i] = platform::NativeToWide(fields[i]);
+        record.*kRecordFields[i] = OriginalOf(platform::NativeToWide(fields[i]));
     }
     return record;
 }

@@ -69,6 +69,14 @@ static_assert(kRecordFields.size() == kProductionColumns.size());
 // "2026-12-16T09:05:03.042+01:00".
 std::wstring FormatIsoTime(const platform::LocalTime& time);
 
+// A field as spreadsheets show it as text, never as a formula: a control character becomes its
+// picture (U+2400 to U+241F, U+2421 for DEL), and a field that begins with '=', '+', '-', '@' or
+// the quote "'" gets a quote "'" in front (OWASP's advice on CSV injection).
+std::wstring SpreadsheetSafe(std::wstring_view text);
+// The original value of such a field: the one quote in front removed, the pictures the control
+// characters again.
+std::wstring OriginalOf(std::wstring_view field);
+
 // One field as RFC 4180 writes it: in double quotes (doubled inside) when it holds a comma, a
 // quote or a line break. Text is UTF-8; a character that cannot be written becomes U+FFFD.
 std::string CsvField(std::wstring_view text);

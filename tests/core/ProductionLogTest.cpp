@@ -2,6 +2,7 @@
 // processes writing at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -66,6 +67,47 @@ TEST(ProductionCsv, ARecordIsOneLineAndReadsBackAsWritten) {
     EXPECT_EQ(back->file, record.file);
     EXPECT_EQ(back->serial, L"SN0001");
     EXPECT_EQ(back->result, L"Detect Device Fail! Please Insert Card Reader");
+}
+
+TEST(ProductionCsv, ASpreadsheetShowsEveryFieldAsTextAndTheLogReadsTheOriginalBack) {
+    // A controller's serial string, or a prefix, is outside input: a spreadsheet that opens the
+    // log must never take it for a formula or print its control characters raw.
+    const std::wstring values[] = {
+        L"=HYPERLINK(\"http://evil\",\"x\")",
+        L"+cmd|x!A0",
+        L"@SUM(1+1)",
+        L"-2+3",
+        L"=1+2*0007",
+        L"\tTAB",
+        L"'already quoted",
+        L"SN\x1B[31m\a001",
+        L"DEL\x7F",
+        L"plain SN0001",
+        L"",
+    };
+    for (const std::wstring& value : values) {
+        ProductionRecord record = SampleRecord(value);
+        record.station = value;
+        const auto rows = ParseCsv(FormatRecordLine(record));
+        ASSERT_EQ(rows.size(), 1u);
+        for (const size_t column : {size_t{1}, size_t{8}}) {
+            const std::string& field = rows[0][column];
+            EXPECT_TRUE(field.empty() ||
+                        std::string_view("=+-@\t\r").find(field[0]) == std::string_view::npos)
+                << field;
+            EXPECT_EQ(std::count_if(field.begin(), field.end(),
+                                    [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; }),
+                      0)
+                << field;
+        }
+        const std::optional<ProductionRecord> back = RecordFromFields(rows[0]);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->serial, value);
+        EXPECT_EQ(back->station, value);
+    }
+    EXPECT_EQ(SpreadsheetSafe(L"=1+2"), L"'=1+2");
+    EXPECT_EQ(SpreadsheetSafe(L"SN\x1B"), L"SN\u241B");
+    EXPECT_EQ(SpreadsheetSafe(L"SN-1"), L"SN-1") << "only the first character matters";
 }
 
 TEST(ProductionCsv, TimeIsIso8601WithOffsetAndMilliseconds) {
