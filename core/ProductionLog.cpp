@@ -1,5 +1,6 @@
 #include "core/ProductionLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/IniFile.h"
@@ -192,7 +193,7 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
 
 std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields) {
     if (fields.size() != kProductionColumns.size() ||
-        fields.front() == kProductionColumns.front()) {
+        fields.front() == kProductionColumns.front() || fields.back() == kCutRecordMark) {
         return std::nullopt;
     }
     ProductionRecord record;
@@ -205,6 +206,33 @@ std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>&
 ProductionLogSession::ProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file)
     : file_(std::move(file)) {}
 
+// What ends a line that was cut short, so that no CSV reader takes the next record into it: the
+// quote of a field cut open is closed, and the cut record is marked as such in a field of its own.
+std::string ProductionLogSession::EndOfCutLine(uint64_t size) {
+    // The cut line's quotes, counted back to the end of the line before it.
+    size_t quotes = 0;
+    uint64_t end = size;
+    while (end > 0) {
+        const uint64_t start = end > kBackwardBlock ? end - kBackwardBlock : 0;
+        std::optional<std::string> block =
+            file_->ReadRange(start, static_cast<size_t>(end - start));
+        if (!block) {
+            break;
+        }
+        const size_t lineStart = block->rfind('\n');
+        const std::string_view line = lineStart == std::string::npos
+                                          ? std::string_view(*block)
+                                          : std::string_view(*block).substr(lineStart + 1);
+        quotes += static_cast<size_t>(std::count(line.begin(), line.end(), '"'));
+        if (lineStart != std::string::npos) {
+            break;
+        }
+        end = start;
+    }
+    std::string ending = quotes % 2 == 1 ? "\"" : "";
+    return ending + "," + std::string(kCutRecordMark) + "\r\n";
+}
+
 bool ProductionLogSession::Append(const ProductionRecord& record) {
     std::string bytes;
     const uint64_t size = file_->Size();
@@ -213,8 +241,10 @@ bool ProductionLogSession::Append(const ProductionRecord& record) {
     } else {
         // A line cut short (a power loss half-way through a write) must not swallow the next one.
         std::optional<std::string> last = file_->ReadRange(size - 1, 1);
-        if (last && *last != "\n") {
-            bytes = "\r\n";
+        if (last && *last == "\r") {
+            bytes = "\n";
+        } else if (last && *last != "\n") {
+            bytes = EndOfCutLine(size);
         }
     }
     bytes += FormatRecordLine(record);

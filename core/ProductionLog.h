@@ -88,7 +88,11 @@ std::string HeaderLine();
 // The fields of every whole line of RFC 4180 text (a last line without its CR LF is not whole and
 // is left out).
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text);
-// A record from parsed fields; nullopt for the header or a line of another shape.
+// The last field of a record that was cut short (a power loss half-way through its write): the
+// next append closes the cut line with it, and no reader takes such a line for a record.
+inline constexpr std::string_view kCutRecordMark = "(record cut short)";
+// A record from parsed fields; nullopt for the header, a line of another shape, or a line that
+// was cut short.
 std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields);
 
 // The log file under its lock. Reading and appending in one session is one step for every process
@@ -103,6 +107,8 @@ class ProductionLogSession {
     bool VisitNewestFirst(Visit visit);
 
   private:
+    std::string EndOfCutLine(uint64_t size);
+
     std::unique_ptr<platform::LockedAppendFile> file_;
 };
 

@@ -142,14 +142,29 @@ TEST_F(ProductionLogFileFixture, HeaderOnceThenEveryRecordAppended) {
 }
 
 TEST_F(ProductionLogFileFixture, ALineCutShortNeitherCountsNorSwallowsTheNext) {
-    // A power loss half-way through a write leaves a line without its end.
-    folder_.Write("production.csv", HeaderLine() + FormatRecordLine(SampleRecord(L"A1")) +
-                                        "2026-12-16T09:05:03.042+01:00,line-3,trel");
-    ASSERT_TRUE(log_.Append(SampleRecord(L"A3")));
-    const auto records = log_.NewestRecords(10);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].serial, L"A1");
-    EXPECT_EQ(records[1].serial, L"A3");
+    // A power loss half-way through a write leaves a line without its end: cut at every byte of
+    // a record with quoted fields, inside a quote or not.
+    ProductionRecord cut = SampleRecord(L"A2");
+    cut.file = L"C:\\images\\a, \"gold\".bin";
+    cut.result = L"Update Flash Data Fail! (controller \"partly\" written)";
+    const std::string line = FormatRecordLine(cut);
+    const std::string whole = HeaderLine() + FormatRecordLine(SampleRecord(L"A1"));
+    // Up to the CR: a line cut between its CR and LF holds the whole record.
+    for (size_t at = 1; at + 1 < line.size(); ++at) {
+        SCOPED_TRACE("cut after " + std::to_string(at) + " bytes: " + line.substr(0, at));
+        folder_.Write("production.csv", whole + line.substr(0, at));
+        ASSERT_TRUE(log_.Append(SampleRecord(L"A3")));
+        const auto records = log_.NewestRecords(10);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].serial, L"A1");
+        EXPECT_EQ(records[1].serial, L"A3");
+        // As any CSV reader takes the file: the cut line is one row of its own, marked, and the
+        // next record is whole after it.
+        const auto rows = ParseCsv(folder_.Read("production.csv"));
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[2].back(), kCutRecordMark);
+        EXPECT_EQ(rows[3], ParseCsv(FormatRecordLine(SampleRecord(L"A3"))).front());
+    }
 }
 
 TEST_F(ProductionLogFileFixture, TheWalkBackwardsCrossesBlocksAndStopsWhenAsked) {
