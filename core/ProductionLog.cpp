@@ -148,6 +148,12 @@ std::string HeaderLine() {
     return JoinLine(std::vector<std::string>(kProductionColumns.begin(), kProductionColumns.end()));
 }
 
+const std::vector<std::string>& HeaderFields() {
+    static const std::vector<std::string> fields(kProductionColumns.begin(),
+                                                 kProductionColumns.end());
+    return fields;
+}
+
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> row;
@@ -251,6 +257,15 @@ bool ProductionLogSession::Append(const ProductionRecord& record) {
     return file_->Append(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::wstring ProductionLogSession::UnreadableContent() const {
+    if (!lastWalk_.completed || lastWalk_.records > 0 ||
+        (lastWalk_.foreignLines == 0 && !lastWalk_.foreignTail)) {
+        return {};
+    }
+    return L"it has content but no record this program can read (saved again with other line "
+           L"ends or separators, as a spreadsheet saves it, or no production log at all)";
+}
+
 std::unique_ptr<ProductionLogSession> ProductionLog::Open(std::wstring* reason) const {
     std::unique_ptr<platform::LockedAppendFile> file =
         platform::OpenLockedAppendFile(path_, reason);
@@ -305,49 +320,88 @@ std::wstring ProductionLogPath(const CIniFile* configuration, const std::wstring
 
 namespace detail {
 
-bool VisitLinesBackwards(platform::LockedAppendFile& file,
-                         const std::function<bool(std::string_view)>& visit) {
+LineWalk VisitLinesBackwards(platform::LockedAppendFile& file,
+                             const std::function<bool(std::string_view)>& visit) {
+    LineWalk walk;
     uint64_t end = file.Size();
     // The text after the last line end is a line still being written, or one cut short: not
-    // whole, so not a record.
+    // whole, so not a record. A CR in it, or its length, says it is more than that.
     std::string carry;
     bool seenEnd = false;
+    bool skipping = false;  // inside a line longer than any record
+    auto noteTail = [&](std::string_view tail, bool overlong) {
+        walk.foreignTail = overlong || tail.find('\r') != std::string_view::npos;
+    };
     while (end > 0) {
         const uint64_t start = end > kBackwardBlock ? end - kBackwardBlock : 0;
         std::optional<std::string> block = file.ReadRange(start, static_cast<size_t>(end - start));
         if (!block) {
-            return false;
+            walk.readable = false;
+            return walk;
         }
-        std::string text = *block + carry;
+        std::string text;
+        if (skipping) {
+            const size_t feed = block->rfind('\n');
+            if (feed == std::string::npos) {
+                end = start;
+                continue;
+            }
+            // The long line began after this line end.
+            skipping = false;
+            if (!seenEnd) {
+                noteTail({}, /*overlong=*/true);
+                seenEnd = true;
+            }
+            text = block->substr(0, feed + 1);
+        } else {
+            text = *block + carry;
+        }
         size_t lineEnd = text.size();
         for (;;) {
             const size_t feed = lineEnd == 0 ? std::string::npos : text.rfind('\n', lineEnd - 1);
             if (feed == std::string::npos) {
                 break;
             }
+            std::string_view line(text.data() + feed + 1, lineEnd - feed - 1);
             if (seenEnd) {
-                std::string_view line(text.data() + feed + 1, lineEnd - feed - 1);
                 if (!line.empty() && line.back() == '\r') {
                     line.remove_suffix(1);
                 }
                 if (!line.empty() && !visit(line)) {
-                    return true;
+                    walk.stopped = true;
+                    return walk;
                 }
+            } else {
+                noteTail(line, /*overlong=*/false);
             }
             seenEnd = true;
             lineEnd = feed;
         }
         carry = text.substr(0, lineEnd);
+        if (carry.size() > kLongestRecordLine) {
+            if (seenEnd) {
+                ++walk.overlongLines;
+            }
+            carry.clear();
+            carry.shrink_to_fit();
+            skipping = true;
+        }
         end = start;
     }
-    if (seenEnd && !carry.empty()) {
+    if (!seenEnd) {
+        noteTail(carry, skipping);  // no line end at all: the whole file
+    } else if (skipping) {
+        // The first line of the file was the long one; counted when it was met.
+    } else if (!carry.empty()) {
         std::string_view line(carry);
         if (line.back() == '\r') {
             line.remove_suffix(1);
         }
-        visit(line);
+        if (!visit(line)) {
+            walk.stopped = true;
+        }
     }
-    return true;
+    return walk;
 }
 
 }  // namespace detail

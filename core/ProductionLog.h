@@ -85,6 +85,8 @@ std::string CsvField(std::wstring_view text);
 // that finds the last reserved serial).
 std::string FormatRecordLine(const ProductionRecord& record);
 std::string HeaderLine();
+// The header's fields, as ParseCsv gives them.
+const std::vector<std::string>& HeaderFields();
 // The fields of every whole line of RFC 4180 text (a last line without its CR LF is not whole and
 // is left out).
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text);
@@ -106,8 +108,24 @@ class ProductionLogSession {
     template <class Visit>
     bool VisitNewestFirst(Visit visit);
 
+    // What the last walk found. A log with content but no record this program can read (saved
+    // again by another program with other line ends or separators) must not be taken for an empty
+    // one: every serial would be handed out again.
+    struct LastWalk {
+        bool completed = false;  // it reached the start of the file
+        size_t records = 0;
+        size_t foreignLines = 0;  // neither a record, the header, nor a line marked cut short
+        bool foreignTail = false;
+    };
+    const LastWalk& Walked() const { return lastWalk_; }
+    // Why the log cannot be read, after a walk that reached its start: empty when it holds a
+    // record, or nothing but the header and lines cut short.
+    std::wstring UnreadableContent() const;
+
   private:
     std::string EndOfCutLine(uint64_t size);
+
+    LastWalk lastWalk_;
 
     std::unique_ptr<platform::LockedAppendFile> file_;
 };
@@ -134,24 +152,50 @@ std::wstring ProductionLogPath(const CIniFile* configuration, const std::wstring
 // ---- Walking the records backwards ----------------------------------------------------------
 
 namespace detail {
+// What a walk back through the file met besides whole lines.
+struct LineWalk {
+    bool readable = true;      // every block it needed could be read
+    bool stopped = false;      // `visit` answered false
+    bool foreignTail = false;  // after the last line end: more than a line cut short
+    size_t overlongLines = 0;  // lines longer than any record, passed over unread
+};
+// No record comes near this length: a longer line is passed over without being held in memory,
+// so a walk takes time linear in the file's size and memory of one block and one line at most.
+inline constexpr size_t kLongestRecordLine = 1024 * 1024;
 // The whole lines of the file from the end back, a block at a time; `visit` gets each line's
 // text without its CR LF and answers false to stop.
-bool VisitLinesBackwards(platform::LockedAppendFile& file,
-                         const std::function<bool(std::string_view)>& visit);
+LineWalk VisitLinesBackwards(platform::LockedAppendFile& file,
+                             const std::function<bool(std::string_view)>& visit);
 }  // namespace detail
 
 template <class Visit>
 bool ProductionLogSession::VisitNewestFirst(Visit visit) {
-    return detail::VisitLinesBackwards(*file_, [&visit](std::string_view line) {
-        std::string text(line);
-        text += "\r\n";
-        std::vector<std::vector<std::string>> rows = ParseCsv(text);
-        if (rows.size() != 1) {
+    LastWalk walk;
+    const detail::LineWalk lines =
+        detail::VisitLinesBackwards(*file_, [&visit, &walk](std::string_view line) {
+            std::string text(line);
+            text += "\r\n";
+            std::vector<std::vector<std::string>> rows = ParseCsv(text);
+            std::optional<ProductionRecord> record;
+            if (rows.size() == 1) {
+                record = RecordFromFields(rows.front());
+            }
+            if (record) {
+                ++walk.records;
+                return visit(*record);
+            }
+            const bool ours = rows.size() == 1 && (rows.front() == HeaderFields() ||
+                                                   rows.front().back() == kCutRecordMark);
+            if (!ours) {
+                ++walk.foreignLines;
+            }
             return true;
-        }
-        std::optional<ProductionRecord> record = RecordFromFields(rows.front());
-        return !record || visit(*record);
-    });
+        });
+    walk.completed = lines.readable && !lines.stopped;
+    walk.foreignLines += lines.overlongLines;
+    walk.foreignTail = lines.foreignTail;
+    lastWalk_ = walk;
+    return lines.readable;
 }
 
 }  // namespace trelvik

@@ -136,7 +136,16 @@ struct Candidate {
     std::optional<std::wstring> serial;
     std::optional<uint64_t> nextNumber;
     bool readable = true;
+    std::wstring problem;  // why it is not readable, when the log says more than that
 };
+
+// A log read to its start that holds content but no record of ours is no empty log.
+void RefuseForeignContent(const ProductionLogSession& session, Candidate& candidate) {
+    if (std::wstring problem = session.UnreadableContent(); !problem.empty()) {
+        candidate.readable = false;
+        candidate.problem = std::move(problem);
+    }
+}
 
 Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& scheme) {
     Candidate candidate;
@@ -144,6 +153,9 @@ Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& schem
         uint64_t number = counter->next;
         std::optional<uint64_t> reserved =
             LastReservedNumber(session, *counter, candidate.readable);
+        if (candidate.readable) {
+            RefuseForeignContent(session, candidate);
+        }
         if (!candidate.readable) {
             return candidate;
         }
@@ -170,6 +182,9 @@ Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& schem
         }
         return true;
     });
+    if (candidate.readable) {
+        RefuseForeignContent(session, candidate);
+    }
     if (!candidate.readable) {
         return candidate;
     }
@@ -277,7 +292,7 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
     Candidate candidate = NextCandidate(*session, scheme);
     if (!candidate.readable) {
         if (reason != nullptr) {
-            *reason = L"the log cannot be read";
+            *reason = candidate.problem.empty() ? L"the log cannot be read" : candidate.problem;
         }
         return ReserveProblem::LogNotWritable;
     }

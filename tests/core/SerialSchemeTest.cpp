@@ -175,6 +175,73 @@ TEST_F(ReservationFixture, ASerialThatDoesNotFitIsNotReserved) {
         << "the refused serial is still free";
 }
 
+TEST_F(ReservationFixture, ALogWithContentButNoRecordOfOursIsRefusedNotTakenForEmpty) {
+    // The log of two units, then saved again as a spreadsheet or an old editor saves it.
+    const SerialScheme list = SerialList{L"", {L"U001", L"U002", L"U003"}};
+    const SerialScheme counter = SerialCounter{L"U", 3, 1, 1, std::nullopt};
+    ASSERT_EQ(Reserve(list), L"U001");
+    ASSERT_EQ(Reserve(list), L"U002");
+    const std::string saved = folder_.Read("production.csv");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    struct Case {
+        const char* why;
+        std::string content;
+        const wchar_t* serial;  // what the next reservation gives; nullptr: refused
+    };
+    const Case cases[] = {
+        {"CR-only line ends", replaced(saved, "\r\n", "\r"), nullptr},
+        {"';' as separator", replaced(saved, ",", ";"), nullptr},
+        {"no production log at all", "some notes\r\nmore notes\r\n", nullptr},
+        {"the header alone", HeaderLine(), L"U001"},
+        {"the header and a record cut short", HeaderLine() + "2026-12-16T09:05", L"U001"},
+        {"the log as it was", saved, L"U003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder_.Write("production.csv", c.content);
+        for (const SerialScheme& scheme : {list, counter}) {
+            Reservation reservation;
+            std::wstring reason;
+            const ReserveProblem problem = ReserveNextSerial(
+                log_, scheme, ProductionRecord{}, [](const std::wstring&) { return true; },
+                reservation, &reason);
+            if (c.serial == nullptr) {
+                EXPECT_EQ(problem, ReserveProblem::LogNotWritable);
+                EXPECT_NE(reason.find(L"no record this program can read"), std::wstring::npos)
+                    << platform::WideToNative(reason);
+                EXPECT_EQ(folder_.Read("production.csv"), c.content) << "nothing was appended";
+            } else if (std::holds_alternative<SerialList>(scheme)) {
+                EXPECT_EQ(problem, ReserveProblem::None);
+                EXPECT_EQ(reservation.serial, c.serial);
+            }
+            folder_.Write("production.csv", c.content);
+        }
+    }
+}
+
+TEST_F(ReservationFixture, ALineLongerThanAnyRecordIsPassedOver) {
+    // A line of several MiB between records (a file pasted in, a broken writer): the walk back
+    // passes over it without holding it, and still finds the records before it.
+    const SerialScheme counter = SerialCounter{L"L", 4, 1, 1, std::nullopt};
+    ASSERT_EQ(Reserve(counter), L"L0001");
+    ASSERT_EQ(Reserve(counter), L"L0002");
+    std::string text = folder_.Read("production.csv");
+    text += std::string(5 * detail::kLongestRecordLine + 123, 'x') + "\r\n";
+    folder_.Write("production.csv", text);
+    EXPECT_EQ(Reserve(counter), L"L0003");
+    EXPECT_EQ(Started(), (std::vector<std::wstring>{L"L0001", L"L0002", L"L0003"}));
+    // ... also when the long line is the file's last, still unfinished.
+    folder_.Write("production.csv", folder_.Read("production.csv") +
+                                        std::string(2 * detail::kLongestRecordLine, 'y'));
+    EXPECT_EQ(Reserve(counter), L"L0004");
+}
+
 TEST_F(ReservationFixture, ALogThatCannotBeWrittenReservesNothing) {
     std::filesystem::create_directories(folder_.path() / "production.csv");
     EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 5, 1, std::nullopt}), L"log");
