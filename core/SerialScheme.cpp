@@ -1,5 +1,6 @@
 #include "core/SerialScheme.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -118,18 +119,23 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
     return SerialScheme(std::move(list));
 }
 
-// The newest serial of the counter's shape that has a "started" record; nullopt when none has.
-std::optional<uint64_t> LastReservedNumber(ProductionLogSession& session,
-                                           const SerialCounter& counter, bool& readable) {
-    std::optional<uint64_t> last;
+// The highest number of a serial of the counter's shape that has a "started" record; nullopt
+// when none has. The highest, not the newest: a record of another scheme in between (other
+// digits, another station's shape) must not bring an older number back. Every serial this
+// counter hands out is then above every reserved text it can read as one of its own, so none is
+// ever handed out twice, whatever else the log holds.
+std::optional<uint64_t> HighestReservedNumber(ProductionLogSession& session,
+                                              const SerialCounter& counter, bool& readable) {
+    std::optional<uint64_t> highest;
     readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
-        if (record.outcome != outcome::kStarted) {
-            return true;
+        if (record.outcome == outcome::kStarted) {
+            if (const std::optional<uint64_t> number = CounterNumberOf(counter, record.serial)) {
+                highest = std::max(highest.value_or(0), *number);
+            }
         }
-        last = CounterNumberOf(counter, record.serial);
-        return !last.has_value();
+        return true;
     });
-    return last;
+    return highest;
 }
 
 struct Candidate {
@@ -152,7 +158,7 @@ Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& schem
     if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
         uint64_t number = counter->next;
         std::optional<uint64_t> reserved =
-            LastReservedNumber(session, *counter, candidate.readable);
+            HighestReservedNumber(session, *counter, candidate.readable);
         if (candidate.readable) {
             RefuseForeignContent(session, candidate);
         }

@@ -2,6 +2,8 @@
 // twice, whatever config.ini says.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/IniFile.h"
 #include "core/SerialScheme.h"
 #include "platform/Text.h"
@@ -141,6 +143,26 @@ TEST_F(ReservationFixture, TheLogWinsOverAStaleNextSerial) {
     EXPECT_EQ(Reserve(scheme), L"VT0022");
     EXPECT_EQ(Started(),
               (std::vector<std::wstring>{L"VT0005", L"VT0007", L"VT0009", L"VT0020", L"VT0022"}));
+}
+
+TEST_F(ReservationFixture, RecordsOfAnotherSchemeNeverBringASerialBack) {
+    // A station with three-digit serials, then one with four digits and "Next Serial=1" on the
+    // same log, then the first config.ini back.
+    const SerialScheme plain = SerialCounter{L"SN", 0, 100, 1, std::nullopt};
+    const SerialScheme padded = SerialCounter{L"SN", 4, 1, 1, std::nullopt};
+    EXPECT_EQ(Reserve(plain), L"SN100");
+    EXPECT_EQ(Reserve(plain), L"SN101");
+    EXPECT_EQ(Reserve(padded), L"SN0001");
+    EXPECT_EQ(Reserve(plain), L"SN102");
+    EXPECT_EQ(Reserve(padded), L"SN0002") << "above every reserved text of its own shape";
+    // A prefix that is the start of another's serials: "SN1" reads SN100 to SN102 as 00 to 02,
+    // and the first again reads SN13 as 13.
+    const SerialScheme longer = SerialCounter{L"SN1", 0, 0, 1, std::nullopt};
+    EXPECT_EQ(Reserve(longer), L"SN13");
+    EXPECT_EQ(Reserve(plain), L"SN103");
+    const std::vector<std::wstring> started = Started();
+    EXPECT_EQ(std::set<std::wstring>(started.begin(), started.end()).size(), started.size())
+        << "no serial twice";
 }
 
 TEST_F(ReservationFixture, ARangeIsUsedUpAtItsLastSerialOrItsDigits) {
