@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/FileFolders.h"
+#include "core/ProductionLog.h"
+#include "core/SerialScheme.h"
 #include "platform/Files.h"
 
 std::unique_ptr<CIniFile> g_pIniFile;
@@ -25,8 +27,10 @@ void SaveConfiguration() {
         return;
     }
     // A configuration that cannot be written must not stop the program from exiting; the
-    // settings of this run are lost, the file stays as it was.
-    g_pIniFile->Save();
+    // settings of this run are lost, the file stays as it was. A counter's "Next Serial" that
+    // another program moved on meanwhile is kept, never written back smaller.
+    trelvik::SaveKeepingLargerNextSerial(
+        *g_pIniFile, trelvik::ProductionLogPath(g_pIniFile.get(), trelvik::PrepareLogFolder()));
     g_pIniFile.reset();
 }
 

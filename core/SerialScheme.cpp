@@ -282,15 +282,50 @@ std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstri
     return ParseDecimalDigits(digits);
 }
 
+namespace {
+
+std::optional<uint64_t> NextSerialOf(const CIniFile& configuration) {
+    const std::optional<std::wstring> text = Entry(configuration, kNextSerialKey);
+    return text ? ParseDecimalDigits(*text) : std::nullopt;
+}
+
+// The "Next Serial" of config.ini as it is on the disk now.
+std::optional<uint64_t> NextSerialOnDisk(const CIniFile& configuration) {
+    if (configuration.Path().empty()) {
+        return std::nullopt;
+    }
+    CIniFile disk(configuration.Path());
+    return disk.Load() ? NextSerialOf(disk) : std::nullopt;
+}
+
+}  // namespace
+
 bool SaveNextSerial(CIniFile& configuration, uint64_t next) {
-    configuration.SetEntry(kProductionSection, kNextSerialKey, std::to_string(next), true);
+    const uint64_t larger = std::max(next, NextSerialOnDisk(configuration).value_or(0));
+    configuration.SetEntry(kProductionSection, kNextSerialKey, std::to_string(larger), true);
+    return configuration.Save();
+}
+
+bool SaveKeepingLargerNextSerial(CIniFile& configuration, const std::wstring& logPath) {
+    const std::optional<uint64_t> mine = NextSerialOf(configuration);
+    if (!mine || logPath.empty()) {
+        return configuration.Save();
+    }
+    // The lock of the reservations: no program writes "Next Serial" between this read and the
+    // write that follows it.
+    std::unique_ptr<ProductionLogSession> session = ProductionLog(logPath).Open();
+    const std::optional<uint64_t> disk = NextSerialOnDisk(configuration);
+    if (disk && *disk > *mine) {
+        configuration.SetEntry(kProductionSection, kNextSerialKey, std::to_string(*disk), true);
+    }
     return configuration.Save();
 }
 
 ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& scheme,
                                  const ProductionRecord& started,
                                  const std::function<bool(const std::wstring&)>& stamp,
-                                 Reservation& reservation, std::wstring* reason) {
+                                 Reservation& reservation, std::wstring* reason,
+                                 const std::function<void(const Reservation&)>& whileLocked) {
     std::unique_ptr<ProductionLogSession> session = log.Open(reason);
     if (!session) {
         return ReserveProblem::LogNotWritable;
@@ -319,6 +354,9 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
     }
     reservation.serial = *candidate.serial;
     reservation.nextNumber = candidate.nextNumber;
+    if (whileLocked) {
+        whileLocked(reservation);
+    }
     return ReserveProblem::None;
 }
 

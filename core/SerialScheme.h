@@ -56,8 +56,15 @@ std::optional<std::wstring> FormatSerial(const SerialCounter& counter, uint64_t 
 // The number of a serial of this counter's shape (its prefix, then exactly its digits).
 std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstring_view serial);
 
-// Stores the counter's next number in the configuration and writes the file at once.
+// Stores the counter's next number in the configuration and writes the file at once, unless the
+// file on the disk already holds a larger one (another program's, sharing it): "Next Serial"
+// only ever grows. Called under the log's lock, as ReserveNextSerial calls `whileLocked`, no two
+// programs interleave their read and write.
 bool SaveNextSerial(CIniFile& configuration, uint64_t next);
+// Writes the configuration for another reason (at exit), taking over a larger "Next Serial" from
+// the disk first, so that a program that ran alongside others never writes back its own older
+// one; under the log's lock when the configuration has a counter.
+bool SaveKeepingLargerNextSerial(CIniFile& configuration, const std::wstring& logPath);
 
 enum class ReserveProblem {
     None,
@@ -76,10 +83,13 @@ struct Reservation {
 // image (false: it does not fit, nothing is reserved), and appends `started` as it is after the
 // stamp (which may describe the stamped image in it) with that serial and the outcome "started",
 // on the disk before it answers.
+// `whileLocked`, when given, runs once the serial is reserved, before the lock is let go (it
+// saves "Next Serial").
 ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& scheme,
                                  const ProductionRecord& started,
                                  const std::function<bool(const std::wstring&)>& stamp,
-                                 Reservation& reservation, std::wstring* reason = nullptr);
+                                 Reservation& reservation, std::wstring* reason = nullptr,
+                                 const std::function<void(const Reservation&)>& whileLocked = {});
 
 // The serial that ReserveNextSerial would hand out now, for display; nullopt when none is left
 // or the log cannot be read.

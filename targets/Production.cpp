@@ -169,7 +169,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     };
     Reservation reservation;
     std::wstring reason;
-    switch (ReserveNextSerial(log, scheme, started, stamp, reservation, &reason)) {
+    switch (ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved)) {
         case ReserveProblem::None:
             break;
         case ReserveProblem::LogNotWritable:
@@ -188,9 +188,6 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     unit.serial = reservation.serial;
     unit.nextSerialNumber = reservation.nextNumber;
     record.serial = reservation.serial;
-    if (reserved) {
-        reserved(reservation);
-    }
     target.Images().ReplaceFileImage(std::move(stamped));
     // The record is located again in the stamped copy, which Download checks once more.
     target.CheckImage(target.Images().FileData);

@@ -70,8 +70,8 @@ struct UnitResult {
     std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
 };
 
-// Called after the reservation and before the controller is touched: the caller writes "Next
-// Serial" back at once.
+// Called after the reservation, under the log's lock, and before the controller is touched: the
+// caller writes "Next Serial" back at once (SaveNextSerial).
 using ReservationHook = std::function<void(const Reservation&)>;
 
 // Programs the next unit: loads the file as -W does, reserves the next serial (a "started"

@@ -264,6 +264,34 @@ TEST_F(ReservationFixture, ALineLongerThanAnyRecordIsPassedOver) {
     EXPECT_EQ(Reserve(counter), L"L0004");
 }
 
+TEST(NextSerialSetting, OnlyEverGrowsWhenProgramsSaveItInAnyOrder) {
+    // Two programs that read config.ini at once: the one that reserved later saves first.
+    TempFolder folder;
+    folder.Write("config.ini", "[Trelvik Production]\r\nNext Serial=5\r\n");
+    const std::wstring path = folder.WidePath("config.ini");
+    const std::wstring log = folder.WidePath("production.csv");
+    CIniFile first(path);
+    CIniFile second(path);
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(second.Load());
+    auto onDisk = [&] {
+        CIniFile disk(path);
+        disk.Load();
+        return disk.GetEntry(kProductionSection, kNextSerialKey, "");
+    };
+    ASSERT_TRUE(SaveNextSerial(second, 8));
+    ASSERT_TRUE(SaveNextSerial(first, 6));
+    EXPECT_EQ(onDisk(), "8") << "the older reservation's number is not written back";
+    // At exit each writes config.ini again, as do programs that only read it.
+    ASSERT_TRUE(SaveKeepingLargerNextSerial(first, log));
+    EXPECT_EQ(onDisk(), "8");
+    folder.Write("config.ini", "[Trelvik Production]\r\nNext Serial=20\r\n");
+    ASSERT_TRUE(SaveKeepingLargerNextSerial(second, log));
+    EXPECT_EQ(onDisk(), "20");
+    ASSERT_TRUE(SaveNextSerial(second, 21));
+    EXPECT_EQ(onDisk(), "21") << "a larger number is written";
+}
+
 TEST_F(ReservationFixture, ALogThatCannotBeWrittenReservesNothing) {
     std::filesystem::create_directories(folder_.path() / "production.csv");
     EXPECT_EQ(Reserve(SerialCounter{L"VT", 4, 5, 1, std::nullopt}), L"log");
