@@ -135,13 +135,31 @@ std::vector<BackupEntry> ListBackups(const std::wstring& folder, std::wstring_vi
     return entries;
 }
 
-void PruneBackups(const std::wstring& folder, uint32_t keep) {
+void PruneBackups(const std::wstring& folder, uint32_t keep, std::wstring_view kind,
+                  const std::wstring& spare) {
     if (keep == 0) {
         return;
     }
-    const std::vector<BackupEntry> entries = ListBackups(folder);
-    for (size_t i = keep; i < entries.size(); ++i) {
-        platform::RemoveFile(entries[i].path);
+    // By when each file was written here, not by its name: a name dated in the future (a clock
+    // set back, a copy from another station) must not outrank the backup just made.
+    struct Made {
+        int64_t time;
+        std::wstring name;
+        std::wstring path;
+    };
+    std::vector<Made> others;
+    for (const BackupEntry& entry : ListBackups(folder, kind)) {
+        if (entry.path != spare) {
+            others.push_back({platform::FileModificationTime(entry.path).value_or(0),
+                              FileNameOf(entry.path), entry.path});
+        }
+    }
+    std::sort(others.begin(), others.end(), [](const Made& a, const Made& b) {
+        return a.time != b.time ? a.time > b.time : a.name > b.name;
+    });
+    const size_t othersKept = spare.empty() ? keep : keep - 1;
+    for (size_t i = othersKept; i < others.size(); ++i) {
+        platform::RemoveFile(others[i].path);
     }
 }
 
@@ -183,7 +201,7 @@ std::optional<std::wstring> SaveBackup(const std::wstring& folder, std::wstring_
         }
         return std::nullopt;
     }
-    PruneBackups(folder, keep);
+    PruneBackups(folder, keep, std::wstring(FileNamePart(kind)) + L"-" + FileNamePart(bus), path);
     return path;
 }
 

@@ -51,8 +51,11 @@ std::optional<BackupEntry> ParseBackupFileName(std::wstring_view name);
 // The backups in the folder, newest first; with a kind, only those of that "<kind>-<bus>".
 std::vector<BackupEntry> ListBackups(const std::wstring& folder, std::wstring_view kind = {});
 
-// Deletes all but the newest `keep` backups of the folder (every kind counted together).
-void PruneBackups(const std::wstring& folder, uint32_t keep);
+// Deletes all but the newest `keep` backups of one "<kind>-<bus>" (each kind and bus counted on
+// its own), newest by when each file was written here (its own time; the name only breaks
+// ties), and never `spare`, the backup just made, which counts as one of the `keep`.
+void PruneBackups(const std::wstring& folder, uint32_t keep, std::wstring_view kind,
+                  const std::wstring& spare = {});
 
 // Writes the backup (a new file, never a partly written one: temporary file, flush, rename),
 // making the folder when it is missing, then prunes. The path, or nullopt with the host's

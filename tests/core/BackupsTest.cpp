@@ -1,6 +1,8 @@
 // Backup files: their names, their order, how many stay, and the settings that govern them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,19 +118,55 @@ TEST_F(BackupFolderFixture, ListsNewestFirstAndPrunesTheOldest) {
                                  L"FLASH-USB-20261202-120000-000.bin",
                                  L"EEPROM-USB-20261201-100000-000.bin",
                              }));
-    PruneBackups(Folder(), 2);
+    // Written in the order of their names here: pruning goes by when each file was written.
+    auto writtenAgo = [this](const std::string& name, int hours) {
+        std::filesystem::last_write_time(
+            area_.path() / "backups" / name,
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    writtenAgo("EEPROM-USB-20261201-100000-000.bin", 30);
+    writtenAgo("EEPROM-USB-20261203-090000-499.bin", 20);
+    writtenAgo("EEPROM-USB-20261203-090000-500-B.bin", 10);
+    PruneBackups(Folder(), 2, L"EEPROM-USB");
     EXPECT_EQ(listedNames(), (std::vector<std::wstring>{
                                  L"EEPROM-USB-20261203-090000-500-B.bin",
                                  L"EEPROM-USB-20261203-090000-499.bin",
-                             }));
+                                 L"FLASH-USB-20261202-120000-000.bin",
+                             }))
+        << "each kind and bus is counted on its own";
     EXPECT_TRUE(std::filesystem::exists(area_.path() / "backups" / "readme.txt"))
         << "only backups are pruned";
-    // A new backup is the newest and pushes out the oldest.
+    // A new backup is the newest and pushes out the oldest of its kind.
     const std::wstring path = Save({1, 2, 3}, 2);
     std::vector<std::wstring> listed = listedNames();
-    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0], std::filesystem::path(path).filename().wstring());
     EXPECT_EQ(listed[1], L"EEPROM-USB-20261203-090000-500-B.bin");
+    EXPECT_EQ(listed[2], L"FLASH-USB-20261202-120000-000.bin");
+}
+
+TEST_F(BackupFolderFixture, TheBackupJustMadeStaysAndTheOthersGoByWhenTheyWereWritten) {
+    namespace fs = std::filesystem;
+    const fs::path backups = area_.path() / "backups";
+    auto written = [&](const std::string& name, std::chrono::hours fromNow) {
+        area_.Write("backups/" + name, "x");
+        fs::last_write_time(backups / name, fs::file_time_type::clock::now() + fromNow);
+    };
+    // A clock set back: a backup written before it looks a day newer than the one made now.
+    written("EEPROM-USB-20261201-100000-000-AHEAD.bin", std::chrono::hours(24));
+    const std::wstring made = Save({1, 2, 3}, 1);
+    EXPECT_TRUE(fs::exists(fs::path(made))) << "the restore the operator is told of exists";
+    EXPECT_FALSE(fs::exists(backups / "EEPROM-USB-20261201-100000-000-AHEAD.bin"));
+
+    // A name dated years ahead (a copy from another station) does not outrank a backup written
+    // here after it.
+    fs::remove(fs::path(made));
+    written("EEPROM-USB-20391231-235959-999-COPY.bin", -std::chrono::hours(2));
+    written("EEPROM-USB-20261201-100000-000-HERE.bin", -std::chrono::hours(1));
+    const std::wstring next = Save({4, 5, 6}, 2);
+    EXPECT_TRUE(fs::exists(fs::path(next)));
+    EXPECT_TRUE(fs::exists(backups / "EEPROM-USB-20261201-100000-000-HERE.bin"));
+    EXPECT_FALSE(fs::exists(backups / "EEPROM-USB-20391231-235959-999-COPY.bin"));
 }
 
 TEST_F(BackupFolderFixture, AFolderThatCannotBeMadeIsTheReason) {
