@@ -78,7 +78,11 @@ CIniFile::CIniFile(std::wstring path) : path_(std::move(path)) {}
 CIniFile::~CIniFile() = default;
 
 bool CIniFile::Load() {
-    std::optional<std::string> bytes = trelvik::platform::ReadWholeFile(path_);
+    // A FIFO or a device in its place is never waited on or read; a file larger than this is
+    // no configuration of ours.
+    constexpr uint64_t kLargestConfiguration = 512 * 1024 * 1024;
+    std::optional<std::string> bytes =
+        trelvik::platform::ReadWholeFile(path_, kLargestConfiguration);
     if (!bytes) {
         fileUnreadable_ =
             trelvik::platform::Inspect(path_) != trelvik::platform::EntryKind::Missing;

@@ -235,8 +235,14 @@ std::string ProductionLogSession::EndOfCutLine(uint64_t size) {
         }
         end = start;
     }
-    std::string ending = quotes % 2 == 1 ? "\"" : "";
-    return ending + "," + std::string(kCutRecordMark) + "\r\n";
+    std::string ending;
+    if (quotes % 2 == 1) {
+        ending.push_back('"');
+    }
+    ending.push_back(',');
+    ending.append(kCutRecordMark);
+    ending.append("\r\n");
+    return ending;
 }
 
 bool ProductionLogSession::Append(const ProductionRecord& record) {
@@ -248,7 +254,7 @@ bool ProductionLogSession::Append(const ProductionRecord& record) {
         // A line cut short (a power loss half-way through a write) must not swallow the next one.
         std::optional<std::string> last = file_->ReadRange(size - 1, 1);
         if (last && *last == "\r") {
-            bytes = "\n";
+            bytes.push_back('\n');
         } else if (last && *last != "\n") {
             bytes = EndOfCutLine(size);
         }

@@ -83,9 +83,10 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
     if (!platform::IsAbsolutePath(path)) {
         path = configurationFolder + path;
     }
-    std::optional<std::string> text = platform::ReadWholeFile(path);
+    std::wstring why;
+    std::optional<std::string> text = platform::ReadWholeFile(path, kLargestSerialList, &why);
     if (!text) {
-        return L"the serial list " + path + L" cannot be read";
+        return L"the serial list " + path + L" cannot be read: " + why;
     }
     SerialList list{path, {}};
     // A byte-order mark, as editors save UTF-8, is no part of the first serial.

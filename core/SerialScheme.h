@@ -25,6 +25,8 @@ inline constexpr std::string_view kSerialStepKey = "Serial Step";
 inline constexpr std::string_view kLastSerialKey = "Last Serial";
 inline constexpr std::string_view kSerialListKey = "Serial List";
 inline constexpr int kMaxSerialDigits = 20;
+// A list file larger than this (a million serials of 60 characters) is refused unread.
+inline constexpr uint64_t kLargestSerialList = 64 * 1024 * 1024;
 
 struct SerialCounter {
     std::wstring prefix;

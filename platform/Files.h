@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,12 +23,16 @@ bool IsWritableFolder(const std::wstring& path);
 // Clears the read-only state of an existing file (POSIX: adds the owner's write bit).
 void ClearReadOnly(const std::wstring& path);
 
-// Whole-file access. ReadWholeFile answers nullopt when the file cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::wstring& path);
+// Whole-file access. ReadWholeFile reads a regular file of at most `limit` bytes; it answers
+// nullopt, with the reason when asked, when the file cannot be opened or read, is no regular
+// file (a FIFO or a device is never waited on or read: /dev/zero never ends), or is larger.
+inline constexpr uint64_t kNoReadLimit = std::numeric_limits<uint64_t>::max();
+std::optional<std::string> ReadWholeFile(const std::wstring& path, uint64_t limit = kNoReadLimit,
+                                         std::wstring* reason = nullptr);
 // Replaces the file with the bytes; false when it cannot be created or fully written.
 bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes);
 
-// Length of a regular file in bytes, 0 when it cannot be opened.
+// Length of a regular file in bytes, 0 when it cannot be opened or is no regular file.
 uint64_t FileLength(const std::wstring& path);
 // When the file's content was last written, in nanoseconds since 1970-01-01 UTC, as finely as
 // the file system keeps it; nullopt when the file cannot be inspected.

@@ -5,6 +5,7 @@
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
+#include "targets/ImageFiles.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/RememberedPath.h"
 
@@ -90,9 +91,11 @@ void StationModel::LoadImageInfo() {
         screen_.imageInfo = L"No image file chosen.";
         return;
     }
-    const std::optional<std::string> bytes = platform::ReadWholeFile(screen_.imagePath);
+    std::wstring why;
+    const std::optional<std::string> bytes =
+        platform::ReadWholeFile(screen_.imagePath, kLargestImageFile, &why);
     if (!bytes) {
-        screen_.imageInfo = L"The file cannot be read.";
+        screen_.imageInfo = L"The file cannot be read: " + why + L".";
         return;
     }
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),

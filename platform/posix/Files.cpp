@@ -169,13 +169,31 @@ void ClearReadOnly(const std::wstring& path) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+std::optional<std::string> ReadWholeFile(const std::wstring& path, uint64_t limit,
+                                         std::wstring* reason) {
+    auto fail = [reason](std::wstring why) -> std::optional<std::string> {
+        if (reason != nullptr) {
+            *reason = std::move(why);
+        }
+        return std::nullopt;
+    };
     if (FileAccessRefused(path, FileAccess::Read)) {
-        return std::nullopt;
+        return fail(ErrnoText(EACCES));
     }
-    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
+    // Without blocking: opening a FIFO would wait for a writer that may never come.
+    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
-        return std::nullopt;
+        return fail(ErrnoText(errno));
+    }
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) {
+        return fail(ErrnoText(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(L"it is not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        return fail(L"it is larger than " + std::to_wstring(limit) + L" bytes");
     }
     std::string content;
     char buffer[65536];
@@ -185,10 +203,14 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
             if (errno == EINTR) {
                 continue;
             }
-            return std::nullopt;
+            return fail(ErrnoText(errno));
         }
         if (n == 0) {
             return content;
+        }
+        // A file that grows while it is read is held to the limit too.
+        if (content.size() + static_cast<size_t>(n) > limit) {
+            return fail(L"it is larger than " + std::to_wstring(limit) + L" bytes");
         }
         content.append(buffer, static_cast<size_t>(n));
     }
@@ -206,7 +228,7 @@ bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes) {
 }
 
 uint64_t FileLength(const std::wstring& path) {
-    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
+    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return 0;
@@ -231,9 +253,9 @@ bool ReadFilePrefix(const std::wstring& path, std::span<uint8_t> buffer) {
     if (FileAccessRefused(path, FileAccess::Read)) {
         return false;
     }
-    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC));
+    Descriptor fd(OpenByName(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (!fd.valid() || fstat(fd.get(), &st) != 0 ||
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<uint64_t>(st.st_size) < buffer.size()) {
         return false;
     }

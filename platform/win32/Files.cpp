@@ -156,23 +156,40 @@ void ClearReadOnly(const std::wstring& path) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-    if (FileAccessRefused(path, FileAccess::Read)) {
+std::optional<std::string> ReadWholeFile(const std::wstring& path, uint64_t limit,
+                                         std::wstring* reason) {
+    auto fail = [reason](std::wstring why) -> std::optional<std::string> {
+        if (reason != nullptr) {
+            *reason = std::move(why);
+        }
         return std::nullopt;
+    };
+    if (FileAccessRefused(path, FileAccess::Read)) {
+        return fail(SystemText(ERROR_ACCESS_DENIED));
     }
     Handle file = OpenForReading(path);
     if (!file.valid()) {
-        return std::nullopt;
+        return fail(SystemText(GetLastError()));
+    }
+    // A device (NUL, CON) or a pipe is never read as a file.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return fail(L"it is not a regular file");
+    }
+    if (SizeOf(file.get()).value_or(0) > limit) {
+        return fail(L"it is larger than " + std::to_wstring(limit) + L" bytes");
     }
     std::string content;
     char buffer[65536];
     for (;;) {
         DWORD read = 0;
         if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
-            return std::nullopt;
+            return fail(SystemText(GetLastError()));
         }
         if (read == 0) {
             return content;
+        }
+        if (content.size() + read > limit) {
+            return fail(L"it is larger than " + std::to_wstring(limit) + L" bytes");
         }
         content.append(buffer, read);
     }

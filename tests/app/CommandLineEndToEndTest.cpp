@@ -119,6 +119,19 @@ TEST(CommandLine, AFileThatIsRefusedIsNamedWithTheReason) {
     EXPECT_TRUE(sim.Journal("VSEraseFlash2").empty()) << "no controller was written";
 }
 
+#ifndef _WIN32
+TEST(CommandLine, AConfigurationThatIsAFifoIsNeitherWaitedOnNorReplaced) {
+    SimFixture sim;
+    ProgramFolder app;
+    const std::string fifo = app.PathOf("config.ini");
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    const ProgramResult read =
+        sim.Run({app.Program(), "-R", app.PathOf("out.bin")}, std::chrono::seconds(20));
+    EXPECT_EQ(read.status, 0) << read.standardError;
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "still the FIFO";
+}
+#endif
+
 TEST(CommandLine, ALibraryOfTheOtherWordSizeIsNamedBeforeTheIdentifier) {
     SimFixture sim;
     ProgramFolder app(/*withLibrary=*/false);

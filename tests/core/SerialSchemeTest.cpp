@@ -2,6 +2,8 @@
 // twice, whatever config.ini says.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "core/IniFile.h"
@@ -70,6 +72,32 @@ TEST(SerialSettings, AListIsReadFromTheConfigurationFolder) {
     const auto& list = std::get<SerialList>(std::get<SerialScheme>(scheme));
     EXPECT_EQ(list.serials, (std::vector<std::wstring>{L"A-1", L"B-2", L"C-3"}));
 }
+
+#ifndef _WIN32
+TEST(SerialSettings, AListThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
+    // A FIFO would block the read for ever, /dev/zero never ends: neither is waited on or read.
+    TempFolder folder;
+    const std::string fifo = (folder.path() / "fifo.txt").string();
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    folder.Write("huge.txt", "");
+    std::filesystem::resize_file(folder.path() / "huge.txt", kLargestSerialList + 1);
+    struct Case {
+        std::string list;
+        const wchar_t* why;
+    };
+    const Case cases[] = {
+        {fifo, L"it is not a regular file"},
+        {"/dev/zero", L"it is not a regular file"},
+        {(folder.path() / "huge.txt").string(), L"it is larger than 67108864 bytes"},
+    };
+    for (const Case& c : cases) {
+        auto scheme = SchemeOf("Serial List=" + c.list + "\n", folder);
+        ASSERT_TRUE(std::holds_alternative<std::wstring>(scheme)) << c.list;
+        EXPECT_NE(std::get<std::wstring>(scheme).find(c.why), std::wstring::npos)
+            << platform::WideToNative(std::get<std::wstring>(scheme));
+    }
+}
+#endif
 
 TEST(SerialSettings, AListThatIsNotUtf8TextIsRefusedWithItsLine) {
     // Such a serial cannot be logged as it is: the log would never show it as used.
