@@ -116,5 +116,20 @@ TEST_F(WriteOutcomeCommandFixture, NoBackupNoWrite) {
     EXPECT_EQ(sim_.Memory(0, "flash"), original_);
 }
 
+TEST_F(WriteOutcomeCommandFixture, ABackupThatWasReadButCannotBeSavedStopsTheWriteToo) {
+    folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1\r\n");
+    folder_.Write("backups", "a file where the folder should be");
+    sim_.WriteScenario("controller usb-stor\n");
+    sim_.ClearJournal();
+    const ProgramResult run = Run({"-W", "image.bin"});
+    EXPECT_NE(run.status, 0) << run.standardError;
+    EXPECT_NE(run.standardError.find("no backup could be made"), std::string::npos)
+        << run.standardError;
+    EXPECT_FALSE(sim_.Journal("VSReadFlash2").empty()) << "the content was read";
+    EXPECT_TRUE(sim_.Journal("VSEraseFlash2").empty());
+    EXPECT_TRUE(sim_.Journal("VSWriteFlash2").empty());
+    EXPECT_EQ(sim_.Memory(0, "flash"), original_);
+}
+
 }  // namespace
 }  // namespace trelvik::testing

@@ -40,6 +40,7 @@ TEST(SerialSettings, ReadStrictlyAsData) {
         {"Next Serial=0x10\n", false, nullptr},
         {"Next Serial=\n", false, nullptr},
         {"Next Serial=1\nSerial Digits=0\n", false, nullptr},
+        {"Next Serial=1\nSerial Digits=20\n", true, "00000000000000000001"},
         {"Next Serial=1\nSerial Digits=21\n", false, nullptr},
         {"Next Serial=1\nSerial Step=0\n", false, nullptr},
         {"Next Serial=1\nLast Serial=ten\n", false, nullptr},
