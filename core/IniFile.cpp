@@ -104,9 +104,12 @@ bool CIniFile::Save() {
 
 bool CIniFile::LoadFromText(std::string_view bytes) {
     unreadText_.clear();
+    loadedEntries_.clear();
     std::string currentSection;
     size_t lineStart = 0;
+    int lineNumber = 0;
     while (lineStart < bytes.size()) {
+        ++lineNumber;
         size_t lineFeed = bytes.find('\n', lineStart);
         bool endedByLineFeed = lineFeed != std::string_view::npos;
         size_t lineEnd = endedByLineFeed ? lineFeed : bytes.size();
@@ -129,6 +132,7 @@ bool CIniFile::LoadFromText(std::string_view bytes) {
         size_t marker = line.find_first_of(kMarkerCharacters);
         if (marker == std::string_view::npos) {
             SetEntry(currentSection, line, "", true);
+            loadedEntries_[FoldCase(currentSection)].push_back({std::string(line), lineNumber});
         } else if (line[marker] == ';' || line[marker] == '#') {
             std::string_view comment = line.substr(marker + 1);
             if (currentSection.empty()) {
@@ -144,6 +148,8 @@ bool CIniFile::LoadFromText(std::string_view bytes) {
             }
         } else {
             SetEntry(currentSection, line.substr(0, marker), line.substr(marker + 1), true);
+            loadedEntries_[FoldCase(currentSection)].push_back(
+                {std::string(line.substr(0, marker)), lineNumber});
         }
         lineStart = nextLine;
     }
@@ -171,6 +177,11 @@ std::string CIniFile::SaveToText() const {
     }
     out += unreadText_;
     return out;
+}
+
+std::vector<CIniFile::LoadedEntry> CIniFile::LoadedEntries(std::string_view section) const {
+    const auto found = loadedEntries_.find(FoldCase(section));
+    return found == loadedEntries_.end() ? std::vector<LoadedEntry>{} : found->second;
 }
 
 int CIniFile::FindSection(std::string_view section) const {

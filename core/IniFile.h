@@ -51,6 +51,15 @@ class CIniFile {
     // The text in lower case (ASCII letters) when names are compared without regard to case.
     std::string FoldCase(std::string_view text) const;
 
+    // A value line as it was read from the text: its name as written and its line number (1 for
+    // the first line). For a section whose every name the program knows, so that a misspelt
+    // name or a line without "=" is refused with its line rather than read as a missing value.
+    struct LoadedEntry {
+        std::string name;
+        int line = 0;
+    };
+    std::vector<LoadedEntry> LoadedEntries(std::string_view section) const;
+
   private:
     struct Section {
         std::vector<std::string> names;
@@ -72,4 +81,6 @@ class CIniFile {
     // that the write-back keeps lines this program does not know.
     std::string unreadText_;
     bool fileUnreadable_ = false;
+    // Folded section name -> the value lines read into it, in file order.
+    std::unordered_map<std::string, std::vector<LoadedEntry>> loadedEntries_;
 };

@@ -208,6 +208,21 @@ Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& schem
 
 std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,
                                                           const std::wstring& configurationFolder) {
+    constexpr std::string_view kSettings[] = {
+        kSerialPrefixKey,  kSerialDigitsKey,     kNextSerialKey,
+        kSerialStepKey,    kLastSerialKey,       kSerialListKey,
+        kProductionLogKey, kStationImageFileKey, kStationImageFileEscapedKey};
+    for (const CIniFile::LoadedEntry& entry : configuration.LoadedEntries(kProductionSection)) {
+        const std::string name = configuration.FoldCase(entry.name);
+        if (std::none_of(std::begin(kSettings), std::end(kSettings), [&](std::string_view key) {
+                return configuration.FoldCase(key) == name;
+            })) {
+            return L"line " + std::to_wstring(entry.line) + L" of the section [" +
+                   platform::AnsiToWide(kProductionSection) + L"], \"" +
+                   platform::AnsiToWide(entry.name) +
+                   L"\", is none of its settings (a misspelt name, or no \"=\")";
+        }
+    }
     const std::optional<std::wstring> list = Entry(configuration, kSerialListKey);
     const std::optional<std::wstring> next = Entry(configuration, kNextSerialKey);
     if (list && next) {

@@ -24,6 +24,9 @@ inline constexpr std::string_view kNextSerialKey = "Next Serial";
 inline constexpr std::string_view kSerialStepKey = "Serial Step";
 inline constexpr std::string_view kLastSerialKey = "Last Serial";
 inline constexpr std::string_view kSerialListKey = "Serial List";
+// The station's image in the same section, as the operator window remembers its files.
+inline constexpr std::string_view kStationImageFileKey = "Image File";
+inline constexpr std::string_view kStationImageFileEscapedKey = "Image File (escaped)";
 inline constexpr int kMaxSerialDigits = 20;
 // A list file larger than this (a million serials of 60 characters) is refused unread.
 inline constexpr uint64_t kLargestSerialList = 64 * 1024 * 1024;
@@ -43,7 +46,9 @@ struct SerialList {
 
 using SerialScheme = std::variant<SerialCounter, SerialList>;
 
-// The scheme of the configuration, or why there is none (a text for the operator). Numbers are
+// The scheme of the configuration, or why there is none (a text for the operator). A line of
+// the section that is none of its settings (a misspelt name, no "=") is refused with its line
+// number: read as a missing setting, it would change the serials silently. Numbers are
 // read strictly: digits only, blanks around them allowed. A relative list path is taken from
 // `configurationFolder`.
 std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,

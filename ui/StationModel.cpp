@@ -11,11 +11,7 @@
 
 namespace trelvik {
 
-namespace {
-
-inline constexpr char kImageFileEscapedKey[] = "Image File (escaped)";
-
-}  // namespace
+namespace {}  // namespace
 
 std::wstring DescribeSerialScheme(const SerialScheme& scheme) {
     if (const auto* list = std::get_if<SerialList>(&scheme)) {
@@ -51,7 +47,7 @@ void StationModel::OnOpen() {
         const std::string section(kProductionSection);
         screen_.imagePath =
             DecodeRememberedPath(g_pIniFile->GetEntry(section, kStationImageFileKey, ""),
-                                 g_pIniFile->GetEntry(section, kImageFileEscapedKey, ""));
+                                 g_pIniFile->GetEntry(section, kStationImageFileEscapedKey, ""));
     }
     LoadSettings();
     LoadImageInfo();
@@ -276,8 +272,8 @@ void StationModel::OnBrowse() {
         const RememberedPathSetting setting = EncodeRememberedPath(screen_.imagePath);
         g_pIniFile->SetEntry(section, kStationImageFileKey, setting.ansi, true);
         if (!setting.escaped.empty() ||
-            !g_pIniFile->GetEntry(section, kImageFileEscapedKey, "").empty()) {
-            g_pIniFile->SetEntry(section, kImageFileEscapedKey, setting.escaped, true);
+            !g_pIniFile->GetEntry(section, kStationImageFileEscapedKey, "").empty()) {
+            g_pIniFile->SetEntry(section, kStationImageFileEscapedKey, setting.escaped, true);
         }
     }
     LoadImageInfo();

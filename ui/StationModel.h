@@ -16,8 +16,6 @@
 
 namespace trelvik {
 
-inline constexpr std::string_view kStationImageFileKey = "Image File";
-
 // What the station asks of the main dialog, which owns the worker.
 class StationHost {
   public:

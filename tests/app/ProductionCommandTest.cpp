@@ -127,6 +127,8 @@ TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
         {"no settings", "", 43000, "Production settings are missing or invalid!"},
         {"a number that is no number", "Next Serial=1e3\r\n", 43000,
          "Production settings are missing or invalid!"},
+        {"a prefix line without its \"=\"", "Serial Prefix LN\r\nNext Serial=1\r\n", 43000,
+         "Production settings are missing or invalid!"},
         {"range used up", "Next Serial=5\r\nLast Serial=4\r\n", 43001,
          "No serial number is left in the range!"},
         {"serial too long for the record",
@@ -162,7 +164,7 @@ TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
         EXPECT_EQ(sim_.Memory(0, "flash"), before);
     }
     EXPECT_TRUE(ProgramRecords(L"started").empty()) << "no serial was reserved";
-    EXPECT_EQ(ProgramRecords(L"failed").size(), 6u) << "each refusal but the log's is recorded";
+    EXPECT_EQ(ProgramRecords(L"failed").size(), 7u) << "each refusal but the log's is recorded";
 }
 
 TEST_F(ProductionCommandFixture, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {

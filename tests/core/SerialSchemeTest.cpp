@@ -47,6 +47,10 @@ TEST(SerialSettings, ReadStrictlyAsData) {
         {"Serial Prefix=VT\n", false, nullptr},
         {"Next Serial=1\nSerial List=list.txt\n", false, nullptr},
         {"Serial List=missing.txt\n", false, nullptr},
+        {"serial prefix=ln\nNEXT SERIAL=1\n", true, "ln1"},
+        {"Serial Prefix LN\nNext Serial=1\n", false, nullptr},
+        {"Serail Prefix=LN\nNext Serial=1\n", false, nullptr},
+        {"Serial Prefix =LN\nNext Serial=1\n", false, nullptr},
     };
     for (const Case& c : cases) {
         auto scheme = SchemeOf(c.section, folder);
@@ -60,6 +64,20 @@ TEST(SerialSettings, ReadStrictlyAsData) {
                   std::optional<std::wstring>(platform::NativeToWide(c.firstSerial)))
             << c.section;
     }
+}
+
+TEST(SerialSettings, ALineThatIsNoneOfTheSettingsIsNamedWithItsLineNumber) {
+    // Read as a missing prefix, it would change every serial without a word.
+    TempFolder folder;
+    CIniFile ini(L"");
+    ini.LoadFromText(
+        "[Other]\r\nAnything=1\r\n[Trelvik Production]\r\n; a comment\r\n"
+        "Next Serial=1\r\n\r\nSerial Prefix LN\r\n");
+    const auto scheme = ReadSerialScheme(ini, folder.WideFolder());
+    ASSERT_TRUE(std::holds_alternative<std::wstring>(scheme));
+    EXPECT_EQ(std::get<std::wstring>(scheme),
+              L"line 7 of the section [Trelvik Production], \"Serial Prefix LN\", is none of its "
+              L"settings (a misspelt name, or no \"=\")");
 }
 
 TEST(SerialSettings, AListIsReadFromTheConfigurationFolder) {
