@@ -33,6 +33,13 @@ std::string Utf8Of(std::wstring_view text) {
         for (size_t i = 1; whole && i < length; ++i) {
             whole = (static_cast<uint8_t>(bytes[at + i]) & 0xC0) == 0x80;
         }
+        // The second byte's narrower ranges (RFC 3629): no overlong form, no surrogate, nothing
+        // past U+10FFFF, which a reader of UTF-8 would not take back as written.
+        if (whole && length > 2) {
+            const auto second = static_cast<uint8_t>(bytes[at + 1]);
+            whole = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second > 0x9F) &&
+                    !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second > 0x8F);
+        }
         if (whole) {
             valid.append(bytes, at, length);
             at += length;
@@ -71,9 +78,17 @@ std::string FlattenBreaks(std::wstring_view text) {
     return CsvField(SpreadsheetSafe(flat));
 }
 
-// The control pictures (U+2400 to U+241F, and U+2421 for DEL) stand for the control characters.
+// The control pictures (U+2400 to U+241F, and U+2421 for DEL) stand for the control characters;
+// a picture that was in the value itself is kept apart by a mark before it, so that every value
+// reads back exactly.
 constexpr wchar_t kControlPictures = 0x2400;
 constexpr wchar_t kDeletePicture = 0x2421;
+constexpr wchar_t kLiteralMark = 0x2426;
+
+bool IsPictureOrMark(wchar_t c) {
+    return (c >= kControlPictures && c < kControlPictures + 0x20) || c == kDeletePicture ||
+           c == kLiteralMark;
+}
 // What spreadsheets take for the start of a formula (OWASP's list; tab and CR are shown as
 // pictures before this is asked), and the quote that marks a field as text.
 constexpr std::wstring_view kFormulaStarts = L"=+-@";
@@ -94,6 +109,9 @@ std::wstring SpreadsheetSafe(std::wstring_view text) {
     std::wstring safe;
     safe.reserve(text.size() + 1);
     for (wchar_t c : text) {
+        if (IsPictureOrMark(c)) {
+            safe.push_back(kLiteralMark);
+        }
         safe.push_back(c < 0x20    ? static_cast<wchar_t>(kControlPictures + c)
                        : c == 0x7F ? kDeletePicture
                                    : c);
@@ -111,11 +129,15 @@ std::wstring OriginalOf(std::wstring_view field) {
     }
     std::wstring original;
     original.reserve(field.size());
-    for (wchar_t c : field) {
-        original.push_back(c >= kControlPictures && c < kControlPictures + 0x20
-                               ? static_cast<wchar_t>(c - kControlPictures)
-                           : c == kDeletePicture ? wchar_t{0x7F}
-                                                 : c);
+    for (size_t i = 0; i < field.size(); ++i) {
+        const wchar_t c = field[i];
+        if (c == kLiteralMark && i + 1 < field.size() && IsPictureOrMark(field[i + 1])) {
+            original.push_back(field[++i]);
+        } else if (c >= kControlPictures && c < kControlPictures + 0x20) {
+            original.push_back(static_cast<wchar_t>(c - kControlPictures));
+        } else {
+            original.push_back(c == kDeletePicture ? wchar_t{0x7F} : c);
+        }
     }
     return original;
 }

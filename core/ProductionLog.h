@@ -70,11 +70,12 @@ static_assert(kRecordFields.size() == kProductionColumns.size());
 std::wstring FormatIsoTime(const platform::LocalTime& time);
 
 // A field as spreadsheets show it as text, never as a formula: a control character becomes its
-// picture (U+2400 to U+241F, U+2421 for DEL), and a field that begins with '=', '+', '-', '@' or
-// the quote "'" gets a quote "'" in front (OWASP's advice on CSV injection).
+// picture (U+2400 to U+241F, U+2421 for DEL; a picture that was in the value gets U+2426 before
+// it), and a field that begins with '=', '+', '-', '@' or the quote "'" gets a quote "'" in
+// front (OWASP's advice on CSV injection).
 std::wstring SpreadsheetSafe(std::wstring_view text);
 // The original value of such a field: the one quote in front removed, the pictures the control
-// characters again.
+// characters again (U+2426 and the picture after it: that picture).
 std::wstring OriginalOf(std::wstring_view field);
 
 // One field as RFC 4180 writes it: in double quotes (doubled inside) when it holds a comma, a

@@ -11,7 +11,7 @@ seed="${2:-0}"
 shift 2 || shift $#
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(ini record image sim_files command_line properties hex_listing)
+  targets=(ini record image sim_files command_line properties hex_listing production_log serial_settings)
 fi
 build="${TRELVIK_FUZZ_BUILD:-$root/build-fuzz}"
 

@@ -82,9 +82,15 @@ def run_program(rest, environment, folder, cases, results, shard, shards):
         env[name] = value
     env["GTEST_TOTAL_SHARDS"] = str(shards)
     env["GTEST_SHARD_INDEX"] = str(shard)
+    # Only the cases selected, where their names fit a command line (Windows allows 32767
+    # characters); else all of them, of which only those selected are kept.
+    command = list(rest)
+    selected = ":".join(name for name, _ in cases)
+    if len(selected) < 20000:
+        command.append("--gtest_filter=" + selected)
     started = time.monotonic()
     try:
-        run = subprocess.run(list(rest), cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        run = subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              timeout=PROGRAM_TIMEOUT_S)
         output, status = run.stdout, run.returncode

@@ -82,6 +82,8 @@ TEST(ProductionCsv, ASpreadsheetShowsEveryFieldAsTextAndTheLogReadsTheOriginalBa
         L"'already quoted",
         L"SN\x1B[31m\a001",
         L"DEL\x7F",
+        L"\u241B is the picture of ESC, \u2426 a mark",
+        L"\x1B\u241B\u2426\u241B",
         L"plain SN0001",
         L"",
     };
