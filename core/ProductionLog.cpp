@@ -166,14 +166,14 @@ std::string FormatRecordLine(const ProductionRecord& record) {
     return JoinLine(fields);
 }
 
-std::string HeaderLine() {
-    return JoinLine(std::vector<std::string>(kProductionColumns.begin(), kProductionColumns.end()));
-}
-
 const std::vector<std::string>& HeaderFields() {
     static const std::vector<std::string> fields(kProductionColumns.begin(),
                                                  kProductionColumns.end());
     return fields;
+}
+
+std::string HeaderLine() {
+    return JoinLine(HeaderFields());
 }
 
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
@@ -417,10 +417,8 @@ LineWalk VisitLinesBackwards(platform::LockedAppendFile& file,
         end = start;
     }
     if (!seenEnd) {
-        noteTail(carry, skipping);  // no line end at all: the whole file
-    } else if (skipping) {
-        // The first line of the file was the long one; counted when it was met.
-    } else if (!carry.empty()) {
+        noteTail(carry, skipping);             // no line end at all: the whole file
+    } else if (!skipping && !carry.empty()) {  // a long first line was counted when met
         std::string_view line(carry);
         if (line.back() == '\r') {
             line.remove_suffix(1);

@@ -330,11 +330,7 @@ bool SaveKeepingLargerNextSerial(CIniFile& configuration, const std::wstring& lo
     // The lock of the reservations: no program writes "Next Serial" between this read and the
     // write that follows it.
     std::unique_ptr<ProductionLogSession> session = ProductionLog(logPath).Open();
-    const std::optional<uint64_t> disk = NextSerialOnDisk(configuration);
-    if (disk && *disk > *mine) {
-        configuration.SetEntry(kProductionSection, kNextSerialKey, std::to_string(*disk), true);
-    }
-    return configuration.Save();
+    return SaveNextSerial(configuration, *mine);
 }
 
 ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& scheme,
