@@ -89,11 +89,13 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     // A write that began and failed is read back: one more line says what the controller holds.
     if (!recorder.Passed() && !target.FileData.empty() && KeepsBackups(target) &&
         recorder.ResultId() != LoadFailureIdOf(target)) {
-        const WriteOutcomeReport outcome = ReadBackOutcome(target, backup.content, target.FileData);
+        const WriteOutcomeReport outcome =
+            ReadBackOutcome(target, recorder.ResultId(), backup.content, target.FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
         std::wstring line = L"trelvik: " + ControllerOutcome(outcome);
         if (backup.path && outcome.outcome != WriteOutcome::Unchanged &&
-            outcome.outcome != WriteOutcome::Written) {
+            outcome.outcome != WriteOutcome::Written &&
+            outcome.outcome != WriteOutcome::NotOpened) {
             line += L"; restore it with -W " + *backup.path;
         }
         platform::WriteErrorLine(line);

@@ -151,6 +151,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     DescribeFile(started, target.Images().FilePath, target.Images().FileData);
     std::vector<uint8_t> stamped;
     std::wstring stampProblem;
+    uint32_t controllerProblem = 0;
     auto stamp = [&](const std::wstring& serial) {
         stamped = target.Images().FileData;
         if (!target.SetDescriptorStrings(stamped, manufacturer, product, serial)) {
@@ -162,6 +163,18 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
             stampProblem = L"the serial " + serial +
                            L" holds characters the record cannot hold; the controller would read " +
                            held;
+            return false;
+        }
+        // Counted last, under the log's lock and before the serial is recorded: with no
+        // controller, or with two, the unit would fail before opening one, and a list serial
+        // would be used up by a unit that never was.
+        const uint8_t count =
+            g_nBusType == 0 ? target.CountUsbDevices() : target.CountPcieDevices();
+        if (count != 1) {
+            controllerProblem = count == 0 ? ids::kDetectDeviceFail : ids::kMoreThanOneDevice;
+            stampProblem = (count == 0 ? std::wstring(L"no controller is attached")
+                                       : std::to_wstring(count) + L" controllers are attached") +
+                           L"; nothing was written and no serial was used";
             return false;
         }
         DescribeImage(started, target, stamped);
@@ -183,7 +196,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         case ReserveProblem::RangeUsedUp:
             return refuse(ids::kSerialRangeUsedUp, L"");
         case ReserveProblem::DoesNotFit:
-            return refuse(ids::kSerialDoesNotFit, stampProblem);
+            return refuse(controllerProblem != 0 ? controllerProblem : ids::kSerialDoesNotFit,
+                          stampProblem);
     }
     unit.serial = reservation.serial;
     unit.nextSerialNumber = reservation.nextNumber;
@@ -198,7 +212,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         // A unit that failed is read back, so the line knows whether to rework or scrap it;
         // a unit that passed costs no read.
         const WriteOutcomeReport outcome =
-            ReadBackOutcome(target, std::nullopt, target.Images().FileData);
+            ReadBackOutcome(target, recorder.ResultId(), std::nullopt, target.Images().FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
         unit.detail = ControllerOutcome(outcome);
     }

@@ -77,7 +77,8 @@ using ReservationHook = std::function<void(const Reservation&)>;
 // Programs the next unit: loads the file as -W does, reserves the next serial (a "started"
 // record on the disk), writes it into the file image's serial number string, downloads with
 // verification, and records the outcome. Every refusal (no strings, load, log, range, fit)
-// comes before the controller is touched and is reported by its identifier.
+// comes before the controller is touched and is reported by its identifier; so does a count
+// of the controllers other than one (41511, 41513), which uses up no serial.
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved);

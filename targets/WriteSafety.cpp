@@ -1,6 +1,7 @@
 #include "targets/WriteSafety.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "core/BuildTarget.h"
 #include "core/ImageCompare.h"
@@ -127,9 +128,17 @@ WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>
     return report;
 }
 
-WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target,
+bool NoControllerWasOpened(uint32_t resultId) {
+    return resultId == ids::kDetectDeviceFail || resultId == ids::kMoreThanOneDevice;
+}
+
+WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target, uint32_t resultId,
                                    const std::optional<std::vector<uint8_t>>& before,
                                    std::span<const uint8_t> intended) {
+    if (NoControllerWasOpened(resultId)) {
+        // A read would meet the same refusal, and report it a second time.
+        return {WriteOutcome::NotOpened};
+    }
     return ClassifyWriteOutcome(before, intended,
                                 ReadControllerQuietly(target, /*ignoreStop=*/true));
 }
@@ -149,14 +158,21 @@ std::wstring OutcomeWords(const WriteOutcomeReport& report) {
         case WriteOutcome::NotTheImage:
             return L"not the image, " + Range(report) +
                    L" from it (its content before is not known)";
+        case WriteOutcome::NotOpened:
+            return L"not opened, nothing was written";
     }
     return {};
 }
 
 std::wstring ControllerOutcome(const WriteOutcomeReport& report) {
-    return report.outcome == WriteOutcome::Unreadable
-               ? std::wstring(L"the controller cannot be read back")
-               : L"the controller is " + OutcomeWords(report);
+    switch (report.outcome) {
+        case WriteOutcome::Unreadable:
+            return L"the controller cannot be read back";
+        case WriteOutcome::NotOpened:
+            return L"no controller was opened, so nothing was written";
+        default:
+            return L"the controller is " + OutcomeWords(report);
+    }
 }
 
 std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath) {
@@ -164,7 +180,7 @@ std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring&
                                      ? std::wstring(L"No backup was made: Download a known image.")
                                      : L"Restore the backup with Download: " + backupPath;
     std::wstring text = ControllerOutcome(report) + L".\n";
-    text[0] = L'T';
+    text[0] = static_cast<wchar_t>(std::towupper(text[0]));
     switch (report.outcome) {
         case WriteOutcome::Unchanged:
             return text + L"Nothing was written; the operation can be tried again.";
@@ -172,6 +188,8 @@ std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring&
             return text + L"Read it to see it in the window.";
         case WriteOutcome::Unreadable:
             return text + L"Check the connection and read it. " + restore;
+        case WriteOutcome::NotOpened:
+            return text + L"Attach exactly one controller and try again.";
         default:
             return text + restore;
     }

@@ -50,6 +50,7 @@ enum class WriteOutcome {
     PartlyWritten,  // neither: [first, last] differ from the image
     Unreadable,     // could not be read back
     NotTheImage,    // not the image, and what it held before is not known
+    NotOpened,      // the operation failed before it opened a controller: nothing to read back
 };
 
 struct WriteOutcomeReport {
@@ -64,8 +65,13 @@ WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>
                                         std::span<const uint8_t> intended,
                                         const std::optional<std::vector<uint8_t>>& after);
 
-// Reads the controller back (not stoppable) and classifies it.
-WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target,
+// True for the failures of an operation's first step, before any controller was opened (none
+// answered, or more than one is attached): nothing on a controller changed.
+bool NoControllerWasOpened(uint32_t resultId);
+
+// After a write that failed with `resultId`: reads the controller back (not stoppable) and
+// classifies it; NotOpened without a read when no controller was opened.
+WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target, uint32_t resultId,
                                    const std::optional<std::vector<uint8_t>>& before,
                                    std::span<const uint8_t> intended);
 

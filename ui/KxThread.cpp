@@ -187,7 +187,7 @@ void CKxThread::TellWriteOutcome(trelvik::OperationRecorder& recorder,
         return;
     }
     const trelvik::WriteOutcomeReport report =
-        trelvik::ReadBackOutcome(target_, backup.content, intended);
+        trelvik::ReadBackOutcome(target_, recorder.ResultId(), backup.content, intended);
     recorder.SetWriteOutcome(trelvik::OutcomeWords(report));
     lastWriteOutcome_ = trelvik::OutcomeAdvice(report, backup.path.value_or(L""));
     recorder.PostAhead(WM_WRITE_OUTCOME, static_cast<uint32_t>(report.outcome));

@@ -3,6 +3,7 @@
 // the controller untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -191,6 +192,43 @@ TEST_F(ProductionCommandFixture, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANew
     const ProgramResult next = Run({"-P", Path("image.bin")});
     ASSERT_EQ(next.status, 0) << next.standardError;
     EXPECT_EQ(next.standardOutput, "F002\n");
+}
+
+TEST_F(ProductionCommandFixture, WithoutExactlyOneControllerNoSerialIsUsedAndNothingIsRead) {
+    struct Case {
+        const char* scenario;
+        uint32_t id;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"", 41511,
+         "trelvik: no controller is attached; nothing was written and no serial was used\n"},
+        {"controller usb-stor\ncontroller usb-stor\n", 41513,
+         "trelvik: 2 controllers are attached; nothing was written and no serial was used\n"},
+    };
+    folder_.Write("list.txt", "A1\nA2\n");
+    Configure("Serial List=list.txt\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        sim_.WriteScenario(c.scenario);
+        for (int run = 0; run < 2; ++run) {
+            const ProgramResult refused = Run({"-P", "image.bin"});
+            EXPECT_EQ(refused.status, StatusOf(c.id));
+            EXPECT_EQ(refused.standardOutput, "");
+            // What happened, then the identifier's line, and no word of a read-back.
+            EXPECT_TRUE(refused.standardError.starts_with(c.line + std::to_string(c.id) + " "))
+                << refused.standardError;
+            EXPECT_EQ(std::count(refused.standardError.begin(), refused.standardError.end(), '\n'),
+                      2)
+                << refused.standardError;
+        }
+    }
+    EXPECT_TRUE(ProgramRecords(L"started").empty());
+    EXPECT_EQ(ProgramRecords(L"failed").size(), 4u) << "each refusal is recorded";
+    sim_.WriteScenario("controller usb-stor\n");
+    const ProgramResult first = Run({"-P", "image.bin"});
+    ASSERT_EQ(first.status, 0) << first.standardError;
+    EXPECT_EQ(first.standardOutput, "A1\n");
 }
 
 TEST_F(ProductionCommandFixture, KilledRunsNeverRepeatASerialAndEveryAttemptIsInTheLog) {

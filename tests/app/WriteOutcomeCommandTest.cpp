@@ -53,6 +53,22 @@ class WriteOutcomeCommandFixture : public ProgramFixture {
     Bytes image_;
 };
 
+TEST_F(WriteOutcomeCommandFixture, WithoutAControllerNothingIsReadBack) {
+    for (const char* scenario : {"", "controller usb-stor\ncontroller usb-stor\n"}) {
+        SCOPED_TRACE(scenario);
+        sim_.WriteScenario(scenario);
+        const ProgramResult run = Run({"-W", "image.bin"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(run.standardError.starts_with(
+            "trelvik: no controller was opened, so nothing was written\n"))
+            << run.standardError;
+        EXPECT_EQ(run.standardError.find("read back"), std::string::npos) << run.standardError;
+        EXPECT_NE(NewestRecord().result.find(L"(controller not opened, nothing was written)"),
+                  std::wstring::npos)
+            << NewestRecord().result;
+    }
+}
+
 TEST_F(WriteOutcomeCommandFixture, AFailedWriteSaysWhatTheControllerHoldsWithoutABackup) {
     sim_.WriteScenario(std::string("controller usb-stor\n") + kWriteFaultAtTheMiddle);
     const ProgramResult run = Run({"-W", "image.bin"});
