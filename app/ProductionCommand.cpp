@@ -63,12 +63,23 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     const ProductionLog log = CommandLineLog();
     OperationRecorder recorder(&log, kOperationDownload);
     BackupAttempt backup;
-    const BackupSettings backups = ReadBackupSettings(g_pIniFile.get());
-    if (backups.commandLine && KeepsBackups(target)) {
+    const auto read = ReadBackupSettings(g_pIniFile.get());
+    if (const std::wstring* problem = std::get_if<std::wstring>(&read);
+        problem != nullptr && KeepsBackups(target)) {
+        // Whether the script asked for a backup first is not known: nothing is written.
+        recorder.Record().file = path;
+        platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
+                                 L"; nothing was written");
+        ReportFailure(ids::kBackupSettingsInvalid);
+        FinishWithWarning(recorder, log);
+        return 0;
+    }
+    const auto* backups = std::get_if<BackupSettings>(&read);
+    if (backups != nullptr && backups->commandLine && KeepsBackups(target)) {
         // Only for a file that loads: a missing file touches no controller, not even to read.
         target.FilePath = path;
         if (target.LoadDownloadFile()) {
-            backup = MakeBackup(target, BackupFolder(PrepareLogFolder()), backups.keep);
+            backup = MakeBackup(target, BackupFolder(PrepareLogFolder()), backups->keep);
             if (!backup.path) {
                 // The script asked for a backup before every write: no backup, no write.
                 platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +

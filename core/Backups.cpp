@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 
 namespace trelvik {
 
@@ -33,26 +34,48 @@ std::wstring FileNamePart(std::wstring_view text) {
     return part;
 }
 
-uint32_t SettingOr(const CIniFile& configuration, std::string_view key, uint32_t fallback) {
-    const std::string text = configuration.GetEntry(kBackupSection, key, "");
-    const std::optional<uint64_t> value =
-        ParseSettingNumber(std::wstring(text.begin(), text.end()));
-    if (!value || *value > UINT32_MAX) {
+// The value of one key, or why it is not one; an absent key keeps its default.
+std::variant<uint32_t, std::wstring> SettingOr(const CIniFile& configuration, std::string_view key,
+                                               uint32_t fallback) {
+    const int section = configuration.FindSection(kBackupSection);
+    if (section < 0 || configuration.FindEntry(section, key) < 0) {
         return fallback;
+    }
+    const std::wstring text = platform::AnsiToWide(configuration.GetEntry(kBackupSection, key, ""));
+    const std::optional<uint64_t> value = ParseSettingNumber(text);
+    if (!value || *value > UINT32_MAX) {
+        return L"\"" + platform::AnsiToWide(key) + L"\" of the section [" +
+               platform::AnsiToWide(kBackupSection) +
+               L"] is not a number from 0 to 4294967295: \"" + text +
+               L"\" (a comment has a line of its own)";
     }
     return static_cast<uint32_t>(*value);
 }
 
 }  // namespace
 
-BackupSettings ReadBackupSettings(const CIniFile* configuration) {
+std::variant<BackupSettings, std::wstring> ReadBackupSettings(const CIniFile* configuration) {
     BackupSettings settings;
     if (configuration == nullptr) {
         return settings;
     }
-    settings.enabled = SettingOr(*configuration, "Enabled", 1) != 0;
-    settings.keep = SettingOr(*configuration, "Keep", kDefaultBackupsKept);
-    settings.commandLine = SettingOr(*configuration, "Command Line", 0) != 0;
+    constexpr std::string_view kSettings[] = {kBackupsEnabledKey, kBackupsKeptKey,
+                                              kBackupsCommandLineKey};
+    if (std::optional<std::wstring> stray =
+            LineOfNoSetting(*configuration, kBackupSection, kSettings)) {
+        return *stray;
+    }
+    const auto enabled = SettingOr(*configuration, kBackupsEnabledKey, 1);
+    const auto keep = SettingOr(*configuration, kBackupsKeptKey, kDefaultBackupsKept);
+    const auto commandLine = SettingOr(*configuration, kBackupsCommandLineKey, 0);
+    for (const auto* read : {&enabled, &keep, &commandLine}) {
+        if (const std::wstring* problem = std::get_if<std::wstring>(read)) {
+            return *problem;
+        }
+    }
+    settings.enabled = std::get<uint32_t>(enabled) != 0;
+    settings.keep = std::get<uint32_t>(keep);
+    settings.commandLine = std::get<uint32_t>(commandLine) != 0;
     return settings;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/Process.h"
@@ -25,9 +26,16 @@ struct BackupSettings {
     bool commandLine = false;             // production scripts do not pay a read per unit
 };
 
-// "Enabled" (default 1), "Keep" (default 100) and "Command Line" (default 0); a value that is
-// not a number keeps its default. Without a configuration the defaults.
-BackupSettings ReadBackupSettings(const CIniFile* configuration);
+inline constexpr std::string_view kBackupsEnabledKey = "Enabled";
+inline constexpr std::string_view kBackupsKeptKey = "Keep";
+inline constexpr std::string_view kBackupsCommandLineKey = "Command Line";
+
+// "Enabled" (default 1), "Keep" (default 100) and "Command Line" (default 0); without a
+// configuration the defaults. A value that is not exactly a number (a comment after it, a word,
+// nothing) and a line of the section that is none of the three are refused, with the key's name
+// or the line's number: read as the default, they would turn the backups off or prune them
+// without a word.
+std::variant<BackupSettings, std::wstring> ReadBackupSettings(const CIniFile* configuration);
 
 // "backups" inside the folder of Trelvik.log, with its trailing separator.
 std::wstring BackupFolder(const std::wstring& logFolder);

@@ -212,16 +212,9 @@ std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& config
         kSerialPrefixKey,  kSerialDigitsKey,     kNextSerialKey,
         kSerialStepKey,    kLastSerialKey,       kSerialListKey,
         kProductionLogKey, kStationImageFileKey, kStationImageFileEscapedKey};
-    for (const CIniFile::LoadedEntry& entry : configuration.LoadedEntries(kProductionSection)) {
-        const std::string name = configuration.FoldCase(entry.name);
-        if (std::none_of(std::begin(kSettings), std::end(kSettings), [&](std::string_view key) {
-                return configuration.FoldCase(key) == name;
-            })) {
-            return L"line " + std::to_wstring(entry.line) + L" of the section [" +
-                   platform::AnsiToWide(kProductionSection) + L"], \"" +
-                   platform::AnsiToWide(entry.name) +
-                   L"\", is none of its settings (a misspelt name, or no \"=\")";
-        }
+    if (std::optional<std::wstring> stray =
+            LineOfNoSetting(configuration, kProductionSection, kSettings)) {
+        return *stray;
     }
     const std::optional<std::wstring> list = Entry(configuration, kSerialListKey);
     const std::optional<std::wstring> next = Entry(configuration, kNextSerialKey);
@@ -382,6 +375,21 @@ std::optional<std::wstring> PeekNextSerial(const ProductionLog& log, const Seria
 
 std::optional<uint64_t> ParseSettingNumber(std::wstring_view text) {
     return ParseDecimalDigits(text);
+}
+
+std::optional<std::wstring> LineOfNoSetting(const CIniFile& configuration, std::string_view section,
+                                            std::span<const std::string_view> settings) {
+    for (const CIniFile::LoadedEntry& entry : configuration.LoadedEntries(section)) {
+        const std::string name = configuration.FoldCase(entry.name);
+        if (std::none_of(settings.begin(), settings.end(), [&](std::string_view key) {
+                return configuration.FoldCase(key) == name;
+            })) {
+            return L"line " + std::to_wstring(entry.line) + L" of the section [" +
+                   platform::AnsiToWide(section) + L"], \"" + platform::AnsiToWide(entry.name) +
+                   L"\", is none of its settings (a misspelt name, or no \"=\")";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace trelvik

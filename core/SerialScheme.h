@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,6 +57,12 @@ std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& config
 
 // A number of the settings: digits only, blanks around them allowed, at most 64 bits.
 std::optional<uint64_t> ParseSettingNumber(std::wstring_view text);
+
+// For a section of our own whose every name the program knows: the first line that is none of
+// `settings` (a misspelt name, a line without "="), as a text naming its line; nullopt when
+// every line is one of them.
+std::optional<std::wstring> LineOfNoSetting(const CIniFile& configuration, std::string_view section,
+                                            std::span<const std::string_view> settings);
 
 // The counter's serial of a number: prefix and the number, zero-padded to the digits; nullopt when
 // the number has more digits than the scheme allows.

@@ -72,6 +72,7 @@ constexpr std::array kStrings{
     StringEntry{ids::kSerialDoesNotFit, L"The serial number does not fit the image's record!"},
     StringEntry{ids::kProductionLogNotWritable, L"The production log cannot be written!"},
     StringEntry{ids::kNoSerialNumberString, L"This memory holds no serial number string!"},
+    StringEntry{ids::kBackupSettingsInvalid, L"Backup settings are invalid!"},
     StringEntry{ids::kControllerDiffers, L"The controller differs from the file!"},
     StringEntry{ids::kDownloadFileGone, L"The download file is gone!"},
     StringEntry{ids::kDownloadFileUnreadable, L"The download file cannot be read!"},

@@ -57,6 +57,8 @@ inline constexpr uint32_t kSerialRangeUsedUp = 43001;
 inline constexpr uint32_t kSerialDoesNotFit = 43002;
 inline constexpr uint32_t kProductionLogNotWritable = 43003;
 inline constexpr uint32_t kNoSerialNumberString = 43004;
+// [Trelvik Backup] holds a value that is no number, or a line that is none of its settings.
+inline constexpr uint32_t kBackupSettingsInvalid = 43005;
 // -C: the controller read back is not the file's image.
 inline constexpr uint32_t kControllerDiffers = 43020;
 // The window's Download: the file loaded is no longer on disk to compare with.

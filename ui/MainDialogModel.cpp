@@ -110,9 +110,13 @@ void MainDialogModel::OnInitDialog() {
                 ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder())));
         }
         // What the controller held goes to a backup before every write of the window.
-        const BackupSettings backups = ReadBackupSettings(g_pIniFile.get());
-        backupsOn_ = backups.enabled && KeepsBackups(*target_);
-        worker_->SetBackups(BackupFolder(PrepareLogFolder()), backups.keep);
+        const auto backups = ReadBackupSettings(g_pIniFile.get());
+        if (const auto* settings = std::get_if<BackupSettings>(&backups)) {
+            backupsOn_ = settings->enabled && KeepsBackups(*target_);
+            worker_->SetBackups(BackupFolder(PrepareLogFolder()), settings->keep);
+        } else if (KeepsBackups(*target_)) {
+            backupSettingsProblem_ = std::get<std::wstring>(backups);
+        }
         g_pKxThread = worker_.get();
         requests_.WorkerStarted();
         // Nothing can be asked of a worker that has not bound the library yet.
@@ -580,6 +584,14 @@ void MainDialogModel::PostRequest(uint32_t request) {
 
 void MainDialogModel::PostWrite(uint32_t request) {
     pendingOutcome_.clear();
+    if (!backupSettingsProblem_.empty()) {
+        // Whether the operator wanted a backup first is not known: nothing is written.
+        return EndWriteBeforeStart(LoadStringText(ids::kBackupSettingsInvalid) + L"\n" +
+                                       backupSettingsProblem_ + L" in " + g_pIniFile->Path() +
+                                       L".\n\nNothing on the controller was changed. Mend the "
+                                       L"file and start Trelvik again.",
+                                   BoxIcon::Warning);
+    }
     if (!backupsOn_) {
         return PostRequest(request);
     }

@@ -251,6 +251,8 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     std::wstring pendingLogWarning_;
     // Backups before writes (setting "Enabled" of "Trelvik Backup").
     bool backupsOn_ = false;
+    // Why the backup settings cannot be read; no write starts while it is not empty.
+    std::wstring backupSettingsProblem_;
     // The write that waits for its backup, 0 when none.
     uint32_t pendingWrite_ = 0;
     // What a failed or stopped write left on the controller, for its result box.

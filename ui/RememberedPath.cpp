@@ -1,5 +1,6 @@
 #include "ui/RememberedPath.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/Text.h"
@@ -63,7 +64,10 @@ std::optional<std::string> PercentDecode(std::string_view text) {
 
 RememberedPathSetting EncodeRememberedPath(const std::wstring& path) {
     std::string ansi = platform::WideToAnsi(path);
-    if (platform::AnsiToWide(ansi) == path) {
+    // A control character would end the line or be cut from its end when config.ini is read.
+    const bool plainLine =
+        std::none_of(path.begin(), path.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; });
+    if (plainLine && platform::AnsiToWide(ansi) == path) {
         return {std::move(ansi), ""};
     }
     return {"", PercentEncode(platform::WideToNative(path))};

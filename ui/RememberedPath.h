@@ -19,8 +19,9 @@ struct RememberedPathSetting {
     bool operator==(const RememberedPathSetting&) const = default;
 };
 
-// The two values that keep `path`: the ANSI text when it converts back to the same path, else
-// the path's native bytes with every byte outside printable ASCII, and '%', as %XX.
+// The two values that keep `path`: the ANSI text when it converts back to the same path and
+// holds no control character (a line break in a Linux file name), else the path's native bytes
+// with every byte outside printable ASCII, and '%', as %XX.
 RememberedPathSetting EncodeRememberedPath(const std::wstring& path);
 // The path the two values keep: the escaped one when it is there and well formed, else the
 // ANSI one.

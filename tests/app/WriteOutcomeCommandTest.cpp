@@ -53,6 +53,24 @@ class WriteOutcomeCommandFixture : public ProgramFixture {
     Bytes image_;
 };
 
+TEST_F(WriteOutcomeCommandFixture, BackupSettingsThatAreNoNumbersStopTheWrite) {
+    // As the sample's style once put it: read as the default, the comment would turn the
+    // script's backups off.
+    folder_.Write("config.ini", "[Trelvik Backup]\r\nCommand Line=1   ; 1: -W keeps one too\r\n");
+    sim_.ClearJournal();
+    const ProgramResult run = Run({"-W", "image.bin"});
+    EXPECT_EQ(run.status, platform::ExitStatusFor(43005));
+    EXPECT_TRUE(run.standardError.ends_with("43005 Backup settings are invalid!\n"))
+        << run.standardError;
+    EXPECT_NE(run.standardError.find("\"Command Line\" of the section [Trelvik Backup]"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_TRUE(sim_.Journal().empty()) << "the controller was not touched";
+    EXPECT_EQ(sim_.Memory(0, "flash"), original_);
+    EXPECT_TRUE(Backups().empty());
+    EXPECT_EQ(NewestRecord().resultId, L"43005");
+}
+
 TEST_F(WriteOutcomeCommandFixture, WithoutAControllerNothingIsReadBack) {
     for (const char* scenario : {"", "controller usb-stor\ncontroller usb-stor\n"}) {
         SCOPED_TRACE(scenario);

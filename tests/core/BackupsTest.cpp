@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/Backups.h"
 #include "core/IniFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
@@ -189,21 +191,55 @@ TEST(BackupSettingsTest, ReadFromTheirSectionWithDefaults) {
         {"[Other]\nKeep=3\n", true, 100, false},
         {"[Trelvik Backup]\nEnabled=0\n", false, 100, false},
         {"[Trelvik Backup]\nKeep=5\nCommand Line=1\n", true, 5, true},
-        {"[Trelvik Backup]\nKeep=five\nEnabled=yes\n", true, 100, false},
         {"[Trelvik Backup]\nKeep= 0 \n", true, 0, false},
+        {"[trelvik backup]\nkeep=4294967295\nENABLED=2\n", true, 4294967295u, false},
+        {"[Trelvik Backup]\n; 1: -W keeps one too\nCommand Line=1\n", true, 100, true},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.text);
         CIniFile ini(L"config.ini");
         ASSERT_TRUE(ini.LoadFromText(c.text));
-        const BackupSettings settings = ReadBackupSettings(&ini);
+        const auto read = ReadBackupSettings(&ini);
+        ASSERT_TRUE(std::holds_alternative<BackupSettings>(read))
+            << platform::WideToNative(std::get<std::wstring>(read));
+        const BackupSettings& settings = std::get<BackupSettings>(read);
         EXPECT_EQ(settings.enabled, c.enabled);
         EXPECT_EQ(settings.keep, c.keep);
         EXPECT_EQ(settings.commandLine, c.commandLine);
     }
-    const BackupSettings none = ReadBackupSettings(nullptr);
-    EXPECT_TRUE(none.enabled);
-    EXPECT_FALSE(none.commandLine);
+    const auto none = ReadBackupSettings(nullptr);
+    ASSERT_TRUE(std::holds_alternative<BackupSettings>(none));
+    EXPECT_TRUE(std::get<BackupSettings>(none).enabled);
+    EXPECT_FALSE(std::get<BackupSettings>(none).commandLine);
+}
+
+// Read as the default, each of these would turn backups off or prune them without a word.
+TEST(BackupSettingsTest, AValueThatIsNotExactlyANumberOrAStrayLineIsRefusedByName) {
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"[Trelvik Backup]\nCommand Line=1   ; 1: -W keeps one too\n", "\"Command Line\""},
+        {"[Trelvik Backup]\nKeep=0 ; all\n", "\"Keep\""},
+        {"[Trelvik Backup]\nEnabled=0 ;\n", "\"Enabled\""},
+        {"[Trelvik Backup]\nKeep=five\n", "\"Keep\""},
+        {"[Trelvik Backup]\nKeep=\n", "\"Keep\""},
+        {"[Trelvik Backup]\nKeep=-1\n", "\"Keep\""},
+        {"[Trelvik Backup]\nKeep=4294967296\n", "\"Keep\""},
+        {"[Trelvik Backup]\nEnabled=yes\n", "\"Enabled\""},
+        {"[Trelvik Backup]\nEnabled=1\nKep=5\n", "line 3 "},
+        {"[Trelvik Backup]\nCommand Line 1\n", "line 2 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CIniFile ini(L"config.ini");
+        ASSERT_TRUE(ini.LoadFromText(c.text));
+        const auto read = ReadBackupSettings(&ini);
+        ASSERT_TRUE(std::holds_alternative<std::wstring>(read));
+        EXPECT_NE(std::get<std::wstring>(read).find(platform::NativeToWide(c.named)),
+                  std::wstring::npos)
+            << platform::WideToNative(std::get<std::wstring>(read));
+    }
 }
 
 }  // namespace

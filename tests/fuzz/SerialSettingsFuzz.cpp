@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "core/Backups.h"
 #include "core/IniFile.h"
 #include "core/SerialScheme.h"
+#include "platform/Text.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {
@@ -85,7 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    const trelvik::BackupSettings backups = trelvik::ReadBackupSettings(&counterIni);
-    (void)backups;
+    const auto backups = trelvik::ReadBackupSettings(&counterIni);
+    if (const auto* settings = std::get_if<trelvik::BackupSettings>(&backups)) {
+        // Read only when every value is exactly a number: never a default in place of a value.
+        if (counterIni.FindSection(trelvik::kBackupSection) >= 0 &&
+            counterIni.FindEntry(counterIni.FindSection(trelvik::kBackupSection),
+                                 trelvik::kBackupsKeptKey) >= 0) {
+            const std::string text =
+                counterIni.GetEntry(trelvik::kBackupSection, trelvik::kBackupsKeptKey, "");
+            Check(trelvik::ParseSettingNumber(trelvik::platform::AnsiToWide(text)) ==
+                      std::optional<uint64_t>(settings->keep),
+                  "Keep is the number written");
+        }
+    } else {
+        Check(!std::get<std::wstring>(backups).empty(), "a refusal says why");
+    }
     return 0;
 }

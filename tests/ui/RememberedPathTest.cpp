@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/IniFile.h"
 #include "platform/Text.h"
+#include "ui/RecentFiles.h"
 #include "ui/RememberedPath.h"
 
 namespace trelvik::testing {
@@ -49,6 +52,43 @@ TEST(RememberedPath, MalformedEscapeFallsBackToThePlainValue) {
         EXPECT_EQ(DecodeRememberedPath("/plain.bin", escaped), L"/plain.bin") << escaped;
     }
     EXPECT_EQ(DecodeRememberedPath("/plain.bin", ""), L"/plain.bin");
+}
+
+// config.ini is rewritten at every exit: a path the program keeps must come back from that
+// rewrite as the same path, whatever characters its name holds, and leave no other line behind.
+TEST(RememberedPath, EveryPathTheProgramKeepsComesBackFromTheRewrite) {
+    const std::wstring paths[] = {
+        L"/images/a;b#c=d.bin",
+        L"/images/[unit].bin",
+        L" /images/leading and trailing blanks.bin ",
+        L"/images/line\nbreak.bin",
+        L"/images/carriage\rreturn.bin\r",
+        L"/images/tab\there.bin",
+        L"/images/100%.bin",
+        L"=;#[",
+    };
+    for (const std::wstring& path : paths) {
+        SCOPED_TRACE(platform::WideToNative(path));
+        CIniFile written(L"config.ini");
+        const RememberedPathSetting setting = EncodeRememberedPath(path);
+        written.SetEntry("KelvarFF_USB", kDownloadFileKey, setting.ansi, true);
+        written.SetEntry("KelvarFF_USB", kDownloadFileEscapedKey, setting.escaped, true);
+        RecentFiles recent([](const std::wstring& a, const std::wstring& b) { return a == b; });
+        recent.Add(path);
+        recent.Save(written, RecentFilesSection("KelvarFF_USB"));
+        const std::string text = written.SaveToText();
+
+        CIniFile read(L"config.ini");
+        ASSERT_TRUE(read.LoadFromText(text));
+        EXPECT_EQ(read.SaveToText(), text) << "a second rewrite changes nothing";
+        EXPECT_EQ(DecodeRememberedPath(read.GetEntry("KelvarFF_USB", kDownloadFileKey, ""),
+                                       read.GetEntry("KelvarFF_USB", kDownloadFileEscapedKey, "")),
+                  path);
+        RecentFiles readBack([](const std::wstring& a, const std::wstring& b) { return a == b; });
+        readBack.Load(read, RecentFilesSection("KelvarFF_USB"));
+        EXPECT_EQ(readBack.Paths(), std::vector<std::wstring>{path});
+        EXPECT_EQ(read.LoadedEntries("KelvarFF_USB").size(), 2u) << text;
+    }
 }
 
 }  // namespace

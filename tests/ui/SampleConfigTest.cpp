@@ -2,6 +2,7 @@
 // hexadecimal number or a clock text that names no frequency shows here, not on a bench.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,13 +65,64 @@ std::vector<uint32_t> OwnedElsewhere(uint32_t record, uint32_t length) {
             record + length + 10};
 }
 
+// The first value line with a ';' or '#' after its '=': meant as a comment, it is part of the
+// value, and the one who copies the line gets another value than the one they read.
+std::string FirstValueWithAComment(const std::string& text) {
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (!line.starts_with(';') && equals != std::string::npos &&
+            line.find_first_of(";#", equals) != std::string::npos) {
+            return line;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
 TEST(ShippedSample, IsWholeAndAlreadyInTheFormTheProgramWritesBack) {
     auto ini = LoadSample();
     std::ifstream file(kSample, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
     // Apart from the line ends, the first run leaves the file as it is.
     EXPECT_EQ(ini->SaveToText(), CrLf(text));
+    EXPECT_EQ(FirstValueWithAComment(text), "");
     EXPECT_EQ(ini->GetEntryInt("Trelvik Log", "LogCategory", -1), 0);
+}
+
+// The README's configuration examples, taken as the reader would copy them: the rewrite at exit
+// must leave each as it is, and none may hold a comment after a value.
+TEST(ReadmeExamples, AreInTheFormTheRewriteKeeps) {
+    std::ifstream file(std::filesystem::path(TRELVIK_SOURCE_DIR) / "README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(file), {}};
+    size_t examples = 0;
+    for (size_t open = readme.find("```ini\n"); open != std::string::npos;
+         open = readme.find("```ini\n", open + 1)) {
+        // The fence's indentation (a block inside a list item) is not part of the example.
+        const size_t lineStart = readme.rfind('\n', open) + 1;
+        const size_t indent = open - lineStart;
+        const size_t fence = readme.find("```", open + 7);
+        ASSERT_NE(fence, std::string::npos);
+        const size_t close = readme.rfind('\n', fence) + 1;
+        std::string example;
+        size_t at = open + 7;
+        while (at < close) {
+            const size_t end = readme.find('\n', at);
+            const std::string line = readme.substr(at, end - at);
+            if (line.find_first_not_of(' ') != std::string::npos) {
+                example += line.substr(std::min(indent, line.size())) + "\n";
+            }
+            at = end + 1;
+        }
+        SCOPED_TRACE(example);
+        ++examples;
+        CIniFile ini(L"config.ini");
+        ASSERT_TRUE(ini.LoadFromText(example));
+        EXPECT_EQ(ini.SaveToText(), CrLf(example + "\n"));
+        EXPECT_EQ(FirstValueWithAComment(example), "");
+    }
+    EXPECT_GE(examples, 2u) << "the README's examples were found";
 }
 
 TEST(ShippedSample, DefinesTheRowsOfThisBuildInThreeGroups) {

@@ -47,13 +47,14 @@ class WriteSafetyFixture : public ModelFixture {
     // Opens the FLASH/USB window and reads. The controller then holds the simulator's content
     // with 0x33 from 0x8000 to 0xEFFF, and "image.bin" the same content with 0x5A there: any mix
     // of the two shows.
-    void Open(const std::string& faults = "", bool backups = true,
+    // `backupSettings`: the lines of [Trelvik Backup], none by default.
+    void Open(const std::string& faults = "", const std::string& backupSettings = "",
               const std::string& controller = "controller usb-stor\n") {
         StartFixture(controller + faults, kTargetFlashUsb);
-        if (!backups) {
+        if (!backupSettings.empty()) {
             g_pIniFile =
                 std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
-            g_pIniFile->SetEntry("Trelvik Backup", "Enabled", "0", true);
+            ASSERT_TRUE(g_pIniFile->LoadFromText("[Trelvik Backup]\n" + backupSettings));
         }
         OpenDialog(kFlashUsb);
         // The simulator makes its controller's memory on the first call that reaches it.
@@ -190,7 +191,7 @@ class FailedWrite : public WriteSafetyFixture, public ::testing::WithParamInterf
 
 TEST_P(FailedWrite, TellsWhatTheControllerHolds) {
     const FaultRow& row = GetParam();
-    Open(row.faults, true, row.controller);
+    Open(row.faults, "", row.controller);
     if (row.button == kDownload) {
         ChooseImage();
     }
@@ -291,10 +292,33 @@ TEST_F(WriteSafetyFixture, WithoutABackupTheOperatorDecides) {
 }
 
 TEST_F(WriteSafetyFixture, DisabledBackupsCostNoRead) {
-    Open("", /*backups=*/false);
+    Open("", "Enabled=0\n");
     sim_->ClearJournal();
     RunUntilResult(kErase);
     EXPECT_FALSE(JournalHas("ReadFlash")) << "no read before the erase";
+    EXPECT_TRUE(Backups().empty());
+    CloseAndWait();
+}
+
+// A comment after a value would otherwise read as the default; whether a backup was wanted is not
+// known, so no write starts.
+TEST_F(WriteSafetyFixture, BackupSettingsThatAreNoNumbersStopEveryWrite) {
+    Open("", "Enabled=0 ; off for the trials\n");
+    ChooseImage();
+    for (int button : {kErase, kUpdate, kDownload}) {
+        SCOPED_TRACE(button);
+        sim_->ClearJournal();
+        const size_t boxes = boxes_.size();
+        Click(button);
+        ASSERT_TRUE(PumpUntil([&] { return boxes_.size() > boxes && !model_->RequestInFlight(); }));
+        const std::wstring text = boxes_.back().text;
+        EXPECT_TRUE(text.starts_with(L"Backup settings are invalid!\n\"Enabled\""))
+            << std::string(text.begin(), text.end());
+        EXPECT_TRUE(Contains(text, L"Nothing on the controller was changed."));
+        EXPECT_TRUE(sim_->Journal().empty()) << "the controller was not touched";
+        EXPECT_TRUE(StateOf(kRead).enabled) << "the window takes the next request";
+    }
+    EXPECT_EQ(sim_->Memory(0, "flash"), before_);
     EXPECT_TRUE(Backups().empty());
     CloseAndWait();
 }
