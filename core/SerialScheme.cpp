@@ -60,9 +60,10 @@ bool HasInvalidText(std::wstring_view text) {
     return false;
 }
 
+// C0, DEL and C1: none of them prints, and a serial holding one is not the text it shows.
 bool HasControlCharacter(std::wstring_view text) {
     for (wchar_t c : text) {
-        if (c < L' ' || c == 0x7F) {
+        if (c < L' ' || (c >= 0x7F && c <= 0x9F)) {
             return true;
         }
     }
@@ -235,9 +236,22 @@ std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& config
         return KeyName(kNextSerialKey) + L" is not a decimal number: " + *next;
     }
     counter.next = *number;
-    counter.prefix = Entry(configuration, kSerialPrefixKey).value_or(L"");
-    if (HasControlCharacter(counter.prefix)) {
-        return KeyName(kSerialPrefixKey) + L" holds a control character";
+    const std::string prefix = configuration.GetEntry(kProductionSection, kSerialPrefixKey, "");
+    // Editors save UTF-8 today; read in the code page, "ÄB" would be printed and logged as
+    // "Ã„B" while the controller shows "ÄB". Text that is not UTF-8 is the code page's.
+    counter.prefix = platform::NativeToWide(prefix);
+    bool c1Byte = false;
+    if (HasInvalidText(counter.prefix)) {
+        counter.prefix = platform::AnsiToWide(prefix);
+        // The code page shows most of 0x80 to 0x9F as letters, where other hosts and tools
+        // see C1 controls.
+        c1Byte = std::any_of(prefix.begin(), prefix.end(), [](char c) {
+            return static_cast<uint8_t>(c) >= 0x80 && static_cast<uint8_t>(c) <= 0x9F;
+        });
+    }
+    if (c1Byte || HasControlCharacter(counter.prefix)) {
+        return KeyName(kSerialPrefixKey) +
+               L" holds a control character (0x00 to 0x1F, 0x7F, or 0x80 to 0x9F)";
     }
     if (std::optional<std::wstring> digits = Entry(configuration, kSerialDigitsKey)) {
         std::optional<uint64_t> value = ParseDecimalDigits(*digits);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/BuildTarget.h"
 #include "core/Crc32.h"
@@ -117,6 +119,50 @@ TEST_F(ProductionCommandFixture, AListGivesItsLinesInOrderUntilItIsUsedUp) {
     EXPECT_EQ(FlashSerial(), L"LIST-B");
 }
 
+// A line's scripts read the serial from standard output and the label printer from the log: both
+// must be what the controller holds, whichever editor saved the settings.
+TEST_F(ProductionCommandFixture, TheSerialPrintedLoggedAndStampedIsOneText) {
+    const struct {
+        const char* why;
+        std::string production;
+        std::string list;
+        std::vector<std::string> serials;  // UTF-8, one per run
+    } cases[] = {
+        {"a list with a byte-order mark and a blank CRLF line",
+         "Serial List=bom.txt\r\n",
+         "\xEF\xBB\xBFSN001\r\n\r\n \r\nSN002\r\n",
+         {"SN001", "SN002"}},
+        {"a UTF-8 prefix",
+         "Serial Prefix=\xC3\x84"
+         "B\r\nSerial Digits=4\r\nNext Serial=7\r\n",
+         "",
+         {"\xC3\x84"
+          "B0007",
+          "\xC3\x84"
+          "B0008"}},
+        {"a prefix in the code page (0xC4)",
+         "Serial Prefix=\xC4"
+         "C\r\nSerial Digits=4\r\nNext Serial=7\r\n",
+         "",
+         {"\xC3\x84"
+          "C0007"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder_.Write("bom.txt", c.list);
+        Configure(c.production);
+        for (const std::string& serial : c.serials) {
+            const ProgramResult run = Run({"-P", "image.bin"});
+            ASSERT_EQ(run.status, 0) << run.standardError;
+            EXPECT_EQ(run.standardOutput, serial + "\n");
+            EXPECT_EQ(FlashSerial(), platform::NativeToWide(serial));
+            const auto passed = ProgramRecords(L"passed");
+            ASSERT_FALSE(passed.empty());
+            EXPECT_EQ(passed.back().serial, platform::NativeToWide(serial));
+        }
+    }
+}
+
 TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
     struct Case {
         const char* why;
@@ -141,7 +187,26 @@ TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
          "Production settings are missing or invalid!"},
         {"log not writable", "Next Serial=1\r\nLog File=log-folder\r\n", 43003,
          "The production log cannot be written!"},
+        {"a log re-saved with CR line ends", "Next Serial=1\r\nLog File=cr.csv\r\n", 43003,
+         "The production log cannot be written!"},
+        {"a log re-saved with ';' between fields", "Next Serial=1\r\nLog File=semicolon.csv\r\n",
+         43003, "The production log cannot be written!"},
+        {"a C1 control byte in the prefix", "Serial Prefix=\x85X\r\nNext Serial=1\r\n", 43000,
+         "Production settings are missing or invalid!"},
+        {"a list that never ends", "Serial List=/dev/zero\r\n", 43000,
+         "Production settings are missing or invalid!"},
     };
+    // What a spreadsheet saves of a log that held one reserved serial.
+    const std::string header =
+        "time,station,program,target,operation,file,file_crc32,image_crc32,serial,vid,pid,"
+        "result_id,result,outcome,duration_ms";
+    const std::string record =
+        "2027-01-04T08:00:00.000+00:00,vm,trelvik 2.04,FLASH USB,program,image.bin,,,1,,,,,"
+        "started,";
+    folder_.Write("cr.csv", header + "\r" + record + "\r");
+    std::string semicolons = header + "\r\n" + record + "\r\n";
+    std::replace(semicolons.begin(), semicolons.end(), ',', ';');
+    folder_.Write("semicolon.csv", semicolons);
     fs::create_directories(folder_.path() / "log-folder");
     // Both would put "??001" on the controller.
     folder_.Write("cyrillic.txt",
@@ -165,7 +230,8 @@ TEST_F(ProductionCommandFixture, RefusalsComeBeforeTheControllerIsTouched) {
         EXPECT_EQ(sim_.Memory(0, "flash"), before);
     }
     EXPECT_TRUE(ProgramRecords(L"started").empty()) << "no serial was reserved";
-    EXPECT_EQ(ProgramRecords(L"failed").size(), 7u) << "each refusal but the log's is recorded";
+    EXPECT_EQ(ProgramRecords(L"failed").size(), 9u) << "each refusal but the log's is recorded";
+    EXPECT_EQ(folder_.Read("cr.csv"), header + "\r" + record + "\r") << "a log is never mended";
 }
 
 TEST_F(ProductionCommandFixture, AFailedUnitKeepsItsSerialAndTheNextUnitGetsANewOne) {

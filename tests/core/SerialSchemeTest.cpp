@@ -51,6 +51,14 @@ TEST(SerialSettings, ReadStrictlyAsData) {
         {"Serial Prefix LN\nNext Serial=1\n", false, nullptr},
         {"Serail Prefix=LN\nNext Serial=1\n", false, nullptr},
         {"Serial Prefix =LN\nNext Serial=1\n", false, nullptr},
+        // A prefix saved as UTF-8 is read as UTF-8; other text in the code page (0xC4: Ä).
+        {"Serial Prefix=\xC3\x84" "B\nNext Serial=7\n", true, "\xC3\x84" "B7"},
+        {"Serial Prefix=\xC4" "B\nNext Serial=7\n", true, "\xC3\x84" "B7"},
+        // Control characters: C0, DEL, and C1 as a code-page byte or as UTF-8.
+        {"Serial Prefix=A\x01\nNext Serial=1\n", false, nullptr},
+        {"Serial Prefix=A\x7F\nNext Serial=1\n", false, nullptr},
+        {"Serial Prefix=\x85X\nNext Serial=1\n", false, nullptr},
+        {"Serial Prefix=\xC2\x85X\nNext Serial=1\n", false, nullptr},
     };
     for (const Case& c : cases) {
         auto scheme = SchemeOf(c.section, folder);
