@@ -47,6 +47,18 @@ void SetFileAccessRefusalForTesting(FileAccessRefusal refusal) {
     g_fileAccessRefusal.store(refusal);
 }
 
+namespace {
+std::atomic<uint64_t> g_diskFlushes{0};
+}  // namespace
+
+void CountDiskFlush() {
+    g_diskFlushes.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t DiskFlushCount() {
+    return g_diskFlushes.load(std::memory_order_relaxed);
+}
+
 bool FileAccessRefused(const std::wstring& path, FileAccess access) {
     FileAccessRefusal refusal = g_fileAccessRefusal.load();
     return refusal != nullptr && refusal(path, access);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,11 @@ using FileAccessRefusal = bool (*)(const std::wstring& path, FileAccess access);
 void SetFileAccessRefusalForTesting(FileAccessRefusal refusal);
 // Asked by the host implementations before each of those accesses.
 bool FileAccessRefused(const std::wstring& path, FileAccess access);
+
+// Each flush that a record's durability rests on (the production log's append, a file replaced
+// whole) is counted when it succeeded, so that a test sees a flush that was dropped.
+void CountDiskFlush();
+uint64_t DiskFlushCount();
 
 // Replaces the folder ExecutableFolder answers; nullopt gives back the real one.
 void SetExecutableFolderForTesting(std::optional<std::wstring> folder);

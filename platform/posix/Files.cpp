@@ -80,11 +80,20 @@ bool ReadAll(int fd, uint8_t* data, size_t size) {
     return true;
 }
 
+// fsync, counted for the tests that check a record reaches the disk.
+bool FlushToDisk(int fd) {
+    if (fsync(fd) != 0) {
+        return false;
+    }
+    CountDiskFlush();
+    return true;
+}
+
 class PosixWriteThroughFile final : public WriteThroughFile {
   public:
     explicit PosixWriteThroughFile(int fd) : fd_(fd) {}
     bool Write(std::span<const uint8_t> bytes) override {
-        return WriteAll(fd_.get(), bytes.data(), bytes.size());
+        return WriteAll(fd_.get(), bytes.data(), bytes.size()) && FlushToDisk(fd_.get());
     }
     void Flush() override { fsync(fd_.get()); }
 
@@ -123,7 +132,7 @@ class PosixLockedAppendFile final : public LockedAppendFile {
     }
     bool Append(std::span<const uint8_t> bytes) override {
         // O_APPEND puts each write at the end; the lock keeps other writers out in between.
-        return WriteAll(fd_.get(), bytes.data(), bytes.size()) && fsync(fd_.get()) == 0;
+        return WriteAll(fd_.get(), bytes.data(), bytes.size()) && FlushToDisk(fd_.get());
     }
 
   private:
@@ -337,7 +346,7 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
             umask(mask);
             fchmod(fd, 0666 & ~mask);
         }
-        written = fsync(fd) == 0;
+        written = FlushToDisk(fd);
         error = written ? 0 : errno;
     }
     if (written && rename(temporary.c_str(), name->c_str()) != 0) {

@@ -54,6 +54,15 @@ std::optional<uint64_t> SizeOf(HANDLE file) {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
+// FlushFileBuffers, counted for the tests that check a record reaches the disk.
+bool FlushToDisk(HANDLE file) {
+    if (FlushFileBuffers(file) == 0) {
+        return false;
+    }
+    CountDiskFlush();
+    return true;
+}
+
 class Win32WriteThroughFile final : public WriteThroughFile {
   public:
     explicit Win32WriteThroughFile(HANDLE file) : file_(file) {}
@@ -126,8 +135,7 @@ class Win32LockedAppendFile final : public LockedAppendFile {
     uint64_t Size() override { return SizeOf(file_.get()).value_or(0); }
     bool Append(std::span<const uint8_t> bytes) override {
         // The handle has append access only: every write goes to the end of the file.
-        return WriteAll(file_.get(), bytes.data(), bytes.size()) &&
-               FlushFileBuffers(file_.get()) != 0;
+        return WriteAll(file_.get(), bytes.data(), bytes.size()) && FlushToDisk(file_.get());
     }
 
   private:
@@ -300,7 +308,7 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
         if (!file.valid()) {
             return fail(GetLastError());
         }
-        if (!WriteAll(file.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(file.get())) {
+        if (!WriteAll(file.get(), bytes.data(), bytes.size()) || !FlushToDisk(file.get())) {
             error = GetLastError();
         }
     }

@@ -10,6 +10,7 @@
 #include "core/Crc32.h"
 #include "core/ProductionLog.h"
 #include "platform/Paths.h"
+#include "platform/Seams.h"
 #include "platform/Text.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
@@ -141,6 +142,16 @@ TEST_F(ProductionLogFileFixture, HeaderOnceThenEveryRecordAppended) {
     const auto newest = log_.NewestRecords(1);
     ASSERT_EQ(newest.size(), 1u);
     EXPECT_EQ(newest[0].serial, L"A2");
+}
+
+// A record that is only in the system's cache is lost with the power: the serial it reserved
+// could come back. Every append reaches the disk before it answers.
+TEST_F(ProductionLogFileFixture, EveryAppendIsFlushedToTheDiskBeforeItAnswers) {
+    for (const wchar_t* serial : {L"F1", L"F2"}) {
+        const uint64_t before = platform::DiskFlushCount();
+        ASSERT_TRUE(log_.Append(SampleRecord(serial)));
+        EXPECT_EQ(platform::DiskFlushCount(), before + 1) << "one write, one flush";
+    }
 }
 
 TEST_F(ProductionLogFileFixture, ALineCutShortNeitherCountsNorSwallowsTheNext) {
