@@ -14,10 +14,12 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/BuildTarget.h"
+#include "core/IniFile.h"
 #include "platform/Files.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
@@ -210,6 +212,30 @@ TEST_F(OperatorSafetyFixture, EraseAsksFirstAndNoKeepsTheController) {
     PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_TRUE(sim_->Journal().empty()) << "\"No\" leaves the controller untouched";
     EXPECT_EQ(Text(kDeviceVid), L"F7E1");
+    CloseAndWait();
+}
+
+// Read as the default, "Keep=0 ; all" would prune every backup but 100: whether the operator
+// wanted that is not known, so no write starts, and the box names the key.
+TEST_F(OperatorSafetyFixture, BackupSettingsThatAreNoNumbersLetNoWriteStart) {
+    StartFixture(kOneController, kTargetFlashUsb);
+    g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
+    ASSERT_TRUE(g_pIniFile->LoadFromText("[Trelvik Backup]\nKeep=0 ; all\n"));
+    OpenWindow(kFlashUsb);
+    RunToEnd(kRead);
+    sim_->ClearJournal();
+    questionAnswer_ = BoxAnswer::Yes;
+    const size_t boxes = boxes_.size();
+    Click(kErase);
+    ASSERT_TRUE(PumpUntil([&] {
+        return boxes_.size() > boxes && LastBox().buttons == BoxButtons::Ok &&
+               !dialog_->Model().RequestInFlight();
+    }));
+    EXPECT_TRUE(LastBox().text.starts_with(L"Backup settings are invalid!\n\"Keep\""))
+        << std::string(LastBox().text.begin(), LastBox().text.end());
+    EXPECT_TRUE(ChangingCalls().empty()) << "the controller was not touched";
+    EXPECT_TRUE(Control(kRead)->IsEnabled()) << "the window takes the next request";
+    EXPECT_EQ(Text(kDeviceVid), L"F7E1") << "the image read is still shown";
     CloseAndWait();
 }
 
