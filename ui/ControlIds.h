@@ -35,6 +35,10 @@ inline constexpr int kFileSerial = 1213;
 inline constexpr int kFileVid = 1214;
 inline constexpr int kFilePid = 1215;
 inline constexpr int kLabelOffset = 10;
+// Where the keyboard goes when the control that had it is disabled: the first of these that is
+// shown and enabled. None starts a write, so an Enter that lands there changes no controller.
+inline constexpr int kSafeKeyboardHomes[] = {kRead,         kDeviceManufacturer, kDeviceProduct,
+                                             kDeviceSerial, kDeviceVid,          kDevicePid};
 inline constexpr int kDeviceVidLabel = kDeviceVid + kLabelOffset;
 inline constexpr int kDevicePidLabel = kDevicePid + kLabelOffset;
 inline constexpr int kFileVidLabel = kFileVid + kLabelOffset;

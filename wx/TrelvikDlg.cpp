@@ -33,6 +33,15 @@ namespace {
 using namespace trelvik;
 namespace control = trelvik::control;
 
+// Holds the keyboard while every control is disabled, so that Escape still reaches the window.
+// It has no size and is in no sizer, and Tab never stops on it: nobody can see it.
+class KeyboardSink final : public wxPanel {
+  public:
+    explicit KeyboardSink(wxWindow* parent)
+        : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), wxWANTS_CHARS) {}
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
 // The template's texts, shown until the build target's layout replaces them.
 constexpr const wchar_t* kTemplateTitle = L"Trelvik";
 constexpr const wchar_t* kStationMenuEntry = L"Production Station...";
@@ -141,9 +150,7 @@ void CTrelvikDlg::CreateControls() {
     bottom->Add(detail_, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(bottom, 0, wxEXPAND | wxALL, 7);
 
-    // Holds the keyboard when every control is disabled, so that Escape still closes the
-    // window; it has no size and is in no sizer.
-    keyboardSink_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), wxWANTS_CHARS);
+    keyboardSink_ = new KeyboardSink(this);
 
     SetSizer(top);
     top->SetMinSize(ConvertDialogToPixels(wxSize(kTemplateWidth, -1)).GetWidth(), -1);
@@ -268,8 +275,13 @@ void CTrelvikDlg::KeepKeyboard() {
     // A control that loses the keyboard by being disabled would leave it nowhere, and then not
     // even Escape reaches the window: the window itself takes it.
     wxWindow* focus = FindFocus();
-    if (focus == nullptr || !focus->IsEnabled() || wxGetTopLevelParent(focus) != this) {
-        keyboardSink_->SetFocus();
+    if (focus == nullptr || focus == this || !focus->IsEnabled() ||
+        wxGetTopLevelParent(focus) != this || focus == keyboardSink_) {
+        // The sink only while no control can take the keyboard. The window itself is no place
+        // either: on Windows an Enter there presses the default button, Download.
+        if (!FocusSafeHome()) {
+            keyboardSink_->SetFocus();
+        }
     }
 }
 
@@ -325,9 +337,25 @@ void CTrelvikDlg::RunUntilEnded() {
 }
 
 void CTrelvikDlg::FocusControl(int id) {
-    if (wxWindow* control = FindWindow(id); control != nullptr && control->IsEnabled()) {
+    if (wxWindow* control = FindWindow(id);
+        control != nullptr && control->IsEnabled() && control->IsShownOnScreen()) {
         control->SetFocus();
+        return;
     }
+    // The button that started the request is disabled now (an Update that failed): the
+    // keyboard goes where an Enter writes nothing, never to the invisible sink.
+    FocusSafeHome();
+}
+
+bool CTrelvikDlg::FocusSafeHome() {
+    for (int id : control::kSafeKeyboardHomes) {
+        if (wxWindow* control = FindWindow(id);
+            control != nullptr && control->IsEnabled() && control->IsShownOnScreen()) {
+            control->SetFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 void CTrelvikDlg::SetDeviceGroupLabel(const std::wstring& label) {

@@ -70,6 +70,9 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
   private:
     void CreateControls();
     void KeepKeyboard();
+    // Gives the keyboard to the first shown and enabled control of kSafeKeyboardHomes; false
+    // when there is none.
+    bool FocusSafeHome();
     wxSizer* CreateSide(int groupId, int firstEdit, bool withPath);
     void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);

@@ -21,6 +21,7 @@
 #include "core/BuildTarget.h"
 #include "core/IniFile.h"
 #include "platform/Files.h"
+#include "tests/wx/RealQuestions.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
 #include "ui/ControlIds.h"
@@ -275,6 +276,47 @@ TEST_F(OperatorSafetyFixture, ImageNotReadIsLabelledAndItsUpdateAsksFirst) {
     RunToEnd(kRead);
     EXPECT_EQ(Control(kDeviceGroup)->GetLabel().Find(L"not read"), wxNOT_FOUND)
         << "read now: the group shows the controller's image";
+    CloseAndWait();
+}
+
+// Update is disabled after it failed: the keyboard must not be left on an invisible stop where
+// the next Enter presses the default button, Download, and writes the armed file unasked.
+TEST_F(OperatorSafetyFixture, AfterAFailedUpdateEnterWritesNothingAndTabNeverStopsUnseen) {
+    Open("controller usb-stor\nfault VSWriteFlash2 address=0x8000\n");
+    RunToEnd(kRead);
+    ChooseDownloadFile(DownloadFile("armed.bin", 0x0D00));
+    ASSERT_TRUE(Control(kDownload)->IsEnabled()) << "a file is armed";
+    TypeInto(Edit(kDeviceProduct), "Half Written");
+    // The boxes on the display, closed with Enter: where the keyboard goes then is the
+    // toolkit's doing, as in the operator's hands.
+    RealQuestions realBoxes(boxes_, BoxAnswer::No);
+    realBoxes.ShowResultBoxes(true);
+    RunToEnd(kUpdate);
+    ASSERT_TRUE(LastBox().text.starts_with(L"Update Flash Data Fail!"));
+    ASSERT_FALSE(Control(kUpdate)->IsEnabled()) << "the failed image is not offered again";
+    auto seen = [](wxWindow* focus) {
+        return focus != nullptr && focus->IsShownOnScreen() && focus->GetSize().GetWidth() > 0 &&
+               focus->GetSize().GetHeight() > 0;
+    };
+    EXPECT_EQ(wxWindow::FindFocus(), Control(kRead)) << "the keyboard is on Read";
+
+    sim_->ClearJournal();
+    const size_t boxes = boxes_.size();
+    for (int press = 0; press < 2; ++press) {
+        RealKey(WXK_RETURN);
+        SettleInput();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog_->Model().RequestInFlight(); }));
+    }
+    EXPECT_TRUE(ChangingCalls().empty()) << "Enter, Enter wrote to the controller";
+    for (size_t i = boxes; i < boxes_.size(); ++i) {
+        EXPECT_EQ(boxes_[i].text.find(L"Download"), std::wstring::npos)
+            << std::string(boxes_[i].text.begin(), boxes_[i].text.end());
+    }
+    for (int press = 0; press < 25; ++press) {
+        RealKey(WXK_TAB);
+        SettleInput();
+        EXPECT_TRUE(seen(wxWindow::FindFocus())) << "Tab stopped on a control nobody sees";
+    }
     CloseAndWait();
 }
 

@@ -18,6 +18,11 @@ RealQuestions::RealQuestions(std::vector<ShownBox>& boxes, BoxAnswer answer)
             input.Char(WXK_ESCAPE);
             return;
         }
+        if (resultUp_) {
+            // An OK box has no key of its own: Enter, as the operator closes it.
+            input.Char(WXK_RETURN);
+            return;
+        }
         // The buttons' own keys (Alt with "Y" or "N" on GTK and on Windows): never Enter or
         // Escape, which would press Download or close the window should they miss the box.
         input.Char(answer_ == BoxAnswer::Yes ? 'y' : 'n', wxMOD_ALT);
@@ -26,6 +31,14 @@ RealQuestions::RealQuestions(std::vector<ShownBox>& boxes, BoxAnswer answer)
     SetMessageBoxHandler([this](const MessageBoxRequest& request) {
         boxes_.push_back({request.text, request.caption, request.icon, request.buttons});
         if (request.buttons != BoxButtons::YesNo) {
+            if (showResults_) {
+                ticks_ = 0;
+                resultUp_ = true;
+                keys_.Start(kTick);
+                ShowToolkitMessageBox(request);
+                keys_.Stop();
+                resultUp_ = false;
+            }
             return BoxAnswer::Ok;
         }
         ticks_ = 0;

@@ -25,12 +25,17 @@ class RealQuestions {
     RealQuestions& operator=(const RealQuestions&) = delete;
 
     void Answer(BoxAnswer answer) { answer_ = answer; }
+    // Result boxes (OK only) are shown on the display too, and closed with Enter as an
+    // operator closes them: the keyboard then goes back where the toolkit puts it.
+    void ShowResultBoxes(bool show) { showResults_ = show; }
     // What each question's box gave back, in order.
     const std::vector<BoxAnswer>& Answers() const { return answers_; }
 
   private:
     std::vector<ShownBox>& boxes_;
     BoxAnswer answer_;
+    bool showResults_ = false;
+    bool resultUp_ = false;
     std::vector<BoxAnswer> answers_;
     // Types the answer's key while the box is up: a key that came before the box went to the
     // window underneath, so it is typed again until the box is gone.
