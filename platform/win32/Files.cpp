@@ -171,6 +171,11 @@ bool NamesADevice(const std::wstring& path) {
 // link (which then stays a link), or `path` itself when nothing has that name yet. Nullopt, with
 // the reason in `why`, for anything else.
 std::optional<std::wstring> FileToReplace(const std::wstring& path, std::wstring& why) {
+    // Named, not opened: opening a pipe connects to its server, and a port is opened for real.
+    if (NamesADevice(path)) {
+        why = kNotARegularFile;
+        return std::nullopt;
+    }
     // Attribute access only, shared every way, so that a file open elsewhere still answers; backup
     // semantics let a folder open, so that it is named as one.
     Handle existing(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -178,10 +183,6 @@ std::optional<std::wstring> FileToReplace(const std::wstring& path, std::wstring
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!existing.valid()) {
         const DWORD error = GetLastError();
-        if (NamesADevice(path)) {
-            why = kNotARegularFile;
-            return std::nullopt;
-        }
         // A link whose target is gone has attributes of its own, and replacing it would cut it.
         if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
             GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
