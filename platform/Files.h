@@ -66,9 +66,9 @@ std::unique_ptr<WriteThroughFile> CreateWriteThroughFile(const std::wstring& pat
 // Replaces the file with the bytes so that a crash, a kill or a full disk never leaves it short:
 // the bytes go to a new file in the same folder, reach the disk, and that file is renamed over the
 // old one. False (and the old file untouched) when any step fails, with the host's words in
-// `reason` when given. POSIX keeps the old file's permission bits, writes a link through to the
-// file it names (the link stays), and refuses a name that is not a regular file (a device, a
-// FIFO, a folder), which keeps its place.
+// `reason` when given. A link is written through to the file it names (the link stays), and a
+// name that is not a regular file (a device such as NUL, a FIFO or pipe, a folder) is refused and
+// keeps its place. POSIX also keeps the old file's permission bits.
 bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> bytes,
                            std::wstring* reason = nullptr);
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/Files.h"
 #include "platform/Seams.h"
@@ -141,6 +142,103 @@ class Win32LockedAppendFile final : public LockedAppendFile {
   private:
     Handle file_;
 };
+
+// Only a disk file is replaced: a rename over NUL, a pipe or a folder would take the name from
+// what the system or another program uses.
+constexpr wchar_t kNotARegularFile[] =
+    L"it is not a regular file (a device, a pipe or a folder is never replaced)";
+
+// "\\.\" and "\\?\" lead into the system's object names (GetFullPathNameW spells NUL, CON or
+// COM1 in any folder "\\.\NUL"); only a drive, a share or a volume followed by a name leads back
+// to a file.
+bool NamesADevice(const std::wstring& path) {
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return false;
+    }
+    std::wstring full(length, L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+    if (full.size() < 4 || full[0] != L'\\' || full[1] != L'\\' ||
+        (full[2] != L'.' && full[2] != L'?') || full[3] != L'\\') {
+        return false;
+    }
+    const std::wstring rest = full.substr(4);
+    auto startsWith = [&rest](std::wstring_view prefix) {
+        return rest.size() >= prefix.size() &&
+               CompareStringOrdinal(rest.c_str(), static_cast<int>(prefix.size()), prefix.data(),
+                                    static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+    };
+    const bool drive = rest.size() > 3 && rest[1] == L':' && rest[2] == L'\\';
+    const size_t separator = rest.find(L'\\');
+    const bool volume =
+        startsWith(L"Volume{") && separator != std::wstring::npos && separator + 1 < rest.size();
+    return !drive && !volume && !startsWith(L"UNC\\");
+}
+
+// The file that replacing `path` writes: the final name of an existing disk file, through any
+// link (which then stays a link), or `path` itself when nothing has that name yet. Nullopt, with
+// the reason in `why`, for anything else.
+std::optional<std::wstring> FileToReplace(const std::wstring& path, std::wstring& why) {
+    // Named, not opened: opening a pipe connects to its server, and a port is opened for real.
+    if (NamesADevice(path)) {
+        why = kNotARegularFile;
+        return std::nullopt;
+    }
+    // Attribute access only, shared every way, so that a file open elsewhere still answers; backup
+    // semantics let a folder open, so that it is named as one.
+    Handle existing(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!existing.valid()) {
+        const DWORD error = GetLastError();
+        // A link whose target is gone has attributes of its own, and replacing it would cut it.
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+            GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            return path;
+        }
+        why = SystemText(error);
+        return std::nullopt;
+    }
+    if (GetFileType(existing.get()) != FILE_TYPE_DISK) {
+        why = kNotARegularFile;
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(existing.get(), &information)) {
+        why = SystemText(GetLastError());
+        return std::nullopt;
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = kNotARegularFile;
+        return std::nullopt;
+    }
+    // The "\\?\" form that comes back is kept: CreateFileW and MoveFileExW take it, and it holds
+    // names longer than MAX_PATH.
+    std::wstring resolved(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(existing.get(), resolved.data(),
+                                                       static_cast<DWORD>(resolved.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            const DWORD error = GetLastError();
+            // Some volumes (one without a drive letter) have no such name; a name that is no link
+            // is then the file itself.
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                return path;
+            }
+            why = SystemText(error);
+            return std::nullopt;
+        }
+        if (length < resolved.size()) {
+            resolved.resize(length);
+            return resolved;
+        }
+        // Too small: the length asked for counts the terminator.
+        resolved.resize(length);
+    }
+}
 
 }  // namespace
 
@@ -298,9 +396,17 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
     if (FileAccessRefused(path, FileAccess::Write)) {
         return fail(ERROR_ACCESS_DENIED);
     }
+    std::wstring why;
+    const std::optional<std::wstring> target = FileToReplace(path, why);
+    if (!target) {
+        if (reason != nullptr) {
+            *reason = std::move(why);
+        }
+        return false;
+    }
     static LONG counter = 0;
-    const std::wstring temporary = path + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                   std::to_wstring(InterlockedIncrement(&counter));
+    const std::wstring temporary = *target + L".tmp" + std::to_wstring(GetCurrentProcessId()) +
+                                   L"-" + std::to_wstring(InterlockedIncrement(&counter));
     DWORD error = 0;
     {
         Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -312,7 +418,7 @@ bool ReplaceFileAtomically(const std::wstring& path, std::span<const uint8_t> by
             error = GetLastError();
         }
     }
-    if (error == 0 && !MoveFileExW(temporary.c_str(), path.c_str(),
+    if (error == 0 && !MoveFileExW(temporary.c_str(), target->c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();
     }
