@@ -130,6 +130,22 @@ bool IsHexDigits(std::wstring_view text) {
     return true;
 }
 
+std::optional<UnwritableIdentifier> FindUnwritableIdentifier(const IdentityTexts& texts,
+                                                             std::wstring_view side) {
+    for (IdentityField field : {IdentityField::Vid, IdentityField::Pid}) {
+        const std::wstring& text = texts[field];
+        if (text == kMissingText || (text.size() == kIdentifierLimit && IsHexDigits(text))) {
+            continue;
+        }
+        const std::wstring name = field == IdentityField::Vid ? L"VID" : L"PID";
+        const std::wstring prefix = L"The " + name + L" field of the " + std::wstring(side);
+        return UnwritableIdentifier{field, text.empty() ? prefix + L" is empty."
+                                                        : prefix + L" holds \"" + text +
+                                                              L"\", not four hexadecimal digits."};
+    }
+    return std::nullopt;
+}
+
 std::wstring HexDigitsOf(std::wstring_view text) {
     std::wstring digits;
     for (wchar_t c : text) {

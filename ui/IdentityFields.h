@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,16 @@ uint16_t HexTextToId(std::wstring_view text);
 bool IsHexDigits(std::wstring_view text);
 // The hexadecimal digits of `text`, in order: what a paste leaves in an identifier field.
 std::wstring HexDigitsOf(std::wstring_view text);
+
+// A VID or PID field whose text is not four hexadecimal digits (emptied, or half typed): read
+// as a number it would be written as another identifier than the one shown ("" as 0000).
+struct UnwritableIdentifier {
+    IdentityField field = IdentityField::Vid;
+    std::wstring text;  // "The VID field of the device is empty."
+};
+// The first such field of a side ("device" or "file"); "NULL" (no value) is none.
+std::optional<UnwritableIdentifier> FindUnwritableIdentifier(const IdentityTexts& texts,
+                                                             std::wstring_view side);
 
 // The device fields: from the device image when it exists and the target accepts it, else all
 // "NULL".

@@ -643,6 +643,10 @@ void MainDialogModel::OnUpdateOrCancel() {
     if (StopIfBusy(deviceBusy_)) {
         return;
     }
+    TakeMembers();
+    if (RefuseUnwritableIdentifier(members_.device, ImageSide::Device)) {
+        return;
+    }
     if (!ConfirmUnreadUpdate()) {
         return;
     }
@@ -719,7 +723,29 @@ void MainDialogModel::OnDownloadOrCancel() {
     StartDownload();
 }
 
+bool MainDialogModel::RefuseUnwritableIdentifier(const IdentityTexts& texts, ImageSide side) {
+    const std::optional<UnwritableIdentifier> unwritable =
+        FindUnwritableIdentifier(texts, side == ImageSide::Device ? L"device" : L"file");
+    if (!unwritable) {
+        return false;
+    }
+    startedBy_ = 0;
+    ShowMessageBox({unwritable->text +
+                        L"\n\nNothing was written. Give it four hexadecimal digits (0000 to FFFF).",
+                    Caption(), BoxIcon::Warning, BoxButtons::Ok});
+    SetUiState(false, false);
+    view_.FocusControl(side == ImageSide::Device ? DeviceFieldId(unwritable->field)
+                                                 : FileFieldId(unwritable->field));
+    return true;
+}
+
 void MainDialogModel::StartDownload() {
+    if (fileImageValid_) {
+        TakeMembers();
+        if (RefuseUnwritableIdentifier(members_.file, ImageSide::File)) {
+            return;
+        }
+    }
     BeginOperation(control::kDownload, /*onDevice=*/false);
     if (target_ == nullptr) {
         return;

@@ -179,6 +179,9 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     bool FileSideFree() const;
     void OnDownloadOrCancel();
     void StartDownload();
+    // Refuses a write whose VID or PID field of that side is not four hexadecimal digits: the
+    // box names the field, which then takes the keyboard. False when both are.
+    bool RefuseUnwritableIdentifier(const IdentityTexts& texts, ImageSide side);
     // The worker found the download file on disk changed, gone or unreadable.
     void OnDownloadFileChanged(uint32_t change);
     // Refuses the Download of a file that is gone or unreadable, or asks whether to load a

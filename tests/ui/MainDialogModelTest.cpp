@@ -197,7 +197,7 @@ TEST_F(MainDialogModelFixture, FailedReadShowsTheBoxThenNullFields) {
 TEST_F(MainDialogModelFixture, EditedImageIsUpdatedThenEraseClearsTheFields) {
     Open();
     RunDevice(kRead);
-    Type(IdentityField::Vid, L"12g4");
+    Type(IdentityField::Vid, L"12a4");
     Type(IdentityField::Product, L"Bench Reader");
     const Messages update = RunDevice(kUpdate);
     // Every write of the window first keeps what the controller held.
@@ -205,10 +205,10 @@ TEST_F(MainDialogModelFixture, EditedImageIsUpdatedThenEraseClearsTheFields) {
                                          {WM_OP_SUCCEEDED, ids::kUpdateFlashSucceed},
                                          {WM_DEVICE_IMAGE_CHANGED, 1}}));
     EXPECT_EQ(LastBox().text, L"Update Flash Code Succeed.");
-    EXPECT_EQ(view_.controls_.device.vid, L"1204") << "the image written is still shown";
+    EXPECT_EQ(view_.controls_.device.vid, L"12A4") << "the image written is still shown";
     EXPECT_EQ(view_.focused_, kUpdate);
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
-    EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x1204);
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x12A4);
     EXPECT_EQ(g_pDevTypeInfo->GetProduct(flash), L"Bench Reader");
 
     // Erase asks first; "No" keeps the controller as it is.
@@ -257,6 +257,56 @@ TEST_F(MainDialogModelFixture, DownloadWritesTheFileWithItsEditedFields) {
     EXPECT_EQ(g_pDevTypeInfo->GetPid(flash), 0x0105);
     EXPECT_EQ(g_pDevTypeInfo->GetSerialNumber(flash), L"SN-7");
     EXPECT_EQ(StateOf(kDownload).caption, L"Download");
+    CloseAndWait();
+}
+
+// Read as a number, an emptied or half-typed identifier would be written as 0000 or 0012 and
+// reported as a success: the write is refused, the box names the field, the field takes the keys.
+TEST_F(MainDialogModelFixture, AnIdentifierThatIsNotFourHexDigitsIsNotWritten) {
+    const struct {
+        int button;
+        IdentityField field;
+        const wchar_t* text;
+        int focused;
+        const wchar_t* box;
+    } cases[] = {
+        {kUpdate, IdentityField::Vid, L"", kDeviceVid, L"The VID field of the device is empty."},
+        {kUpdate, IdentityField::Pid, L"12", kDevicePid,
+         L"The PID field of the device holds \"12\", not four hexadecimal digits."},
+        {kDownload, IdentityField::Vid, L"", kFileVid, L"The VID field of the file is empty."},
+        {kDownload, IdentityField::Pid, L"0C3", kFilePid,
+         L"The PID field of the file holds \"0C3\", not four hexadecimal digits."},
+    };
+    Open();
+    RunDevice(kRead);
+    const std::vector<uint8_t> image = g_pDevTypeInfo->ImageData;
+    ChooseFile(programFolder_.Write("images/same.bin", std::string(image.begin(), image.end())));
+    const std::vector<uint8_t> before = sim_->Memory(0, "flash");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused);
+        if (c.button == kUpdate) {
+            Type(c.field, c.text);
+        } else {
+            view_.controls_.file[c.field] = c.text;
+        }
+        sim_->ClearJournal();
+        Click(c.button);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_FALSE(model_->RequestInFlight());
+        EXPECT_TRUE(sim_->Journal().empty()) << "nothing was written";
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_TRUE(LastBox().text.starts_with(std::wstring(c.box) + L"\n\nNothing was written."))
+            << std::string(LastBox().text.begin(), LastBox().text.end());
+        EXPECT_EQ(view_.focused_, c.focused);
+        EXPECT_TRUE(StateOf(kRead).enabled) << "the window takes the next request";
+        // Mended, the field writes again.
+        if (c.button == kUpdate) {
+            Type(c.field, c.field == IdentityField::Vid ? L"F7E1" : L"0C31");
+        } else {
+            view_.controls_.file[c.field] = c.field == IdentityField::Vid ? L"F7E1" : L"0C31";
+        }
+    }
+    EXPECT_EQ(sim_->Memory(0, "flash"), before);
     CloseAndWait();
 }
 

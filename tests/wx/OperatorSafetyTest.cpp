@@ -320,6 +320,26 @@ TEST_F(OperatorSafetyFixture, AfterAFailedUpdateEnterWritesNothingAndTabNeverSto
     CloseAndWait();
 }
 
+// A PID typed half-way would be written as 0012 and called a success.
+TEST_F(OperatorSafetyFixture, AHalfTypedPidIsNotWrittenAndKeepsTheKeyboard) {
+    Open();
+    RunToEnd(kRead);
+    sim_->ClearJournal();
+    TypeInto(Edit(kDevicePid), "12");
+    Click(kUpdate);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty() && LastBox().buttons == BoxButtons::Ok; }));
+    EXPECT_TRUE(LastBox().text.starts_with(
+        L"The PID field of the device holds \"12\", not four hexadecimal digits."))
+        << std::string(LastBox().text.begin(), LastBox().text.end());
+    SettleInput();
+    EXPECT_TRUE(ChangingCalls().empty()) << "the controller was written";
+    EXPECT_EQ(wxWindow::FindFocus(), Edit(kDevicePid)) << "the field to mend has the keyboard";
+    TypeInto(Edit(kDevicePid), "0C32");
+    RunToEnd(kUpdate);
+    EXPECT_EQ(g_pDevTypeInfo->GetPid(sim_->Memory(0, "flash")), 0x0C32);
+    CloseAndWait();
+}
+
 // The whole way of a bench engineer whose Update is cut off half-way: the box says what the flash
 // now holds and names the backup, and the context menu's Restore Backup... with a Download brings
 // the flash back as it was.
