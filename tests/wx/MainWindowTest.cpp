@@ -214,12 +214,15 @@ TEST_F(MainWindowFixture, TypedIdentifiersAndStringsGoIntoTheImage) {
     // The operator's typing, as the toolkit delivers it.
     Edit(kDeviceVid)->SetValue(L"12G4");
     EXPECT_EQ(g_pDevTypeInfo->GetVid(g_pDevTypeInfo->ImageData), 0x1204);
+    // Only four hexadecimal digits are written; the keyboard gives no other (below).
+    Edit(kDeviceVid)->SetValue(L"12a4");
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(g_pDevTypeInfo->ImageData), 0x12A4);
     Edit(kDeviceManufacturer)->SetValue(L"Acme");
     EXPECT_EQ(GetManufacturerOf(ImageSide::Device), L"Acme");
     RunUntilResult(kUpdate);
     EXPECT_EQ(boxes_.back().text, L"Update Flash Code Succeed.");
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
-    EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x1204);
+    EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x12A4);
     EXPECT_EQ(g_pDevTypeInfo->GetManufacturer(flash), L"Acme");
     CloseAndWait();
 }
