@@ -107,7 +107,14 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         if (backup.path && outcome.outcome != WriteOutcome::Unchanged &&
             outcome.outcome != WriteOutcome::Written &&
             outcome.outcome != WriteOutcome::NotOpened) {
-            line += L"; restore it with -W " + *backup.path;
+            const RestoreChoice choice =
+                ChooseBackupToRestore(target, BackupFolder(PrepareLogFolder()), backup);
+            if (choice.restore) {
+                line += L"; restore it with -W " + choice.restore->path;
+            }
+            for (const BackupEntry& broken : choice.broken) {
+                line += L"; the newer backup " + broken.path + L" holds no valid record";
+            }
         }
         platform::WriteErrorLine(line);
     }

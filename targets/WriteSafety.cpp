@@ -4,12 +4,16 @@
 #include <cwctype>
 
 #include "core/BuildTarget.h"
+#include "core/FileFolders.h"
 #include "core/ImageCompare.h"
 #include "core/Notify.h"
 #include "core/StringTable.h"
+#include "platform/Files.h"
 #include "targets/EepromInfo.h"
 #include "targets/FlashInfo.h"
+#include "targets/ImageFiles.h"
 #include "targets/Production.h"
+#include "targets/RecordSearch.h"
 
 namespace trelvik {
 
@@ -175,14 +179,28 @@ std::wstring ControllerOutcome(const WriteOutcomeReport& report) {
     }
 }
 
-std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath) {
-    const std::wstring restore = backupPath.empty()
-                                     ? std::wstring(L"No backup was made: Download a known image.")
-                                     : L"Restore the backup with Download: " + backupPath;
+std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const RestoreChoice& choice) {
+    std::wstring restore =
+        !choice.restore ? std::wstring(choice.broken.empty()
+                                           ? L"No backup was made: Download a known image."
+                                           : L"No backup holds a valid record: Download a known "
+                                             L"image.")
+                        : L"Restore the backup with Download: " + choice.restore->path;
+    if (choice.restore && !choice.broken.empty()) {
+        restore += L" (" + choice.restore->time + L")";
+    }
+    for (const BackupEntry& broken : choice.broken) {
+        restore += L"\nThe newer backup " + broken.path + L" (" + broken.time +
+                   L") holds no valid record: do not restore it.";
+    }
     std::wstring text = ControllerOutcome(report) + L".\n";
     text[0] = static_cast<wchar_t>(std::towupper(text[0]));
     switch (report.outcome) {
         case WriteOutcome::Unchanged:
+            if (!choice.broken.empty()) {
+                // Unchanged, and still what an earlier failed write left.
+                return text + L"It held no valid record before this write either. " + restore;
+            }
             return text + L"Nothing was written; the operation can be tried again.";
         case WriteOutcome::Written:
             return text + L"Read it to see it in the window.";
@@ -193,6 +211,57 @@ std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring&
         default:
             return text + restore;
     }
+}
+
+bool HoldsValidRecord(trelvik::TargetTable& target, std::span<const uint8_t> content) {
+    if (content.empty() ||
+        std::all_of(content.begin(), content.end(), [](uint8_t byte) { return byte == 0xFF; })) {
+        return false;
+    }
+    // The FLASH target's own check answers only for its two images.
+    if (dynamic_cast<CFlashInfo*>(&target) != nullptr) {
+        return LocateRecord(content).has_value();
+    }
+    return target.CheckImage(content);
+}
+
+std::vector<RestorableBackup> ListRestorableBackups(trelvik::TargetTable& target,
+                                                    const std::wstring& folder) {
+    std::vector<RestorableBackup> found;
+    const std::optional<uint64_t> size = target.Images().MemorySize();
+    for (BackupEntry& entry : ListBackups(folder, BackupKindOf(target).Joined())) {
+        RestorableBackup backup{std::move(entry), false};
+        if (const std::optional<std::string> bytes =
+                platform::ReadWholeFile(backup.entry.path, size.value_or(kLargestImageFile))) {
+            backup.validRecord = HoldsValidRecord(
+                target, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+        }
+        found.push_back(std::move(backup));
+    }
+    return found;
+}
+
+RestoreChoice ChooseBackupToRestore(trelvik::TargetTable& target, const std::wstring& folder,
+                                    const BackupAttempt& made) {
+    RestoreChoice choice;
+    if (!made.path) {
+        return choice;
+    }
+    if (made.content && HoldsValidRecord(target, *made.content)) {
+        choice.restore = ParseBackupFileName(FileNameOf(*made.path));
+        if (choice.restore) {
+            choice.restore->path = *made.path;
+        }
+        return choice;
+    }
+    for (RestorableBackup& backup : ListRestorableBackups(target, folder)) {
+        if (backup.validRecord) {
+            choice.restore = std::move(backup.entry);
+            break;
+        }
+        choice.broken.push_back(std::move(backup.entry));
+    }
+    return choice;
 }
 
 }  // namespace trelvik

@@ -43,6 +43,30 @@ struct BackupAttempt {
 // Reads the controller and saves its content under folder (see core/Backups.h).
 BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folder, uint32_t keep);
 
+// Whether content would bring a controller back: it holds the target's configuration record and
+// is not the erased state. A backup taken from a controller that a failed write left half
+// written has neither, and restoring it writes the wreck back.
+bool HoldsValidRecord(trelvik::TargetTable& target, std::span<const uint8_t> content);
+
+struct RestorableBackup {
+    BackupEntry entry;
+    bool validRecord = false;
+};
+// The target's backups in the folder, newest first, each read to tell whether it holds a valid
+// record (a file that cannot be read does not).
+std::vector<RestorableBackup> ListRestorableBackups(trelvik::TargetTable& target,
+                                                    const std::wstring& folder);
+
+// What to restore after a failed write whose own backup is `made`: that one when it holds a
+// valid record, else the newest of the folder that does. `broken` then names the newer ones
+// that do not, which must not be restored.
+struct RestoreChoice {
+    std::optional<BackupEntry> restore;
+    std::vector<BackupEntry> broken;
+};
+RestoreChoice ChooseBackupToRestore(trelvik::TargetTable& target, const std::wstring& folder,
+                                    const BackupAttempt& made);
+
 enum class WriteOutcome {
     Unchanged,      // holds what it held before
     Written,        // holds the image meant to be written, read back
@@ -80,7 +104,8 @@ std::wstring OutcomeWords(const WriteOutcomeReport& report);
 // "the controller is partly written, ..." or "the controller cannot be read back": the outcome as
 // a sentence's start, for the command line and the station.
 std::wstring ControllerOutcome(const WriteOutcomeReport& report);
-// For the window: the outcome and what to do next, which names the backup when there is one.
-std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const std::wstring& backupPath);
+// For the window: the outcome and what to do next, which names the backup to restore when there
+// is one, and warns of a newer one that holds no valid record.
+std::wstring OutcomeAdvice(const WriteOutcomeReport& report, const RestoreChoice& restore);
 
 }  // namespace trelvik

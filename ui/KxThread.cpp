@@ -189,7 +189,8 @@ void CKxThread::TellWriteOutcome(trelvik::OperationRecorder& recorder,
     const trelvik::WriteOutcomeReport report =
         trelvik::ReadBackOutcome(target_, recorder.ResultId(), backup.content, intended);
     recorder.SetWriteOutcome(trelvik::OutcomeWords(report));
-    lastWriteOutcome_ = trelvik::OutcomeAdvice(report, backup.path.value_or(L""));
+    lastWriteOutcome_ = trelvik::OutcomeAdvice(
+        report, trelvik::ChooseBackupToRestore(target_, backupFolder_, backup));
     recorder.PostAhead(WM_WRITE_OUTCOME, static_cast<uint32_t>(report.outcome));
 }
 

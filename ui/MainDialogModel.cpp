@@ -691,7 +691,7 @@ void MainDialogModel::OnRestoreBackup() {
         return;
     }
     const std::wstring folder = BackupFolder(PrepareLogFolder());
-    const std::vector<BackupEntry> backups = ListBackups(folder, BackupKindOf(*target_).Joined());
+    const std::vector<RestorableBackup> backups = ListRestorableBackups(*target_, folder);
     if (backups.empty()) {
         ShowMessageBox({L"There is no backup of the " + KindName(targetInfo_.storageKind) +
                             L" in " + folder +
@@ -705,15 +705,28 @@ void MainDialogModel::OnRestoreBackup() {
                               L"Load",
                               {L"Time", L"Serial", L"Size", L"File"},
                               {}};
-    for (const BackupEntry& backup : backups) {
-        request.rows.push_back({backup.time, backup.serial.empty() ? L"-" : backup.serial,
-                                std::to_wstring(backup.size) + L" bytes", FileNameOf(backup.path)});
+    // The newest backup that brings the controller back is chosen; a newer one taken from a
+    // controller that a failed write left half written is marked, and said to be there.
+    const auto restorable = std::find_if(backups.begin(), backups.end(),
+                                         [](const RestorableBackup& b) { return b.validRecord; });
+    request.selected =
+        restorable != backups.end() ? static_cast<size_t>(restorable - backups.begin()) : 0;
+    if (request.selected > 0) {
+        request.prompt += L"\n\nThe newest backup that holds a valid record, from " +
+                          restorable->entry.time + L", is chosen; the newer ones hold none.";
+    }
+    for (const RestorableBackup& backup : backups) {
+        const BackupEntry& entry = backup.entry;
+        const std::wstring serial = entry.serial.empty() ? L"-" : entry.serial;
+        request.rows.push_back({entry.time,
+                                backup.validRecord ? serial : serial + L" (no valid record)",
+                                std::to_wstring(entry.size) + L" bytes", FileNameOf(entry.path)});
     }
     const std::optional<size_t> chosen = ChooseFromList(request);
     if (!chosen || *chosen >= backups.size() || closing_) {
         return;
     }
-    LoadDownloadFileFrom(backups[*chosen].path);
+    LoadDownloadFileFrom(backups[*chosen].entry.path);
 }
 
 void MainDialogModel::OnDownloadOrCancel() {

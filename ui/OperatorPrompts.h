@@ -65,6 +65,7 @@ struct ListChoiceRequest {
     std::wstring chooseButton;  // the caption of the button that takes the row
     std::vector<std::wstring> columns;
     std::vector<std::vector<std::wstring>> rows;
+    size_t selected = 0;  // the row chosen when the list opens
 };
 using ListChoiceHandler = std::function<std::optional<size_t>(const ListChoiceRequest&)>;
 

@@ -128,8 +128,11 @@ std::optional<size_t> ToolkitChooseFromList(const ListChoiceRequest& request) {
         updateChoose();
     });
     if (!request.rows.empty()) {
-        list->Select(0);
-        list->Focus(0);
+        const long selected =
+            static_cast<long>(request.selected < request.rows.size() ? request.selected : 0);
+        list->Select(selected);
+        list->Focus(selected);
+        list->EnsureVisible(selected);
     }
     updateChoose();
     list->SetFocus();

@@ -90,15 +90,34 @@ TEST(WriteOutcome, AdviceNamesTheBackupToRestore) {
     report.outcome = WriteOutcome::PartlyWritten;
     report.first = 0x100;
     report.last = 0x1FF;
-    const std::wstring advice = OutcomeAdvice(report, L"/var/backups/FLASH-USB-1.bin");
+    auto backup = [](const wchar_t* path, const wchar_t* time) {
+        BackupEntry entry;
+        entry.path = path;
+        entry.time = time;
+        return entry;
+    };
+    const RestoreChoice made{backup(L"/var/backups/FLASH-USB-1.bin", L"2027-01-04 08:00:00"), {}};
+    const std::wstring advice = OutcomeAdvice(report, made);
     EXPECT_NE(advice.find(L"partly written, 0x0100 to 0x01FF"), std::wstring::npos);
     EXPECT_NE(advice.find(L"Restore the backup with Download: /var/backups/FLASH-USB-1.bin"),
               std::wstring::npos);
+    // A second failure's backup was taken from the wreck: the older one is named, with its time.
+    const RestoreChoice older{backup(L"/b/FLASH-USB-1.bin", L"2027-01-04 08:00:00"),
+                              {backup(L"/b/FLASH-USB-2.bin", L"2027-01-04 08:05:00")}};
+    const std::wstring second = OutcomeAdvice(report, older);
+    EXPECT_NE(second.find(L"Restore the backup with Download: /b/FLASH-USB-1.bin (2027-01-04 "
+                          L"08:00:00)\nThe newer backup /b/FLASH-USB-2.bin (2027-01-04 08:05:00) "
+                          L"holds no valid record: do not restore it."),
+              std::wstring::npos)
+        << std::string(second.begin(), second.end());
     report.outcome = WriteOutcome::Unchanged;
-    EXPECT_EQ(OutcomeAdvice(report, L"x.bin").find(L"Restore"), std::wstring::npos)
+    EXPECT_EQ(OutcomeAdvice(report, made).find(L"Restore"), std::wstring::npos)
         << "nothing to restore when nothing changed";
     report.outcome = WriteOutcome::Erased;
-    EXPECT_NE(OutcomeAdvice(report, L"").find(L"No backup was made"), std::wstring::npos);
+    EXPECT_NE(OutcomeAdvice(report, {}).find(L"No backup was made"), std::wstring::npos);
+    EXPECT_NE(OutcomeAdvice(report, {std::nullopt, {backup(L"/b/x.bin", L"t")}})
+                  .find(L"No backup holds a valid record"),
+              std::wstring::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/IniFile.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
+#include "targets/WriteSafety.h"
 #include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
 
@@ -258,6 +259,56 @@ TEST_F(WriteSafetyFixture, RestoringTheBackupAfterAnEraseBringsTheContentBack) {
     EXPECT_EQ(text, L"Download Flash Code Succeed.") << std::string(text.begin(), text.end());
     EXPECT_EQ(sim_->Memory(0, "flash"), before_);
     EXPECT_EQ(Backups().size(), 2u) << "the restore was backed up too";
+    CloseAndWait();
+}
+
+// The second failed write's backup is taken from the wreck the first one left (0xFF from 0x2000,
+// no record): what the box names and what Enter takes in the list must be the last backup that
+// brings the controller back, and the broken one is marked.
+TEST_F(WriteSafetyFixture, AfterTwoFailedWritesTheRestoreOfferedHoldsAValidRecord) {
+    Open("fault VSWriteFlash2 address=0x2000\n");
+    ChooseImage();
+    Type(IdentityField::Product, L"First Try");
+    RunUntilResult(kUpdate);
+    RunUntilResult(kDownload);
+    ASSERT_EQ(Backups().size(), 2u);
+    fs::path good;
+    fs::path wreck;
+    for (const fs::path& backup : Backups()) {
+        (ReadBytes(backup) == before_ ? good : wreck) = backup;
+    }
+    ASSERT_FALSE(good.empty());
+    ASSERT_FALSE(wreck.empty());
+    EXPECT_FALSE(HoldsValidRecord(*g_pDevTypeInfo, ReadBytes(wreck)));
+    const std::wstring text = ResultText();
+    EXPECT_TRUE(Contains(text, L"Restore the backup with Download: " + good.wstring() + L" ("))
+        << std::string(text.begin(), text.end());
+    EXPECT_TRUE(Contains(text, L"The newer backup " + wreck.wstring()));
+    EXPECT_TRUE(Contains(text, L"holds no valid record: do not restore it."));
+
+    std::vector<ListChoiceRequest> offered;
+    SetListChoiceHandler([&](const ListChoiceRequest& request) {
+        offered.push_back(request);
+        return std::optional<size_t>(request.selected);  // Enter takes the row chosen
+    });
+    model_->OnRestoreBackup();
+    ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
+    SetListChoiceHandler(nullptr);
+    ASSERT_EQ(offered.size(), 1u);
+    ASSERT_EQ(offered[0].rows.size(), 2u);
+    EXPECT_EQ(offered[0].rows[0][1], L"- (no valid record)");
+    EXPECT_EQ(offered[0].rows[1][1], L"VR2024000001");
+    EXPECT_EQ(offered[0].selected, 1u);
+    EXPECT_TRUE(Contains(offered[0].prompt, L"the newer ones hold none"));
+    EXPECT_EQ(view_.controls_.downloadPath, good.wstring());
+
+    // The connection mended, the restore brings the controller back.
+    const Bytes wrecked = sim_->Memory(0, "flash");
+    sim_->SwapControllers("controller usb-stor\n");
+    sim_->SetMemory(0, "flash", wrecked);
+    RunUntilResult(kDownload);
+    EXPECT_EQ(ResultText(), L"Download Flash Code Succeed.");
+    EXPECT_EQ(sim_->Memory(0, "flash"), before_);
     CloseAndWait();
 }
 

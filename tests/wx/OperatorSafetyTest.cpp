@@ -14,6 +14,7 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,53 @@ class OperatorSafetyFixture : public WindowFixture {
         return calls;
     }
     const ShownBox& LastBox() const { return boxes_.back(); }
+    // Restore Backup... from the context menu, as the operator opens it (a right click, the
+    // arrow keys, Enter); `inList` acts in the real list of backups. What the list offered, once
+    // the file it gave is loaded.
+    std::optional<ListChoiceRequest> RestoreThroughTheMenu(
+        const std::function<void(wxListView*)>& inList) {
+        std::optional<ListChoiceRequest> offered;
+        wxTimer act;
+        act.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(window);
+                if (dialog == nullptr || dialog->GetTitle() != L"Restore Backup") {
+                    continue;
+                }
+                for (wxWindow* child : dialog->GetChildren()) {
+                    if (auto* list = dynamic_cast<wxListView*>(child)) {
+                        inList(list);
+                    }
+                }
+            }
+        });
+        SetListChoiceHandler([&](const ListChoiceRequest& request) {
+            offered = request;
+            act.StartOnce(300);
+            return ToolkitChooseFromList(request);
+        });
+        wxTimer chooseEntry;
+        chooseEntry.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            wxUIActionSimulator input;
+            input.Char(WXK_DOWN);  // Production Station...
+            input.Char(WXK_DOWN);  // Restore Backup...
+            input.Char(WXK_RETURN);
+        });
+        auto menuOpened = [&](wxMenuEvent& event) {
+            event.Skip();
+            chooseEntry.StartOnce(300);
+        };
+        dialog_->Bind(wxEVT_MENU_OPEN, menuOpened);
+        const ExpectedModalDialog listOfBackups(L"Restore Backup");
+        EXPECT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
+        EXPECT_TRUE(PumpUntil([&] {
+            return offered.has_value() && !dialog_->Model().RequestInFlight() &&
+                   !Text(kDownloadPath).empty();
+        }));
+        dialog_->Unbind(wxEVT_MENU_OPEN, menuOpened);
+        SetListChoiceHandler(nullptr);
+        return offered;
+    }
 };
 
 TEST_F(OperatorSafetyFixture, EnterInAFieldStartsNothingAndDownloadStaysOnTheKeyboard) {
@@ -340,6 +388,36 @@ TEST_F(OperatorSafetyFixture, AHalfTypedPidIsNotWrittenAndKeepsTheKeyboard) {
     CloseAndWait();
 }
 
+// Two failed writes: the second backup is the wreck the first left. The list opens on the last
+// backup that holds a valid record, so Enter alone restores the controller.
+TEST_F(OperatorSafetyFixture, AfterTwoFailedWritesEnterInTheRestoreListBringsTheFlashBack) {
+    Open("controller usb-stor\nfault VSWriteFlash2 address=0x2000\n");
+    RunToEnd(kRead);
+    const std::vector<uint8_t> before = sim_->Memory(0, "flash");
+    ChooseDownloadFile(DownloadFile("other.bin", 0x0D00));
+    TypeInto(Edit(kDeviceProduct), "Half Written");
+    RunToEnd(kUpdate);
+    RunToEnd(kDownload);
+    EXPECT_NE(LastBox().text.find(L"holds no valid record: do not restore it."), std::wstring::npos)
+        << wxString(LastBox().text);
+
+    const std::vector<uint8_t> wreck = sim_->Memory(0, "flash");
+    sim_->SwapControllers(kOneController);
+    sim_->SetMemory(0, "flash", wreck);
+    const std::optional<ListChoiceRequest> offered = RestoreThroughTheMenu([](wxListView* list) {
+        list->SetFocus();
+        RealKey(WXK_RETURN);
+    });
+    ASSERT_TRUE(offered.has_value());
+    ASSERT_EQ(offered->rows.size(), 2u);
+    EXPECT_EQ(offered->rows[0][1], L"- (no valid record)");
+    ASSERT_TRUE(Control(kDownload)->IsEnabled());
+    RunToEnd(kDownload);
+    EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
+    EXPECT_EQ(sim_->Memory(0, "flash"), before);
+    CloseAndWait();
+}
+
 // The whole way of a bench engineer whose Update is cut off half-way: the box says what the flash
 // now holds and names the backup, and the context menu's Restore Backup... with a Download brings
 // the flash back as it was.
@@ -370,47 +448,15 @@ TEST_F(OperatorSafetyFixture, AnUpdateCutOffHalfWayIsNamedAndItsBackupRestoresTh
 
     // The controller works again; the operator restores with the mouse and the keyboard.
     sim_->WriteScenario(kOneController);
-    std::optional<ListChoiceRequest> offered;
-    wxTimer chooseRow;
-    chooseRow.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxDialog*>(window);
-            if (dialog == nullptr || dialog->GetTitle() != L"Restore Backup") {
-                continue;
-            }
-            for (wxWindow* child : dialog->GetChildren()) {
-                if (auto* list = dynamic_cast<wxListView*>(child)) {
-                    wxRect row;
-                    list->GetItemRect(0, row);
-                    RealClick(list, row.GetPosition() + wxPoint(20, row.GetHeight() / 2));
-                    RealKey(WXK_RETURN);
-                }
-            }
-        }
-    });
-    SetListChoiceHandler([&](const ListChoiceRequest& request) {
-        offered = request;
-        chooseRow.StartOnce(300);
-        return ToolkitChooseFromList(request);
-    });
-    wxTimer chooseEntry;
-    chooseEntry.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        wxUIActionSimulator input;
-        input.Char(WXK_DOWN);  // Production Station...
-        input.Char(WXK_DOWN);  // Restore Backup...
-        input.Char(WXK_RETURN);
-    });
-    dialog_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        event.Skip();
-        chooseEntry.StartOnce(300);
-    });
-    const ExpectedModalDialog listOfBackups(L"Restore Backup");
-    ASSERT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
-    ASSERT_TRUE(PumpUntil([&] {
-        return offered.has_value() && !dialog_->Model().RequestInFlight() &&
-               Text(kDownloadPath) == saved[0].wstring();
-    })) << "the backup became the download file";
-    SetListChoiceHandler(nullptr);
+    const std::optional<ListChoiceRequest> offered =
+        RestoreThroughTheMenu([this](wxListView* list) {
+            wxRect row;
+            list->GetItemRect(0, row);
+            RealClick(list, row.GetPosition() + wxPoint(20, row.GetHeight() / 2));
+            RealKey(WXK_RETURN);
+        });
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(Text(kDownloadPath), saved[0].wstring()) << "the backup became the download file";
     ASSERT_EQ(offered->rows.size(), 1u);
     EXPECT_EQ(offered->rows[0][1], L"VR2024000001");
     ASSERT_TRUE(Control(kDownload)->IsEnabled());
