@@ -25,6 +25,8 @@ inline constexpr uint32_t WM_PRODUCTION_LOG_FAILED = 1054;
 inline constexpr uint32_t WM_BACKUP_MADE = 1055;
 // A failed or stopped write's read-back: what the controller now holds comes before the result.
 inline constexpr uint32_t WM_WRITE_OUTCOME = 1056;
+// The station's peek of the next serial has ended; its answer is read from the worker.
+inline constexpr uint32_t WM_NEXT_SERIAL_PEEKED = 1057;
 // The download file on disk is no longer the one loaded (wParam: trelvik::FileChange); the
 // Download request ended without touching the controller.
 inline constexpr uint32_t WM_DOWNLOAD_FILE_CHANGED = 1058;
@@ -39,6 +41,8 @@ inline constexpr uint32_t WM_THREAD_COUNT_DEVICES = 1084;
 inline constexpr uint32_t WM_THREAD_PROGRAM_UNIT = 1085;
 // Read the controller and keep its content as a backup before the next write.
 inline constexpr uint32_t WM_THREAD_BACKUP = 1086;
+// The production station's: find the serial its next unit would get (a walk of the whole log).
+inline constexpr uint32_t WM_THREAD_PEEK_NEXT_SERIAL = 1087;
 // Messages to the detail dialog.
 inline constexpr uint32_t WM_DETAIL_SHOW = 1104;
 inline constexpr uint32_t WM_HEX_SCROLL_TO = 1115;
@@ -73,6 +77,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_PRODUCTION_LOG_FAILED, "WM_PRODUCTION_LOG_FAILED"},
     MessageName{WM_BACKUP_MADE, "WM_BACKUP_MADE"},
     MessageName{WM_WRITE_OUTCOME, "WM_WRITE_OUTCOME"},
+    MessageName{WM_NEXT_SERIAL_PEEKED, "WM_NEXT_SERIAL_PEEKED"},
     MessageName{WM_DOWNLOAD_FILE_CHANGED, "WM_DOWNLOAD_FILE_CHANGED"},
     MessageName{WM_THREAD_DOWNLOAD, "WM_THREAD_DOWNLOAD"},
     MessageName{WM_THREAD_ERASE, "WM_THREAD_ERASE"},
@@ -82,6 +87,7 @@ inline constexpr std::array kMessages{
     MessageName{WM_THREAD_COUNT_DEVICES, "WM_THREAD_COUNT_DEVICES"},
     MessageName{WM_THREAD_PROGRAM_UNIT, "WM_THREAD_PROGRAM_UNIT"},
     MessageName{WM_THREAD_BACKUP, "WM_THREAD_BACKUP"},
+    MessageName{WM_THREAD_PEEK_NEXT_SERIAL, "WM_THREAD_PEEK_NEXT_SERIAL"},
     MessageName{WM_DETAIL_SHOW, "WM_DETAIL_SHOW"},
     MessageName{WM_HEX_SCROLL_TO, "WM_HEX_SCROLL_TO"},
     MessageName{WM_HEX_SCROLL_BELOW_BASE, "WM_HEX_SCROLL_BELOW_BASE"},

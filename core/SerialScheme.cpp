@@ -121,88 +121,86 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
     return SerialScheme(std::move(list));
 }
 
-// The highest number of a serial of the counter's shape that has a "started" record; nullopt
-// when none has. The highest, not the newest: a record of another scheme in between (other
-// digits, another station's shape) must not bring an older number back. Every serial this
-// counter hands out is then above every reserved text it can read as one of its own, so none is
-// ever handed out twice, whatever else the log holds.
-std::optional<uint64_t> HighestReservedNumber(ProductionLogSession& session,
-                                              const SerialCounter& counter, bool& readable) {
-    std::optional<uint64_t> highest;
-    readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
-        if (record.outcome == outcome::kStarted) {
-            if (const std::optional<uint64_t> number = CounterNumberOf(counter, record.serial)) {
-                highest = std::max(highest.value_or(0), *number);
-            }
-        }
-        return true;
-    });
-    return highest;
-}
-
-struct Candidate {
-    std::optional<std::wstring> serial;
-    std::optional<uint64_t> nextNumber;
+// What a walk of the log found reserved, as far as the scheme needs it: a counter's highest
+// number of its own shape, a list's every reserved text.
+struct ReservedSerials {
+    std::optional<uint64_t> highestNumber;
+    std::unordered_set<std::wstring> serials;
     bool readable = true;
     std::wstring problem;  // why it is not readable, when the log says more than that
 };
 
-// A log read to its start that holds content but no record of ours is no empty log.
-void RefuseForeignContent(const ProductionLogSession& session, Candidate& candidate) {
-    if (std::wstring problem = session.UnreadableContent(); !problem.empty()) {
-        candidate.readable = false;
-        candidate.problem = std::move(problem);
+// The highest, not the newest number: a record of another scheme in between (other digits,
+// another station's shape) must not bring an older number back. Every serial a counter hands
+// out is then above every reserved text it can read as one of its own, so none is ever handed
+// out twice, whatever else the log holds.
+ReservedSerials WalkReserved(ProductionLogSession& session, const SerialScheme& scheme) {
+    ReservedSerials reserved;
+    const auto* counter = std::get_if<SerialCounter>(&scheme);
+    reserved.readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
+        if (record.outcome != outcome::kStarted) {
+            return true;
+        }
+        if (counter == nullptr) {
+            reserved.serials.insert(record.serial);
+        } else if (const std::optional<uint64_t> number =
+                       CounterNumberOf(*counter, record.serial)) {
+            reserved.highestNumber = std::max(reserved.highestNumber.value_or(0), *number);
+        }
+        return true;
+    });
+    // A log read to its start that holds content but no record of ours is no empty log.
+    if (std::wstring problem = session.UnreadableContent(); reserved.readable && !problem.empty()) {
+        reserved.readable = false;
+        reserved.problem = std::move(problem);
     }
+    return reserved;
 }
 
-Candidate NextCandidate(ProductionLogSession& session, const SerialScheme& scheme) {
+struct Candidate {
+    std::optional<std::wstring> serial;
+    std::optional<uint64_t> number;      // a counter's, of that serial
+    std::optional<uint64_t> nextNumber;  // the number after it, for "Next Serial"
+};
+
+// The serial to hand out next, from what is reserved; none when none is left.
+Candidate NextCandidate(const ReservedSerials& reserved, const SerialScheme& scheme) {
     Candidate candidate;
     if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
         uint64_t number = counter->next;
-        std::optional<uint64_t> reserved =
-            HighestReservedNumber(session, *counter, candidate.readable);
-        if (candidate.readable) {
-            RefuseForeignContent(session, candidate);
-        }
-        if (!candidate.readable) {
-            return candidate;
-        }
-        if (reserved) {
-            if (*reserved > std::numeric_limits<uint64_t>::max() - counter->step) {
+        if (reserved.highestNumber) {
+            if (*reserved.highestNumber > std::numeric_limits<uint64_t>::max() - counter->step) {
                 return candidate;  // no number is left after it
             }
-            number = std::max(number, *reserved + counter->step);
+            number = std::max(number, *reserved.highestNumber + counter->step);
         }
         if (counter->last && number > *counter->last) {
             return candidate;
         }
         candidate.serial = FormatSerial(*counter, number);
+        candidate.number = number;
         if (number <= std::numeric_limits<uint64_t>::max() - counter->step) {
             candidate.nextNumber = number + counter->step;
         }
         return candidate;
     }
-    const auto& list = std::get<SerialList>(scheme);
-    std::unordered_set<std::wstring> reserved;
-    candidate.readable = session.VisitNewestFirst([&](const ProductionRecord& record) {
-        if (record.outcome == outcome::kStarted) {
-            reserved.insert(record.serial);
-        }
-        return true;
-    });
-    if (candidate.readable) {
-        RefuseForeignContent(session, candidate);
-    }
-    if (!candidate.readable) {
-        return candidate;
-    }
-    for (const std::wstring& serial : list.serials) {
-        if (!reserved.contains(serial)) {
+    for (const std::wstring& serial : std::get<SerialList>(scheme).serials) {
+        if (!reserved.serials.contains(serial)) {
             candidate.serial = serial;
             break;
         }
     }
     return candidate;
+}
+
+// What the walk knows once the candidate is reserved too, so that the serial after it needs no
+// second walk.
+void AddReserved(ReservedSerials& reserved, const Candidate& candidate) {
+    if (candidate.number) {
+        reserved.highestNumber = std::max(reserved.highestNumber.value_or(0), *candidate.number);
+    } else if (candidate.serial) {
+        reserved.serials.insert(*candidate.serial);
+    }
 }
 
 }  // namespace
@@ -329,15 +327,23 @@ bool SaveNextSerial(CIniFile& configuration, uint64_t next) {
     return configuration.Save();
 }
 
+bool SaveNextSerialUnderLock(CIniFile& configuration, uint64_t next, const std::wstring& logPath) {
+    // The lock of the reservations: no program writes "Next Serial" between this read and the
+    // write that follows it. A log that cannot be opened takes no reservation either, so the
+    // number is saved all the same.
+    std::unique_ptr<ProductionLogSession> session;
+    if (!logPath.empty()) {
+        session = ProductionLog(logPath).Open();
+    }
+    return SaveNextSerial(configuration, next);
+}
+
 bool SaveKeepingLargerNextSerial(CIniFile& configuration, const std::wstring& logPath) {
     const std::optional<uint64_t> mine = NextSerialOf(configuration);
     if (!mine || logPath.empty()) {
         return configuration.Save();
     }
-    // The lock of the reservations: no program writes "Next Serial" between this read and the
-    // write that follows it.
-    std::unique_ptr<ProductionLogSession> session = ProductionLog(logPath).Open();
-    return SaveNextSerial(configuration, *mine);
+    return SaveNextSerialUnderLock(configuration, *mine, logPath);
 }
 
 ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& scheme,
@@ -345,20 +351,24 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
                                  const std::function<bool(const std::wstring&)>& stamp,
                                  Reservation& reservation, std::wstring* reason,
                                  const std::function<void(const Reservation&)>& whileLocked) {
+    reservation.peekAfter.reset();
     std::unique_ptr<ProductionLogSession> session = log.Open(reason);
     if (!session) {
         return ReserveProblem::LogNotWritable;
     }
-    Candidate candidate = NextCandidate(*session, scheme);
-    if (!candidate.readable) {
+    ReservedSerials reserved = WalkReserved(*session, scheme);
+    if (!reserved.readable) {
         if (reason != nullptr) {
-            *reason = candidate.problem.empty() ? L"the log cannot be read" : candidate.problem;
+            *reason = reserved.problem.empty() ? L"the log cannot be read" : reserved.problem;
         }
         return ReserveProblem::LogNotWritable;
     }
+    const Candidate candidate = NextCandidate(reserved, scheme);
     if (!candidate.serial) {
         return ReserveProblem::RangeUsedUp;
     }
+    // Nothing is reserved on the ways out below: the candidate stays the next serial.
+    reservation.peekAfter = candidate.serial;
     if (!stamp(*candidate.serial)) {
         return ReserveProblem::DoesNotFit;
     }
@@ -373,18 +383,24 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
     }
     reservation.serial = *candidate.serial;
     reservation.nextNumber = candidate.nextNumber;
+    AddReserved(reserved, candidate);
+    reservation.peekAfter = NextCandidate(reserved, scheme).serial;
     if (whileLocked) {
         whileLocked(reservation);
     }
     return ReserveProblem::None;
 }
 
-std::optional<std::wstring> PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme) {
+PeekedSerial PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme) {
     std::unique_ptr<ProductionLogSession> session = log.Open();
     if (!session) {
         return std::nullopt;
     }
-    return NextCandidate(*session, scheme).serial;
+    const ReservedSerials reserved = WalkReserved(*session, scheme);
+    if (!reserved.readable) {
+        return std::nullopt;
+    }
+    return NextCandidate(reserved, scheme).serial;
 }
 
 std::optional<uint64_t> ParseSettingNumber(std::wstring_view text) {

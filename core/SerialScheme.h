@@ -38,11 +38,13 @@ struct SerialCounter {
     uint64_t next = 0;
     uint64_t step = 1;
     std::optional<uint64_t> last;
+    bool operator==(const SerialCounter&) const = default;
 };
 
 struct SerialList {
     std::wstring path;
     std::vector<std::wstring> serials;  // in file order, blank lines left out
+    bool operator==(const SerialList&) const = default;
 };
 
 using SerialScheme = std::variant<SerialCounter, SerialList>;
@@ -75,6 +77,10 @@ std::optional<uint64_t> CounterNumberOf(const SerialCounter& counter, std::wstri
 // only ever grows. Called under the log's lock, as ReserveNextSerial calls `whileLocked`, no two
 // programs interleave their read and write.
 bool SaveNextSerial(CIniFile& configuration, uint64_t next);
+// SaveNextSerial under the log's lock, for a save outside a reservation (the station window's
+// thread after its worker reserved, the operator's own number): it waits for a reservation of
+// another program, which can then not slip in between its read and its write.
+bool SaveNextSerialUnderLock(CIniFile& configuration, uint64_t next, const std::wstring& logPath);
 // Writes the configuration for another reason (at exit), taking over a larger "Next Serial" from
 // the disk first, so that a program that ran alongside others never writes back its own older
 // one; under the log's lock when the configuration has a counter.
@@ -87,10 +93,17 @@ enum class ReserveProblem {
     DoesNotFit,      // `stamp` refused the serial
 };
 
+// What PeekNextSerial answers: the serial, or nullopt when none is left or the log cannot be
+// read.
+using PeekedSerial = std::optional<std::wstring>;
+
 struct Reservation {
     std::wstring serial;
     // For a counter: the number after the one reserved, for "Next Serial".
     std::optional<uint64_t> nextNumber;
+    // What PeekNextSerial would answer right after the call, known from the call's own walk of
+    // the log whatever its outcome, so that showing the next serial costs no second walk.
+    PeekedSerial peekAfter;
 };
 
 // Under the log's lock: finds the next serial not yet reserved, lets `stamp` put it into the
@@ -105,8 +118,8 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
                                  Reservation& reservation, std::wstring* reason = nullptr,
                                  const std::function<void(const Reservation&)>& whileLocked = {});
 
-// The serial that ReserveNextSerial would hand out now, for display; nullopt when none is left
-// or the log cannot be read.
-std::optional<std::wstring> PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme);
+// The serial that ReserveNextSerial would hand out now, for display. It walks the whole log
+// under its lock (seconds for a log of 100 MB), so a window asks its worker for it.
+PeekedSerial PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme);
 
 }  // namespace trelvik

@@ -182,7 +182,10 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     };
     Reservation reservation;
     std::wstring reason;
-    switch (ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved)) {
+    const ReserveProblem problem =
+        ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved);
+    unit.peekAfter = reservation.peekAfter;
+    switch (problem) {
         case ReserveProblem::None:
             break;
         case ReserveProblem::LogNotWritable:

@@ -68,6 +68,9 @@ struct UnitResult {
     std::wstring detail;     // why a refusal happened, for the operator
     bool logWritten = true;  // false: the final record could not be written (warning)
     std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
+    // What PeekNextSerial would answer after the unit, from its reservation's walk of the log;
+    // nothing when the unit was refused before the log was read.
+    std::optional<PeekedSerial> peekAfter;
 };
 
 // Called after the reservation, under the log's lock, and before the controller is touched: the

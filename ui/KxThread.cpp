@@ -78,6 +78,11 @@ void CKxThread::Run() {
 }
 
 void CKxThread::Dispatch(uint32_t message) {
+    // The peek reads the production log alone: a worker without the library answers it too, so
+    // that the station window never waits for it in vain.
+    if (message == WM_THREAD_PEEK_NEXT_SERIAL) {
+        return OnPeekNextSerial();
+    }
     if (!bound_) {
         return;  // the fatal report has gone out; the window only waits to be closed
     }
@@ -249,6 +254,31 @@ void CKxThread::SetStationJob(trelvik::StationJob job) {
 trelvik::UnitResult CKxThread::LastUnitResult() const {
     std::lock_guard lock(stationMutex_);
     return lastUnit_;
+}
+
+void CKxThread::SetPeekJob(trelvik::SerialPeekJob job) {
+    std::lock_guard lock(stationMutex_);
+    peekJob_ = std::move(job);
+}
+
+trelvik::PeekedSerial CKxThread::LastPeek() const {
+    std::lock_guard lock(stationMutex_);
+    return lastPeek_;
+}
+
+void CKxThread::OnPeekNextSerial() {
+    trelvik::SerialPeekJob job;
+    {
+        std::lock_guard lock(stationMutex_);
+        job = peekJob_;
+    }
+    trelvik::PeekedSerial next =
+        trelvik::PeekNextSerial(trelvik::ProductionLog(job.logPath), job.scheme);
+    {
+        std::lock_guard lock(stationMutex_);
+        lastPeek_ = std::move(next);
+    }
+    trelvik::Notify(WM_NEXT_SERIAL_PEEKED, 0);
 }
 
 void CKxThread::OnCountDevices() {

@@ -28,6 +28,12 @@ struct StationJob {
     std::wstring logPath;
 };
 
+// What the station asks the worker to find out: the serial its next unit would get.
+struct SerialPeekJob {
+    SerialScheme scheme;
+    std::wstring logPath;
+};
+
 }  // namespace trelvik
 
 class CKxThread {
@@ -65,6 +71,11 @@ class CKxThread {
     // The last unit's result. Like LastFileProblem, it belongs to the worker until
     // WM_UNIT_PROGRAMMED has been reported.
     trelvik::UnitResult LastUnitResult() const;
+    // The job of the next WM_THREAD_PEEK_NEXT_SERIAL; a peek still queued behind another takes
+    // the newest job too.
+    void SetPeekJob(trelvik::SerialPeekJob job);
+    // The last peek's answer; read after WM_NEXT_SERIAL_PEEKED.
+    trelvik::PeekedSerial LastPeek() const;
     // Where the backups before the window's writes go and how many stay; set before Start.
     void SetBackups(std::wstring folder, uint32_t keep) {
         backupFolder_ = std::move(folder);
@@ -97,6 +108,7 @@ class CKxThread {
     virtual void OnDownload();
     virtual void OnCountDevices();
     virtual void OnProgramUnit();
+    virtual void OnPeekNextSerial();
     virtual void OnBackup();
 
     trelvik::TargetTable& target_;
@@ -131,6 +143,8 @@ class CKxThread {
     mutable std::mutex stationMutex_;
     trelvik::StationJob stationJob_;
     trelvik::UnitResult lastUnit_;
+    trelvik::SerialPeekJob peekJob_;
+    trelvik::PeekedSerial lastPeek_;
     std::optional<trelvik::ProductionLog> productionLog_;
     std::wstring lastLogProblem_;
     std::wstring backupFolder_;

@@ -156,7 +156,7 @@ void MainDialogModel::OnClose() {
     if (worker_) {
         SetStopFlag(1);
     }
-    if (requests_.InFlight() != 0 || requests_.StationRequest() != 0) {
+    if (requests_.InFlight() != 0 || requests_.StationRequest() != 0 || requests_.PeekInFlight()) {
         view_.ShowClosing();
     }
     if (station_ != nullptr) {
@@ -948,6 +948,7 @@ bool MainDialogModel::PostProgramRequest(StationJob job) {
         return false;
     }
     SetStopFlag(0);
+    stationLogPath_ = job.logPath;
     worker_->SetStationJob(std::move(job));
     requests_.PostedForStation(WM_THREAD_PROGRAM_UNIT);
     worker_->PostThreadMessage(WM_THREAD_PROGRAM_UNIT);
@@ -956,6 +957,20 @@ bool MainDialogModel::PostProgramRequest(StationJob job) {
 
 UnitResult MainDialogModel::LastUnitResult() const {
     return worker_ ? worker_->LastUnitResult() : UnitResult{};
+}
+
+bool MainDialogModel::PostPeekRequest(SerialPeekJob job) {
+    if (!worker_ || closing_) {
+        return false;
+    }
+    worker_->SetPeekJob(std::move(job));
+    requests_.PostedPeek();
+    worker_->PostThreadMessage(WM_THREAD_PEEK_NEXT_SERIAL);
+    return true;
+}
+
+PeekedSerial MainDialogModel::LastPeek() const {
+    return worker_ ? worker_->LastPeek() : PeekedSerial{};
 }
 
 void MainDialogModel::RequestStop() {
@@ -993,12 +1008,17 @@ bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {
             } else if (const UnitResult unit = LastUnitResult();
                        unit.nextSerialNumber && g_pIniFile) {
                 // The station window closed while its unit was programmed.
-                SaveNextSerial(*g_pIniFile, *unit.nextSerialNumber);
+                SaveNextSerialUnderLock(*g_pIniFile, *unit.nextSerialNumber, stationLogPath_);
             }
             // The controller no longer holds the device image the window showed.
             OnDeviceImageChanged(0, WM_THREAD_DOWNLOAD);
             return true;
         }
+        case WM_NEXT_SERIAL_PEEKED:
+            if (requests_.PeekAnswered() && station_ != nullptr) {
+                station_->OnNextSerialPeeked();
+            }
+            return true;
         case WM_PROGRESS:
         case WM_OP_FAILED:
         case WM_OP_SUCCEEDED:

@@ -136,6 +136,8 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     bool PostCountRequest() override;
     bool PostProgramRequest(StationJob job) override;
     UnitResult LastUnitResult() const override;
+    bool PostPeekRequest(SerialPeekJob job) override;
+    PeekedSerial LastPeek() const override;
     void RequestStop() override;
 
   private:
@@ -250,6 +252,8 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
 
     StationModel* station_ = nullptr;
     bool stationRunning_ = false;
+    // The log the station's last unit reserved in: its lock guards the save of "Next Serial".
+    std::wstring stationLogPath_;
     // Why the record of the operation whose result comes next could not be written.
     std::wstring pendingLogWarning_;
     // Backups before writes (setting "Enabled" of "Trelvik Backup").

@@ -11,7 +11,20 @@
 
 namespace trelvik {
 
-namespace {}  // namespace
+namespace {
+
+// The scheme the unit ran with, as the settings read once its "Next Serial" is saved.
+std::optional<SerialScheme> SchemeAfterUnit(std::optional<SerialScheme> scheme,
+                                            const UnitResult& unit) {
+    if (scheme && unit.nextSerialNumber) {
+        if (auto* counter = std::get_if<SerialCounter>(&*scheme)) {
+            counter->next = *unit.nextSerialNumber;
+        }
+    }
+    return scheme;
+}
+
+}  // namespace
 
 std::wstring DescribeSerialScheme(const SerialScheme& scheme) {
     if (const auto* list = std::get_if<SerialList>(&scheme)) {
@@ -51,7 +64,10 @@ void StationModel::OnOpen() {
     }
     LoadSettings();
     LoadImageInfo();
+    // The last records are read under the log's lock, which the peek then holds for its whole
+    // walk: they are read first, so that the window never waits for its own peek.
     LoadLog();
+    RequestPeek();
     SetPanel(PanelTone::Neutral, L"STOPPED", L"Press Start (Enter) to program units one by one.");
     Refresh();
 }
@@ -59,10 +75,10 @@ void StationModel::OnOpen() {
 void StationModel::LoadSettings() {
     scheme_.reset();
     screen_.counterNext.clear();
-    screen_.nextSerial.clear();
     if (!g_pIniFile) {
         screen_.schemeValid = false;
         screen_.schemeText = L"There is no configuration file.";
+        screen_.nextSerial.clear();
         return;
     }
     std::variant<SerialScheme, std::wstring> read =
@@ -70,6 +86,7 @@ void StationModel::LoadSettings() {
     if (const auto* problem = std::get_if<std::wstring>(&read)) {
         screen_.schemeValid = false;
         screen_.schemeText = *problem;
+        screen_.nextSerial.clear();
         return;
     }
     scheme_ = std::get<SerialScheme>(std::move(read));
@@ -78,8 +95,25 @@ void StationModel::LoadSettings() {
     if (const auto* counter = std::get_if<SerialCounter>(&*scheme_)) {
         screen_.counterNext = std::to_wstring(counter->next);
     }
-    const std::optional<std::wstring> next = PeekNextSerial(ProductionLog(LogPath()), *scheme_);
+}
+
+void StationModel::RequestPeek() {
+    // The peek walks the whole log, seconds for a large one: never on the window's thread.
+    peekPending_ = scheme_ && !hostClosing_ && host_.PostPeekRequest({*scheme_, LogPath()});
+    screen_.nextSerial = peekPending_ ? std::wstring(kReadingTheLog) : L"";
+}
+
+void StationModel::ShowPeek(const PeekedSerial& next) {
     screen_.nextSerial = next ? *next : L"none left";
+}
+
+void StationModel::OnNextSerialPeeked() {
+    if (!peekPending_) {
+        return;  // asked for settings that have since become invalid
+    }
+    peekPending_ = false;
+    ShowPeek(host_.LastPeek());
+    Refresh();
 }
 
 void StationModel::LoadImageInfo() {
@@ -116,11 +150,14 @@ void StationModel::SetPanel(PanelTone tone, std::wstring headline, std::wstring 
 void StationModel::Refresh() {
     const bool stopped = phase_ == StationPhase::Stopped;
     const bool ready = scheme_.has_value() && !screen_.imagePath.empty() && !hostClosing_;
-    screen_.startEnabled = stopped && ready && !requestInFlight_ && host_.StationCanRun();
+    screen_.startEnabled =
+        stopped && ready && !requestInFlight_ && !peekPending_ && host_.StationCanRun();
     screen_.stopEnabled = !stopped && phase_ != StationPhase::Stopping;
     screen_.browseEnabled = stopped && !hostClosing_;
-    screen_.counterEditable =
-        stopped && !hostClosing_ && scheme_ && std::holds_alternative<SerialCounter>(*scheme_);
+    // Its save waits for the log's lock, which the peek holds while it walks the log: the window
+    // would freeze meanwhile.
+    screen_.counterEditable = stopped && !hostClosing_ && !peekPending_ && scheme_ &&
+                              std::holds_alternative<SerialCounter>(*scheme_);
     view_.ShowScreen(screen_);
 }
 
@@ -129,7 +166,7 @@ void StationModel::Refresh() {
 void StationModel::OnStart() {
     // The button may show an older state: the main window may have started something since.
     if (phase_ != StationPhase::Stopped || !scheme_ || screen_.imagePath.empty() || hostClosing_ ||
-        requestInFlight_ || !host_.StationCanRun()) {
+        requestInFlight_ || peekPending_ || !host_.StationCanRun()) {
         return;
     }
     holdingHost_ = true;
@@ -193,7 +230,10 @@ void StationModel::OnDeviceCount(uint32_t count) {
             Refresh();
             return;
         case StationPhase::WaitingForOne:
-            if (count == 1) {
+            if (count == 1 && peekPending_) {
+                // The panel would name no serial; a count after the answer programs the unit.
+                SetPanel(PanelTone::Neutral, L"WAITING", L"The next serial is being read.");
+            } else if (count == 1) {
                 StationJob job{screen_.imagePath, *scheme_, LogPath()};
                 if (host_.PostProgramRequest(std::move(job))) {
                     requestInFlight_ = true;
@@ -222,9 +262,10 @@ void StationModel::OnDeviceCount(uint32_t count) {
 void StationModel::OnUnitProgrammed() {
     requestInFlight_ = false;
     const UnitResult unit = host_.LastUnitResult();
-    // The log has the serial reserved already; config.ini follows so that it reads well too.
+    // The log has the serial reserved already; config.ini follows so that it reads well too,
+    // under the log's lock, which another program may hold between its reservation and its save.
     if (unit.nextSerialNumber && g_pIniFile) {
-        SaveNextSerial(*g_pIniFile, *unit.nextSerialNumber);
+        SaveNextSerialUnderLock(*g_pIniFile, *unit.nextSerialNumber, LogPath());
     }
     if (unit.passed) {
         ++screen_.passed;
@@ -243,8 +284,16 @@ void StationModel::OnUnitProgrammed() {
     if (!unit.logWritten) {
         screen_.panel.detail += L"\nThe production log could not be written.";
     }
+    const std::optional<SerialScheme> unitLeft = SchemeAfterUnit(scheme_, unit);
     LoadSettings();
-    LoadLog();
+    LoadLog();  // before a peek, as at the opening
+    if (scheme_ != unitLeft) {
+        RequestPeek();  // config.ini or the list changed meanwhile
+    } else if (scheme_ && unit.peekAfter && !peekPending_) {
+        // The unit's own walk of the log tells the next serial; a unit refused before that
+        // reserved nothing, so the serial shown still stands.
+        ShowPeek(*unit.peekAfter);
+    }
     if (phase_ == StationPhase::Stopping || hostClosing_) {
         EndLoop();
     } else if (phase_ == StationPhase::Programming) {
@@ -281,19 +330,20 @@ void StationModel::OnBrowse() {
 }
 
 bool StationModel::OnSaveNextSerial(const std::wstring& text) {
-    if (phase_ != StationPhase::Stopped || !g_pIniFile || !scheme_ ||
+    if (phase_ != StationPhase::Stopped || peekPending_ || !g_pIniFile || !scheme_ ||
         !std::holds_alternative<SerialCounter>(*scheme_)) {
         return false;
     }
     const std::optional<uint64_t> next = ParseSettingNumber(text);
-    if (!next || !SaveNextSerial(*g_pIniFile, *next)) {
-        LoadSettings();
-        Refresh();
+    if (!next) {
         return false;
     }
+    // A save that failed still changed the number in memory, which the settings now read.
+    const bool saved = SaveNextSerialUnderLock(*g_pIniFile, *next, LogPath());
     LoadSettings();
+    RequestPeek();
     Refresh();
-    return true;
+    return saved;
 }
 
 // ---- Closing --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,12 @@ class StationHost {
     virtual bool PostProgramRequest(StationJob job) = 0;
     // The unit's result, read after WM_UNIT_PROGRAMMED.
     virtual UnitResult LastUnitResult() const = 0;
+    // Queues a peek of the serial the next unit would get, which walks the whole log;
+    // WM_NEXT_SERIAL_PEEKED answers, for the newest peek only. False when nothing could be
+    // queued.
+    virtual bool PostPeekRequest(SerialPeekJob job) = 0;
+    // The peek's answer, read after WM_NEXT_SERIAL_PEEKED.
+    virtual PeekedSerial LastPeek() const = 0;
     // Asks the running unit to stop (the operator's stop flag).
     virtual void RequestStop() = 0;
 };
@@ -68,7 +75,9 @@ struct StationScreen {
     std::wstring imageInfo;   // size and CRC-32, or why the file cannot be read
     std::wstring schemeText;  // the serial scheme, or why the settings are invalid
     bool schemeValid = false;
-    std::wstring nextSerial;   // the serial the next unit gets, as the log and the scheme say
+    // The serial the next unit gets, as the log and the scheme say; kReadingTheLog until the
+    // worker has found it.
+    std::wstring nextSerial;
     std::wstring counterNext;  // "Next Serial" of a counter; empty for a list
     StationPanel panel;
     int passed = 0;
@@ -98,6 +107,7 @@ struct StationFolders {
 class StationModel {
   public:
     static constexpr size_t kLogLines = 10;
+    static constexpr std::wstring_view kReadingTheLog = L"reading the log\u2026";
 
     StationModel(StationView& view, StationHost& host, StationFolders folders);
     ~StationModel();
@@ -113,11 +123,12 @@ class StationModel {
     // "..." : chooses the image file and remembers it.
     void OnBrowse();
     // The operator's "Next Serial" of a counter; false (and nothing saved) when the text is not
-    // a number.
+    // a number, or while the next serial is being read.
     bool OnSaveNextSerial(const std::wstring& text);
     // The worker's reports, forwarded by the main dialog.
     void OnDeviceCount(uint32_t count);
     void OnUnitProgrammed();
+    void OnNextSerialPeeked();
     // The main window closes: no more requests; a unit in flight is still accounted for.
     void OnHostClosing();
     // The station window closes: the loop stops.
@@ -128,6 +139,9 @@ class StationModel {
 
   private:
     void LoadSettings();
+    // Asks the worker for the next serial; the window shows kReadingTheLog meanwhile.
+    void RequestPeek();
+    void ShowPeek(const PeekedSerial& next);
     void LoadImageInfo();
     void LoadLog();
     void Refresh();
@@ -144,6 +158,8 @@ class StationModel {
     std::optional<SerialScheme> scheme_;
     // A request of the station is queued or running; the loop posts no second one.
     bool requestInFlight_ = false;
+    // The next serial is being read; Start waits for it.
+    bool peekPending_ = false;
     bool hostClosing_ = false;
     // True while the main window's buttons are held disabled for the station.
     bool holdingHost_ = false;

@@ -70,6 +70,13 @@ void WorkerRequests::Note(uint32_t message, const CMpConfig* images) {
     inFlight_ = 0;
 }
 
+bool WorkerRequests::PeekAnswered() {
+    if (peeksInFlight_ == 0) {
+        return false;  // an answer of no peek: nothing waits for it
+    }
+    return --peeksInFlight_ == 0;
+}
+
 std::optional<std::span<const uint8_t>> WorkerRequests::KnownFuses() const {
     if (!knownFuses_) {
         return std::nullopt;

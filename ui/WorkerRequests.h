@@ -37,6 +37,14 @@ class WorkerRequests {
     // The station posted `request`; its single report ends it.
     void PostedForStation(uint32_t request) { stationRequest_ = request; }
     void StationReported() { stationRequest_ = 0; }
+    // The station asked for a peek of its next serial. A peek reads the production log alone:
+    // it owns neither the images nor the controller, and a request of the window posted
+    // meanwhile only waits behind it in the queue.
+    void PostedPeek() { ++peeksInFlight_; }
+    // A peek's answer came: true when no newer peek is queued, as only the newest answer is
+    // worth showing (an older one may have read older settings).
+    bool PeekAnswered();
+    bool PeekInFlight() const { return peeksInFlight_ > 0; }
 
     // The request in flight, 0 when none; true from a request's posting to its last report.
     uint32_t InFlight() const { return inFlight_; }
@@ -49,7 +57,7 @@ class WorkerRequests {
     bool WorkerOwnsImages() const {
         return inFlight_ != 0 || workerStarting_ || stationRequest_ != 0;
     }
-    // A request of the window may be posted now.
+    // A request of the window may be posted now (behind a station peek, it waits in the queue).
     bool Idle() const { return workerReady_ && !workerStarting_ && inFlight_ == 0; }
     // EFUSE: the fuses as last read or written in this window; nothing when unknown.
     std::optional<std::span<const uint8_t>> KnownFuses() const;
@@ -61,6 +69,7 @@ class WorkerRequests {
     uint32_t inFlight_ = 0;
     bool succeeded_ = false;
     uint32_t stationRequest_ = 0;
+    int peeksInFlight_ = 0;
     std::optional<std::vector<uint8_t>> knownFuses_;
 };
 

@@ -194,6 +194,13 @@ void StationDlg::ShowScreen(const StationScreen& screen) {
     browse_->Enable(screen.browseEnabled);
     start_->Enable(screen.startEnabled);
     stop_->Enable(screen.stopEnabled);
+    if (startWantsKeyboard_ && screen.startEnabled) {
+        startWantsKeyboard_ = false;
+        // Unless the operator has taken the keyboard elsewhere meanwhile.
+        if (FindFocus() == log_) {
+            start_->SetFocus();
+        }
+    }
 
     panel_->SetBackgroundColour(ToneColour(screen.panel.tone));
     const wxColour ink =
@@ -236,6 +243,7 @@ void StationDlg::KeepKeyboard() {
 }
 
 void StationDlg::FocusLoopButton() {
+    startWantsKeyboard_ = !start_->IsEnabled() && model_.Phase() == trelvik::StationPhase::Stopped;
     FocusFirstEnabled({start_, stop_, log_});
 }
 

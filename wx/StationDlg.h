@@ -30,7 +30,8 @@ class StationDlg : public wxDialog, public trelvik::StationView {
     void CloseStation() override;
 
     // On show: the keyboard goes to Start (or Stop), so that Enter starts the loop and never
-    // presses "..." by surprise.
+    // presses "..." by surprise; to Start once it is enabled, when the next serial is still
+    // being read.
     void FocusLoopButton();
 
   private:
@@ -59,5 +60,7 @@ class StationDlg : public wxDialog, public trelvik::StationView {
     wxButton* start_ = nullptr;
     wxButton* stop_ = nullptr;
     std::wstring shownCounterNext_;
+    // Start was to have the keyboard on show, but it waited for the next serial then.
+    bool startWantsKeyboard_ = false;
     bool closing_ = false;
 };

@@ -2,12 +2,17 @@
 // twice, whatever config.ini says.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
+#include <thread>
 
 #include "core/IniFile.h"
 #include "core/SerialScheme.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "tests/support/TempFolder.h"
 
@@ -252,6 +257,114 @@ TEST_F(ReservationFixture, ASerialThatDoesNotFitIsNotReserved) {
         << "the refused serial is still free";
 }
 
+// The station shows the next serial from the unit's own reservation instead of walking the log
+// a second time: that must be exactly what a peek right after it says, with "Next Serial" as the
+// unit leaves it and as it was.
+TEST_F(ReservationFixture, TheSerialAfterAReservationIsWhatAPeekThenSays) {
+    constexpr uint64_t kLargest = std::numeric_limits<uint64_t>::max();
+    const SerialScheme list = SerialList{L"", {L"A", L"A", L"B"}};
+    struct Case {
+        const char* name;
+        std::vector<SerialScheme> before;  // reserved first, in this order
+        SerialScheme scheme;
+        bool fits;
+        const wchar_t* reserved;  // the serial, or the problem as Reserve names it
+        PeekedSerial after;
+    };
+    const Case cases[] = {
+        {"a counter steps on",
+         {},
+         SerialCounter{L"VT", 4, 5, 2, std::nullopt},
+         true,
+         L"VT0005",
+         L"VT0007"},
+        {"the log is ahead of Next Serial",
+         {SerialCounter{L"VT", 4, 40, 1, std::nullopt}},
+         SerialCounter{L"VT", 4, 5, 1, std::nullopt},
+         true,
+         L"VT0041",
+         L"VT0042"},
+        {"another shape in between is passed over",
+         {SerialCounter{L"VT", 4, 9, 1, std::nullopt}, SerialCounter{L"VT", 0, 3, 1, std::nullopt}},
+         SerialCounter{L"VT", 4, 1, 1, std::nullopt},
+         true,
+         L"VT0010",
+         L"VT0011"},
+        {"the last serial is used",
+         {},
+         SerialCounter{L"R", 0, 10, 1, 10},
+         true,
+         L"R10",
+         std::nullopt},
+        {"the digits are used",
+         {},
+         SerialCounter{L"D", 2, 99, 1, std::nullopt},
+         true,
+         L"D99",
+         std::nullopt},
+        {"no number after the largest",
+         {},
+         SerialCounter{L"", 0, kLargest, 1, std::nullopt},
+         true,
+         L"18446744073709551615",
+         std::nullopt},
+        {"a range already used up",
+         {SerialCounter{L"R", 0, 10, 1, 10}},
+         SerialCounter{L"R", 0, 10, 1, 10},
+         false,
+         L"used up",
+         std::nullopt},
+        {"a serial that does not fit stays next",
+         {},
+         SerialCounter{L"VT", 4, 5, 1, std::nullopt},
+         false,
+         L"does not fit",
+         L"VT0005"},
+        {"a list skips its line twice over", {}, list, true, L"A", L"B"},
+        {"a list's last line", {list}, list, true, L"B", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder_.path() / "production.csv");
+        for (const SerialScheme& earlier : c.before) {
+            Reservation reservation;
+            ASSERT_EQ(ReserveNextSerial(
+                          log_, earlier, ProductionRecord{},
+                          [](const std::wstring&) { return true; }, reservation),
+                      ReserveProblem::None);
+        }
+        Reservation reservation;
+        const ReserveProblem problem = ReserveNextSerial(
+            log_, c.scheme, ProductionRecord{}, [&](const std::wstring&) { return c.fits; },
+            reservation);
+        const std::wstring reserved = problem == ReserveProblem::None          ? reservation.serial
+                                      : problem == ReserveProblem::RangeUsedUp ? L"used up"
+                                      : problem == ReserveProblem::DoesNotFit  ? L"does not fit"
+                                                                               : L"log";
+        EXPECT_EQ(reserved, c.reserved);
+        EXPECT_EQ(reservation.peekAfter, c.after);
+        EXPECT_EQ(PeekNextSerial(log_, c.scheme), c.after) << "with Next Serial as it was";
+        SerialScheme saved = c.scheme;
+        if (auto* counter = std::get_if<SerialCounter>(&saved); counter && reservation.nextNumber) {
+            counter->next = *reservation.nextNumber;
+        }
+        EXPECT_EQ(PeekNextSerial(log_, saved), c.after) << "with the Next Serial it leaves";
+    }
+}
+
+TEST_F(ReservationFixture, ALogThatCannotBeReadShowsNoSerialAfterIt) {
+    folder_.Write("production.csv", "some notes\r\nmore notes\r\n");
+    const SerialScheme counter = SerialCounter{L"VT", 4, 5, 1, std::nullopt};
+    Reservation reservation;
+    reservation.peekAfter = L"left from before";
+    EXPECT_EQ(ReserveNextSerial(
+                  log_, counter, ProductionRecord{}, [](const std::wstring&) { return true; },
+                  reservation),
+              ReserveProblem::LogNotWritable);
+    EXPECT_EQ(reservation.peekAfter, std::nullopt);
+    EXPECT_EQ(PeekNextSerial(log_, counter), std::nullopt);
+}
+
 TEST_F(ReservationFixture, ALogWithContentButNoRecordOfOursIsRefusedNotTakenForEmpty) {
     // The log of two units, then saved again as a spreadsheet or an old editor saves it.
     const SerialScheme list = SerialList{L"", {L"U001", L"U002", L"U003"}};
@@ -345,6 +458,37 @@ TEST(NextSerialSetting, OnlyEverGrowsWhenProgramsSaveItInAnyOrder) {
     EXPECT_EQ(onDisk(), "20");
     ASSERT_TRUE(SaveNextSerial(second, 21));
     EXPECT_EQ(onDisk(), "21") << "a larger number is written";
+}
+
+// A save of the station window's thread must not slip in between another program's reservation
+// and its own save: it waits for the log's lock, then keeps the larger number it finds.
+TEST(NextSerialSetting, ASaveOutsideAReservationWaitsForTheLogsLock) {
+    TempFolder folder;
+    folder.Write("config.ini", "[Trelvik Production]\r\nNext Serial=5\r\n");
+    const std::wstring log = folder.WidePath("production.csv");
+    CIniFile station(folder.WidePath("config.ini"));
+    ASSERT_TRUE(station.Load());
+    // Another program reserves: it holds the lock until it has saved its number.
+    std::unique_ptr<platform::LockedAppendFile> reserving = platform::OpenLockedAppendFile(log);
+    ASSERT_TRUE(reserving);
+    std::atomic<bool> saved = false;
+    std::thread save([&] {
+        EXPECT_TRUE(SaveNextSerialUnderLock(station, 9, log));
+        saved = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!saved && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(saved) << "saved while another program held the log's lock";
+    folder.Write("config.ini", "[Trelvik Production]\r\nNext Serial=50\r\n");
+    reserving.reset();
+    save.join();
+    EXPECT_EQ(station.GetEntry(kProductionSection, kNextSerialKey, ""), "50");
+    CIniFile disk(folder.WidePath("config.ini"));
+    ASSERT_TRUE(disk.Load());
+    EXPECT_EQ(disk.GetEntry(kProductionSection, kNextSerialKey, ""), "50")
+        << "the other program's larger number stays";
 }
 
 TEST_F(ReservationFixture, ALogThatCannotBeWrittenReservesNothing) {

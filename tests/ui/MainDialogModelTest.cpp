@@ -5,11 +5,15 @@
 #include <fstream>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
+#include "core/ProductionLog.h"
 #include "core/StringTable.h"
+#include "platform/Files.h"
 #include "platform/Library.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
@@ -699,6 +703,104 @@ TEST_F(MainDialogModelFixture, TracesItsScopesInTheUserInterfaceCategory) {
         EXPECT_TRUE(log.ScopeLines({"CTrelvikDlg::"}).empty())
             << "category 2 leaves the window out";
     }
+}
+
+// ---- The station's requests, through the real worker ----------------------------------------
+
+class RecordingStationView final : public StationView {
+  public:
+    void ShowScreen(const StationScreen& screen) override { screens_.push_back(screen); }
+    void CloseStation() override {}
+    std::vector<StationScreen> screens_;
+};
+
+class StationHostFixture : public MainDialogModelFixture {
+  protected:
+    // The production settings of a counter VT{6 digits} from 100, and a log that has reserved
+    // VT000140 already.
+    void PrepareProduction() {
+        g_pIniFile = std::make_unique<CIniFile>(programFolder_.WidePath("config.ini"));
+        g_pIniFile->SetEntry("Trelvik Production", "Serial Prefix", "VT", true);
+        g_pIniFile->SetEntry("Trelvik Production", "Serial Digits", "6", true);
+        g_pIniFile->SetEntry("Trelvik Production", "Next Serial", "100", true);
+        ProductionRecord started;
+        started.operation = L"program";
+        started.serial = L"VT000140";
+        started.outcome = L"started";
+        ASSERT_TRUE(ProductionLog(log_).Append(started));
+    }
+
+    // Opens a station on the main window and takes messages until its next serial is known.
+    std::wstring PeekThroughTheWorker() {
+        PrepareProduction();
+        RecordingStationView view;
+        StationModel station(view, *model_,
+                             {programFolder_.WideFolder(), programFolder_.WideFolder()});
+        model_->AttachStation(&station);
+        station.OnOpen();
+        EXPECT_EQ(station.Screen().nextSerial, StationModel::kReadingTheLog);
+        EXPECT_TRUE(
+            PumpUntil([&] { return station.Screen().nextSerial != StationModel::kReadingTheLog; }));
+        model_->AttachStation(nullptr);
+        return station.Screen().nextSerial;
+    }
+
+    const std::wstring log_ = programFolder_.WidePath("production.csv");
+};
+
+TEST_F(StationHostFixture, TheWorkerReadsTheNextSerialFromTheLogForTheStation) {
+    Open();
+    EXPECT_EQ(PeekThroughTheWorker(), L"VT000141") << "past the log's highest";
+    CloseAndWait();
+}
+
+// The peek needs the log alone: a station opened on a worker that found no library is not left
+// reading the log for ever.
+TEST_F(StationHostFixture, AWorkerWithoutTheLibraryReadsTheNextSerialToo) {
+    StartFixture(kOneController, kTargetFlashUsb, /*withLibrary=*/false);
+    OpenDialog(kFlashUsb);
+    EXPECT_EQ(PeekThroughTheWorker(), L"VT000141");
+    CloseAndWait();
+}
+
+// The station window closed while its unit was programmed: the main window saves the unit's
+// "Next Serial" then, and like the station it waits for the log's lock first.
+TEST_F(StationHostFixture, AUnitWhoseStationClosedSavesNextSerialUnderTheLogsLock) {
+    Open();
+    RunDevice(kRead);
+    const std::vector<uint8_t>& image = g_pDevTypeInfo->ImageData;
+    const auto unit = programFolder_.Write("unit.bin", std::string(image.begin(), image.end()));
+    ASSERT_NO_FATAL_FAILURE(PrepareProduction());
+    ASSERT_TRUE(model_->PostProgramRequest(
+        {unit.wstring(), SerialCounter{L"VT", 6, 100, 1, std::nullopt}, log_}));
+    // The unit's reports, up to its end, which stays queued.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<PostedMessage> end;
+    while ((end = view_.Take(deadline)) && end->message != WM_UNIT_PROGRAMMED) {
+        model_->OnMessage(end->message, end->wParam);
+    }
+    ASSERT_TRUE(end) << "the unit never ended";
+    ASSERT_EQ(model_->LastUnitResult().serial, L"VT000141")
+        << model_->LastUnitResult().resultId << " "
+        << platform::WideToNative(model_->LastUnitResult().detail);
+
+    std::unique_ptr<platform::LockedAppendFile> reserving = platform::OpenLockedAppendFile(log_);
+    ASSERT_TRUE(reserving);
+    std::atomic<bool> saved = false;
+    std::thread report([&] {
+        model_->OnMessage(end->message, end->wParam);
+        saved = true;
+    });
+    const auto wait = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!saved && std::chrono::steady_clock::now() < wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(saved) << "saved while another program held the log's lock";
+    programFolder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=500\r\n");
+    reserving.reset();
+    report.join();
+    EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "500");
+    CloseAndWait();
 }
 
 }  // namespace

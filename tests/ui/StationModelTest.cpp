@@ -3,11 +3,18 @@
 // the requests the station makes and whether it holds the main window's buttons.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/ProductionLog.h"
 #include "core/StringTable.h"
+#include "platform/Files.h"
 #include "tests/support/TempFolder.h"
 #include "ui/StationModel.h"
 
@@ -28,6 +35,15 @@ class FakeHost final : public StationHost {
         return true;
     }
     UnitResult LastUnitResult() const override { return unit; }
+    bool PostPeekRequest(SerialPeekJob job) override {
+        posted += "peek ";
+        lastPeekJob = std::move(job);
+        if (onPeek) {
+            onPeek();
+        }
+        return true;
+    }
+    PeekedSerial LastPeek() const override { return peek; }
     void RequestStop() override { stopRequested = true; }
 
     bool canRun = true;
@@ -36,6 +52,12 @@ class FakeHost final : public StationHost {
     std::string posted;
     StationJob lastJob;
     UnitResult unit;
+    SerialPeekJob lastPeekJob;
+    // What the worker does as the peek is queued.
+    std::function<void()> onPeek;
+    // What the worker's peek found; no log of the tests holds it, so only the host can have
+    // told the model.
+    PeekedSerial peek = L"VR0007";
 };
 
 class FakeView final : public StationView {
@@ -46,29 +68,37 @@ class FakeView final : public StationView {
     int closed = 0;
 };
 
-enum class Do { Start, Stop, Timer, Count, Unit, Close, HostCloses };
+enum class Do { Start, Stop, Timer, Count, Unit, Peek, Close, HostCloses };
 
 struct Step {
     Do action;
     uint32_t count = 0;    // Count: the controllers attached
-    UnitResult unit = {};  // Unit: what the worker left
+    UnitResult unit = {};  // Unit: what the worker left; Peek: its peekAfter is the answer
     // Expected afterwards.
     std::wstring headline;
     std::wstring detailHas;  // a part of the panel's detail
     int passed = 0;
     int failed = 0;
-    bool start = false;    // Start enabled
-    bool stop = false;     // Stop enabled
-    std::string posted;    // requests made by this step
-    bool holding = false;  // the main window's buttons are held
+    bool start = false;      // Start enabled
+    bool stop = false;       // Stop enabled
+    std::string posted;      // requests made by this step
+    bool holding = false;    // the main window's buttons are held
+    std::wstring next = {};  // the next serial shown; not checked when empty
 };
 
-UnitResult Passed(std::wstring serial, uint64_t next) {
+UnitResult Passed(std::wstring serial, uint64_t next, PeekedSerial after) {
     UnitResult unit;
     unit.passed = true;
     unit.resultId = 41754;
     unit.serial = std::move(serial);
     unit.nextSerialNumber = next;
+    unit.peekAfter = std::move(after);
+    return unit;
+}
+
+UnitResult PeekAnswer(PeekedSerial answer) {
+    UnitResult unit;
+    unit.peekAfter = std::move(answer);
     return unit;
 }
 
@@ -93,11 +123,14 @@ class StationModelFixture : public ::testing::Test {
     }
     void TearDown() override { g_pIniFile.reset(); }
 
+    // Opens the station, lets the worker answer its peek with VR0007, then runs the steps.
     void Run(const std::vector<Step>& steps) {
         FakeView view;
         FakeHost host;
         StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
         model.OnOpen();
+        EXPECT_EQ(host.posted, "peek ");
+        model.OnNextSerialPeeked();
         for (size_t i = 0; i < steps.size(); ++i) {
             const Step& step = steps[i];
             SCOPED_TRACE("step " + std::to_string(i + 1));
@@ -119,6 +152,10 @@ class StationModelFixture : public ::testing::Test {
                     host.unit = step.unit;
                     model.OnUnitProgrammed();
                     break;
+                case Do::Peek:
+                    host.peek = *step.unit.peekAfter;
+                    model.OnNextSerialPeeked();
+                    break;
                 case Do::Close:
                     model.OnClose();
                     break;
@@ -135,6 +172,9 @@ class StationModelFixture : public ::testing::Test {
             EXPECT_EQ(s.stopEnabled, step.stop);
             EXPECT_EQ(host.posted, step.posted);
             EXPECT_EQ(host.holding, step.holding);
+            if (!step.next.empty()) {
+                EXPECT_EQ(s.nextSerial, step.next);
+            }
         }
         stopRequested_ = host.stopRequested;
         lastJob_ = host.lastJob;
@@ -170,7 +210,8 @@ TEST_F(StationModelFixture, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
         {Do::Timer, 0, {}, L"WAITING", L"Remove all but one", 0, 0, false, true, "count ", true},
         {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
         {Do::Timer, 0, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "", true},
-        {Do::Unit, 0, Passed(L"VR0007", 8), L"PASS", L"VR0007", 1, 0, false, true, "count ", true},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, true,
+         "count ", true},
         // Still attached: the result stays until the unit is removed.
         {Do::Count, 1, {}, L"PASS", L"Remove the controller", 1, 0, false, true, "", true},
         {Do::Timer, 0, {}, L"PASS", L"VR0007", 1, 0, false, true, "count ", true},
@@ -190,6 +231,49 @@ TEST_F(StationModelFixture, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
     CIniFile written(folder_.WidePath("config.ini"));
     ASSERT_TRUE(written.Load());
     EXPECT_EQ(written.GetEntry("Trelvik Production", "Next Serial", ""), "8");
+}
+
+TEST_F(StationModelFixture, AfterAUnitItsOwnWalkOfTheLogTellsTheNextSerial) {
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true, L"VR0007"},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        // What the worker found, whatever a walk here would say: nothing more is asked.
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0050"), L"PASS", L"", 1, 0, false, true, "count ",
+         true, L"VR0050"},
+        {Do::Count, 0, {}, L"WAITING", L"next", 1, 0, false, true, "", true, L"VR0050"},
+        {Do::Timer, 0, {}, L"WAITING", L"next", 1, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0050", 1, 0, false, true, "program ", true},
+        // A unit refused before the log was read reserved nothing: the serial shown stands.
+        {Do::Unit, 0, Failed(41704, L""), L"FAIL", L"", 1, 1, false, true, "count ", true,
+         L"VR0050"},
+        {Do::Count, 0, {}, L"WAITING", L"next", 1, 1, false, true, "", true, L"VR0050"},
+        {Do::Timer, 0, {}, L"WAITING", L"next", 1, 1, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0050", 1, 1, false, true, "program ", true},
+        // None left after it.
+        {Do::Unit, 0, Passed(L"VR0050", 51, std::nullopt), L"PASS", L"", 2, 1, false, true,
+         "count ", true, L"none left"},
+    });
+}
+
+TEST_F(StationModelFixture, ANextSerialThatAnotherProgramMovedOnIsReadAgainBeforeTheNextUnit) {
+    // Another program saved a larger "Next Serial" while this one ran.
+    folder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=500\r\n");
+    const std::wstring reading(StationModel::kReadingTheLog);
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, true,
+         "peek count ", true, reading},
+        {Do::Count, 0, {}, L"WAITING", L"next", 1, 0, false, true, "", true, reading},
+        {Do::Timer, 0, {}, L"WAITING", L"next", 1, 0, false, true, "count ", true},
+        // Attached before the serial is known: it waits for it.
+        {Do::Count, 1, {}, L"WAITING", L"being read", 1, 0, false, true, "", true, reading},
+        {Do::Peek, 0, PeekAnswer(L"VR0500"), L"WAITING", L"being read", 1, 0, false, true, "", true,
+         L"VR0500"},
+        {Do::Timer, 0, {}, L"WAITING", L"", 1, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0500", 1, 0, false, true, "program ", true},
+    });
+    EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "500");
 }
 
 TEST_F(StationModelFixture, FailureShowsTheSerialTheMessageAndTheDetail) {
@@ -233,7 +317,8 @@ TEST_F(StationModelFixture, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) 
         {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
         {Do::HostCloses, 0, {}, L"PROGRAMMING", L"", 0, 0, false, true, "", true},
         // The unit in flight is still accounted for, and nothing more is asked of the worker.
-        {Do::Unit, 0, Passed(L"VR0007", 8), L"PASS", L"VR0007", 1, 0, false, false, "", false},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, false, "",
+         false},
     });
     EXPECT_EQ(closed_, 1);
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "8");
@@ -256,6 +341,8 @@ TEST_F(StationModelFixture, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow
         FakeHost host;
         StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
         model.OnOpen();
+        model.OnNextSerialPeeked();
+        host.posted.clear();
         EXPECT_EQ(view.screen.schemeValid, c.schemeValid) << view.screen.schemeText;
         EXPECT_FALSE(view.screen.startEnabled);
         model.OnStart();
@@ -269,6 +356,8 @@ TEST_F(StationModelFixture, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow
     host.canRun = false;  // the main window runs an operation
     StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
     model.OnOpen();
+    model.OnNextSerialPeeked();
+    host.posted.clear();
     EXPECT_TRUE(view.screen.schemeValid);
     EXPECT_EQ(view.screen.imageInfo, L"9 bytes, CRC-32 CBF43926");
     EXPECT_FALSE(view.screen.startEnabled);
@@ -276,18 +365,195 @@ TEST_F(StationModelFixture, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow
     EXPECT_EQ(host.posted, "");
 }
 
+TEST_F(StationModelFixture, TheNextSerialIsAskedOfTheWorkerAndShownWhenItAnswers) {
+    // The log holds VR0040: a model that walked it itself would show VR0041.
+    ProductionRecord started;
+    started.operation = L"program";
+    started.serial = L"VR0040";
+    started.outcome = L"started";
+    ASSERT_TRUE(ProductionLog(folder_.WidePath("production.csv")).Append(started));
+    FakeView view;
+    FakeHost host;
+    StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+    model.OnOpen();
+    EXPECT_EQ(host.posted, "peek ");
+    EXPECT_EQ(host.lastPeekJob.scheme, SerialScheme(SerialCounter{L"VR", 4, 7, 1, std::nullopt}));
+    EXPECT_EQ(host.lastPeekJob.logPath, folder_.WidePath("production.csv"));
+    // The rest of the window is there at once; Start and the counter wait for the answer.
+    EXPECT_EQ(view.screen.nextSerial, StationModel::kReadingTheLog);
+    EXPECT_EQ(view.screen.imageInfo, L"9 bytes, CRC-32 CBF43926");
+    EXPECT_EQ(view.screen.schemeText, L"Counter VR{4 digits}, step 1");
+    EXPECT_FALSE(view.screen.startEnabled);
+    EXPECT_FALSE(view.screen.counterEditable);
+    model.OnStart();
+    EXPECT_EQ(model.Phase(), StationPhase::Stopped);
+    EXPECT_FALSE(model.OnSaveNextSerial(L"9"));
+    EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "7");
+    EXPECT_EQ(host.posted, "peek ");
+
+    host.peek = L"VR0123";
+    model.OnNextSerialPeeked();
+    EXPECT_EQ(view.screen.nextSerial, L"VR0123");
+    EXPECT_TRUE(view.screen.startEnabled);
+    EXPECT_TRUE(view.screen.counterEditable);
+
+    // A peek that found none left, or could not read the log, says so; Start is not held back,
+    // as the unit is then refused with its reason.
+    ASSERT_TRUE(model.OnSaveNextSerial(L"9"));
+    EXPECT_EQ(view.screen.nextSerial, StationModel::kReadingTheLog);
+    host.peek = std::nullopt;
+    model.OnNextSerialPeeked();
+    EXPECT_EQ(view.screen.nextSerial, L"none left");
+    EXPECT_TRUE(view.screen.startEnabled);
+    // An answer that nothing waits for changes nothing.
+    host.peek = L"VR9999";
+    model.OnNextSerialPeeked();
+    EXPECT_EQ(view.screen.nextSerial, L"none left");
+}
+
+TEST_F(StationModelFixture, SettingsThatBecomeInvalidNeedNoPeek) {
+    FakeView view;
+    FakeHost host;
+    StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+    model.OnOpen();
+    model.OnNextSerialPeeked();
+    g_pIniFile->SetEntry("Trelvik Production", "Serial Digits", "21", true);
+    host.posted.clear();
+    host.unit = Passed(L"VR0007", 8, L"VR0008");
+    model.OnUnitProgrammed();
+    EXPECT_FALSE(view.screen.schemeValid);
+    EXPECT_EQ(view.screen.nextSerial, L"");
+    EXPECT_EQ(host.posted, "");
+}
+
+// The worker's peek holds the log's lock for its whole walk, and the window's thread reads the
+// last records under the same lock: it reads them before it asks, never waiting for its own peek.
+TEST_F(StationModelFixture, TheLastRecordsAreReadBeforeThePeekTakesTheLog) {
+    ProductionRecord started;
+    started.operation = L"program";
+    started.serial = L"VR0007";
+    started.outcome = L"started";
+    const ProductionLog log(folder_.WidePath("production.csv"));
+    ASSERT_TRUE(log.Append(started));
+    // Another program moved "Next Serial" on, so a unit's end asks for a peek too.
+    folder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=500\r\n");
+    struct Case {
+        const char* name;
+        bool openedBefore;
+        std::function<void(StationModel&, FakeHost&)> ask;
+    };
+    const Case cases[] = {
+        {"at the opening", false, [](StationModel& model, FakeHost&) { model.OnOpen(); }},
+        {"after a unit", true,
+         [](StationModel& model, FakeHost& host) {
+             host.unit = Passed(L"VR0007", 8, L"VR0008");
+             model.OnUnitProgrammed();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeView view;
+        FakeHost host;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        if (c.openedBefore) {
+            model.OnOpen();
+            model.OnNextSerialPeeked();
+        }
+        std::unique_ptr<platform::LockedAppendFile> walking;
+        std::atomic<bool> peekTaken = false;
+        host.onPeek = [&] {
+            walking = platform::OpenLockedAppendFile(log.Path());
+            peekTaken = true;
+        };
+        std::atomic<bool> done = false;
+        std::thread ask([&] {
+            c.ask(model, host);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(done) << "the window's thread waited for its own peek";
+        while (!peekTaken && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(peekTaken);
+        if (peekTaken) {
+            walking.reset();
+        }
+        ask.join();
+        ASSERT_EQ(view.screen.log.size(), 1u);
+        EXPECT_EQ(view.screen.log[0].serial, L"VR0007");
+    }
+}
+
+// The saves of the window's thread wait for the log's lock, which another program holds from its
+// reservation until it has saved its own number; the larger number is then kept.
+TEST_F(StationModelFixture, SavesOfNextSerialWaitForTheLogsLock) {
+    struct Case {
+        const char* name;
+        std::function<void(StationModel&, FakeHost&)> save;
+    };
+    const Case cases[] = {
+        {"after a unit",
+         [](StationModel& model, FakeHost& host) {
+             host.unit = Passed(L"VR0007", 8, L"VR0008");
+             model.OnUnitProgrammed();
+         }},
+        {"the operator's number",
+         [](StationModel& model, FakeHost&) { EXPECT_TRUE(model.OnSaveNextSerial(L"42")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder_.path() / "config.ini");
+        SetUp();
+        FakeView view;
+        FakeHost host;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        model.OnOpen();
+        model.OnNextSerialPeeked();
+        std::unique_ptr<platform::LockedAppendFile> reserving =
+            platform::OpenLockedAppendFile(folder_.WidePath("production.csv"));
+        ASSERT_TRUE(reserving);
+        std::atomic<bool> saved = false;
+        std::thread save([&] {
+            c.save(model, host);
+            saved = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!saved && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(saved) << "saved while another program held the log's lock";
+        folder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=60\r\n");
+        reserving.reset();
+        save.join();
+        EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "60");
+    }
+}
+
 TEST_F(StationModelFixture, TheCounterIsSavedOnlyAsANumberAndOnlyWhileStopped) {
     FakeView view;
     FakeHost host;
     StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
     model.OnOpen();
+    model.OnNextSerialPeeked();
     EXPECT_EQ(view.screen.nextSerial, L"VR0007");
     EXPECT_TRUE(view.screen.counterEditable);
+    host.posted.clear();
     for (const wchar_t* refused : {L"", L"-3", L"12a", L"%s", L"99999999999999999999999"}) {
         EXPECT_FALSE(model.OnSaveNextSerial(refused)) << refused;
     }
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "7");
+    EXPECT_EQ(host.posted, "") << "nothing changed, nothing to read again";
     EXPECT_TRUE(model.OnSaveNextSerial(L" 42 "));
+    // The serial that number gives is read from the log again, by the worker.
+    EXPECT_EQ(host.posted, "peek ");
+    EXPECT_EQ(host.lastPeekJob.scheme, SerialScheme(SerialCounter{L"VR", 4, 42, 1, std::nullopt}));
+    EXPECT_EQ(view.screen.nextSerial, StationModel::kReadingTheLog);
+    host.peek = L"VR0042";
+    model.OnNextSerialPeeked();
     EXPECT_EQ(view.screen.nextSerial, L"VR0042");
     CIniFile written(folder_.WidePath("config.ini"));
     ASSERT_TRUE(written.Load());

@@ -2,6 +2,7 @@
 // the images meanwhile, and what the fuses are known to hold afterwards.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct RequestCase {
     // The last report ends the request; the ones before it never do.
     bool ends;
     Fuses fuses;
+    // The station's peek of its next serial was posted with the request and is answered before
+    // this report: it changes nothing of the request.
+    std::optional<size_t> peekAnsweredBefore = {};
 };
 
 void PrintTo(const RequestCase& c, std::ostream* out) {
@@ -51,7 +55,14 @@ TEST_P(WorkerRequestsTable, EndsAtTheLastReportAndKnowsTheFusesItLeft) {
     images.ImageData = kDeviceImage;
     images.FileData = kFileImage;
     requests.Posted(c.request);
+    if (c.peekAnsweredBefore) {
+        requests.PostedPeek();
+    }
     for (size_t i = 0; i < c.reports.size(); ++i) {
+        if (c.peekAnsweredBefore == i) {
+            EXPECT_TRUE(requests.PeekAnswered());
+        }
+        EXPECT_EQ(requests.PeekInFlight(), c.peekAnsweredBefore > i) << "before report " << i;
         EXPECT_EQ(requests.InFlight(), c.request) << "before report " << i;
         EXPECT_TRUE(requests.WorkerOwnsImages()) << "before report " << i;
         EXPECT_FALSE(requests.Idle());
@@ -109,6 +120,12 @@ const RequestCase kRequestCases[] = {
      {WM_OP_SUCCEEDED, WM_BACKUP_MADE}, true, Fuses::Unknown},
     {"BackupResultAloneKeepsTheImages", false, WM_THREAD_BACKUP,
      {WM_OP_FAILED}, false, Fuses::Unknown},
+    {"EfuseReadWithAPeekAnsweredBeforeItsResult", true, WM_THREAD_READ,
+     {WM_PROGRESS, WM_OP_SUCCEEDED, WM_DEVICE_IMAGE_CHANGED}, true, Fuses::DeviceImage, 1},
+    {"DownloadWithAPeekAnsweredBeforeItsLastReport", true, WM_THREAD_DOWNLOAD,
+     {WM_OP_SUCCEEDED, WM_DEVICE_IMAGE_CHANGED}, true, Fuses::FileImage, 1},
+    {"FileLoadWithAPeekAnsweredFirst", false, WM_THREAD_LOAD_FILE,
+     {WM_OP_FAILED, WM_FILE_IMAGE_LOADED}, true, Fuses::Unknown, 0},
 };
 // clang-format on
 
@@ -138,6 +155,35 @@ TEST(WorkerRequestsTest, TheStartAndTheStationOwnTheImagesToo) {
     EXPECT_FALSE(requests.Succeeded());
     requests.StationReported();
     EXPECT_FALSE(requests.WorkerOwnsImages());
+}
+
+// A peek reads the production log alone: the window may still post its own requests, and the
+// station learns only the newest answer, as an older one may have read older settings.
+TEST(WorkerRequestsTest, APeekOwnsNothingAndOnlyItsNewestAnswerCounts) {
+    WorkerRequests requests(/*efuse=*/false);
+    requests.WorkerStarted();
+    requests.WorkerStartEnded(/*ready=*/true);
+    requests.PostedPeek();
+    EXPECT_TRUE(requests.PeekInFlight());
+    EXPECT_FALSE(requests.WorkerOwnsImages());
+    EXPECT_EQ(requests.StationRequest(), 0u);
+    EXPECT_TRUE(requests.Idle()) << "a request of the window only waits behind it";
+    requests.PostedPeek();
+    EXPECT_FALSE(requests.PeekAnswered()) << "the older answer";
+    EXPECT_TRUE(requests.PeekInFlight());
+    EXPECT_TRUE(requests.PeekAnswered()) << "the newest answer";
+    EXPECT_FALSE(requests.PeekInFlight());
+    EXPECT_FALSE(requests.PeekAnswered()) << "an answer of no peek";
+
+    // A unit queued behind a peek: each ends by its own report.
+    requests.PostedPeek();
+    requests.PostedForStation(WM_THREAD_PROGRAM_UNIT);
+    EXPECT_TRUE(requests.PeekAnswered());
+    EXPECT_EQ(requests.StationRequest(), WM_THREAD_PROGRAM_UNIT);
+    EXPECT_TRUE(requests.WorkerOwnsImages());
+    requests.StationReported();
+    EXPECT_FALSE(requests.WorkerOwnsImages());
+    EXPECT_FALSE(requests.PeekInFlight());
 }
 
 TEST(WorkerRequestsTest, AFatalStartLeavesTheWorkerNeverReady) {

@@ -4,6 +4,7 @@
 // Escape stops the loop and gives the main window back.
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -115,11 +116,14 @@ TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailur
     EXPECT_FALSE(dialog_->FindWindow(control::kRead)->IsEnabled())
         << "the main window's buttons wait while the station runs";
 
-    for (const std::wstring serial : {L"VT000100", L"VT000101"}) {
+    for (const auto& [serial, next] :
+         {std::pair<std::wstring, std::wstring>{L"VT000100", L"VT000101"},
+          {L"VT000101", L"VT000102"}}) {
         SCOPED_TRACE(wxString(serial).ToStdString());
         sim_->SwapControllers(kOneUnit);
         ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", serial));
         EXPECT_TRUE(FlashHolds(0, serial));
+        EXPECT_EQ(Label(control::kStationNextSerial), next) << "as the unit's reservation found";
         // The result stays while the unit is attached.
         SettleInput();
         PumpUntil([] { return false; }, std::chrono::milliseconds(1200));
@@ -231,6 +235,63 @@ TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImag
     EXPECT_TRUE(PanelShows(L"STOPPED"));
     // The keyboard is on Start: Enter starts the loop, it never presses "..." by surprise.
     RealKey(WXK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+}
+
+// The next serial is read by the worker: until it answers, the window says that it reads the
+// log and Start waits, while the rest of the window is there and answers; then Start has the
+// keyboard. The test keeps the worker from answering by holding the log's lock, as another
+// program that reserves does, from after the station asked until it has looked.
+TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
+    ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+    // The station's log is its own, so that the main window's record of its Read does not wait
+    // for the lock the test holds.
+    const std::wstring stationLog = programFolder_.WidePath("station.csv");
+    g_pIniFile->SetEntry("Trelvik Production", "Log File", platform::WideToAnsi(stationLog), true);
+    // A slow Read of the main window keeps the worker busy until the station has asked.
+    sim_->SwapControllers(std::string(kOneUnit) + "latency VSReadFlash2 ms=200\n");
+    const size_t before = sim_->Journal("VSReadFlash2").size();
+    Click(control::kRead);
+    ASSERT_TRUE(PumpUntil([&] { return sim_->Journal("VSReadFlash2").size() > before; }));
+    dialog_->ShowStation();
+    ASSERT_TRUE(dialog_->StationDialog() != nullptr);
+    station_ = dialog_->StationDialog();
+    std::unique_ptr<platform::LockedAppendFile> reserving =
+        platform::OpenLockedAppendFile(stationLog);
+    ASSERT_TRUE(reserving);
+    // A Read takes 16 blocks; the worker takes the station's request after it.
+    ASSERT_LT(sim_->Journal("VSReadFlash2").size(), before + 16)
+        << "the Read ended before the lock was held: the worker may have answered already";
+
+    ASSERT_TRUE(PumpUntil([&] { return Control(control::kRead)->IsEnabled(); }))
+        << "the main window's Read never ended";
+    sim_->SwapControllers(kNoController);
+    // The window answers meanwhile: another image is chosen, and shown.
+    const std::filesystem::path other =
+        programFolder_.Write("unit-2.bin", platform::ReadWholeFile(image_.wstring()).value_or(""));
+    chosenFile_ = other.wstring();
+    ClickControl(Button(control::kStationBrowse));
+    ASSERT_TRUE(PumpUntil([&] {
+        return dynamic_cast<wxTextCtrl*>(station_->FindWindow(control::kStationImagePath))
+                   ->GetValue() == other.wstring();
+    }));
+    EXPECT_EQ(Label(control::kStationNextSerial), StationModel::kReadingTheLog);
+    EXPECT_FALSE(Button(control::kStationStart)->IsEnabled()) << "with the main window idle";
+    EXPECT_FALSE(station_->FindWindow(control::kStationCounterNext)->IsEnabled());
+    EXPECT_EQ(Label(control::kStationScheme), L"Counter VT{6 digits}, step 1");
+    // Enter starts no loop whose next serial is unknown.
+    ASSERT_TRUE(RealClick(station_->FindWindow(control::kStationLog)));
+    RealKey(WXK_RETURN);
+    SettleInput();
+    EXPECT_TRUE(PanelShows(L"STOPPED"));
+    EXPECT_TRUE(Control(control::kRead)->IsEnabled()) << "the main window was not taken";
+
+    reserving.reset();
+    ASSERT_TRUE(PumpUntil([&] { return Label(control::kStationNextSerial) == L"VT000100"; }))
+        << wxString(Label(control::kStationNextSerial));
+    EXPECT_TRUE(Button(control::kStationStart)->IsEnabled());
+    // Space presses the button that has the keyboard: Start, once it was enabled.
+    RealKey(WXK_SPACE);
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
 }
 
