@@ -108,9 +108,8 @@ void DetailDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
 }
 
 void DetailDialogModel::OnDeviceImageChanged() {
-    if (DeviceImageDecodes()) {
-        LoadBinaryInfo();
-    }
+    // Also for an image without a record: the pages then show nothing of the one before.
+    LoadBinaryInfo();
     // After the check, which may have located the record anew.
     HandOverImage();
     view_.ShowPageMembers();
@@ -185,6 +184,14 @@ void DetailDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
 
 void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     if (!targetObject_) {
+        return;
+    }
+    // The same question closing the window asks: whatever the file holds, the old image goes.
+    if (unwrittenEdits_ && unwrittenEdits_() &&
+        ShowMessageBox({L"The device image holds edits that were never written to the "
+                        L"controller.\n\nLoad the file and lose them?",
+                        MessageCaption(target_.storageKind), BoxIcon::Warning,
+                        BoxButtons::YesNo}) != BoxAnswer::Yes) {
         return;
     }
     targetObject_->Images().ImagePath = path;

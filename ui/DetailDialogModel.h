@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class DetailDialogModel {
     DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target,
                       TargetTable* targetObject);
 
+    // Whether the device image holds edits never written to the controller (the main dialog
+    // knows); Load asks before it discards them.
+    void SetUnwrittenEditsCheck(std::function<bool()> check) { unwrittenEdits_ = std::move(check); }
     // When the window has been made: its first contents and states.
     void OnInitDialog();
     // Every message queued to the dialog, in the order posted.
@@ -112,6 +116,7 @@ class DetailDialogModel {
     void LoadImageFrom(const std::wstring& path);
 
     DetailDialogView& view_;
+    std::function<bool()> unwrittenEdits_;
     const BuildTargetInfo target_;
     TargetTable* targetObject_;
     // The pair of the main dialog's last busy state: only an idle dialog may replace the image.

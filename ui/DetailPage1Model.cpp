@@ -84,6 +84,9 @@ void DetailPage1Model::LoadUserSetting() {
 void DetailPage1Model::LoadBinaryInfo() {
     CTraceScope scope(L"CDetailPage_1::LoadBinaryInfo", kTraceUi);
     if (!DeviceImageDecodes(targetObject_)) {
+        // Nothing of the image before stays on the page as if this one held it.
+        members_ = DetailPage1Members{};
+        ShowLunRows();
         return;
     }
     trelvik::TargetTable& target = *targetObject_;

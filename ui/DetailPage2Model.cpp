@@ -39,13 +39,17 @@ bool DetailPage2Model::ControlsEnabled(uint32_t deviceBusy, uint32_t fileBusy) c
     return deviceBusy == 0 && fileBusy == 0 && DeviceImageHoldsRecord(targetObject_);
 }
 
-std::optional<std::vector<PropertyRowValue>> DetailPage2Model::LoadBinaryInfo() const {
+std::vector<PropertyRowValue> DetailPage2Model::LoadBinaryInfo() const {
     CTraceScope scope(L"CDetailPage_2::LoadBinaryInfo", kTraceUi);
-    if (!DeviceImageHoldsRecord(targetObject_)) {
-        return std::nullopt;
-    }
     std::vector<PropertyRowValue> rows;
     rows.reserve(definitions_.size());
+    if (!DeviceImageHoldsRecord(targetObject_)) {
+        // No row shows a value of the image before as if this one held it.
+        for (size_t i = 0; i < definitions_.size(); ++i) {
+            rows.emplace_back().show = PropertyRowValue::Show::Nothing;
+        }
+        return rows;
+    }
     for (const PropertyDefinition& definition : definitions_) {
         const uint8_t value =
             GetPropertyBits(definition.propAddrMode, definition.propAddr, definition.propMask);

@@ -44,9 +44,9 @@ class DetailPage2Model {
     // The page can be edited only while no operation runs and the device image holds a record.
     bool ControlsEnabled(uint32_t deviceBusy, uint32_t fileBusy) const;
 
-    // One value per row, in definition order; nothing when there is no device image or it holds
-    // no record (the rows then keep what they show).
-    std::optional<std::vector<PropertyRowValue>> LoadBinaryInfo() const;
+    // One value per row, in definition order; every row shows nothing when there is no device
+    // image or it holds no record, so that no value of an image before stays on screen.
+    std::vector<PropertyRowValue> LoadBinaryInfo() const;
 
     // The operator chose `text` in the row at `row` (the grid's data value): writes the field and
     // the function-enable bit into the device image and asks the detail dialog to show the bytes.

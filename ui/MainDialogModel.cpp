@@ -884,10 +884,15 @@ bool MainDialogModel::ConfirmUnreadUpdate() {
                            Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
 }
 
+bool MainDialogModel::HasUnwrittenEdits() const {
+    // While a request runs the worker owns the image.
+    return requests_.InFlight() == 0 && !requests_.WorkerStarting() && target_ != nullptr &&
+           !target_->Images().ImageData.empty() && target_->Images().ImageData != shownImage_;
+}
+
 bool MainDialogModel::ConfirmCloseWithEdits() {
-    // While a request runs the worker owns the image; closing stops it.
-    if (requests_.InFlight() != 0 || requests_.WorkerStarting() || target_ == nullptr ||
-        target_->Images().ImageData.empty() || target_->Images().ImageData == shownImage_) {
+    // While a request runs, closing stops it.
+    if (!HasUnwrittenEdits()) {
         return true;
     }
     return ShowMessageBox({L"The device image holds edits that were never written to the "

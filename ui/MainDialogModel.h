@@ -86,6 +86,10 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     MainDialogModel(const MainDialogModel&) = delete;
     MainDialogModel& operator=(const MainDialogModel&) = delete;
 
+    // The device image holds edits never written to the controller (typed or from the detail
+    // pages), which a close or a Load ... would lose.
+    bool HasUnwrittenEdits() const;
+
     // MainDialogPort, for the worker and the flows.
     void PostToDialog(uint32_t message, uint32_t wParam) override;
     bool ReadStopFlag() override;

@@ -113,12 +113,9 @@ void CDetailPage_2::ShowHelp(const wxPGProperty* property) {
 }
 
 void CDetailPage_2::LoadBinaryInfo() {
-    const auto values = model_.LoadBinaryInfo();
-    if (!values) {
-        return;
-    }
-    for (size_t row = 0; row < values->size() && row < rows_.size(); ++row) {
-        const trelvik::PropertyRowValue& value = (*values)[row];
+    const std::vector<trelvik::PropertyRowValue> values = model_.LoadBinaryInfo();
+    for (size_t row = 0; row < values.size() && row < rows_.size(); ++row) {
+        const trelvik::PropertyRowValue& value = values[row];
         wxPGProperty* property = rows_[row];
         switch (value.show) {
             case trelvik::PropertyRowValue::Show::Option: {

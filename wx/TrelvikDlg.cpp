@@ -376,6 +376,7 @@ void CTrelvikDlg::EndDialog() {
 
 DetailDialogView* CTrelvikDlg::NewDetailDialog() {
     detailDlg_ = new CDetailDlg(this, model_.Target(), model_.TargetObject());
+    detailDlg_->Model().SetUnwrittenEditsCheck([this] { return model_.HasUnwrittenEdits(); });
     return detailDlg_;
 }
 

@@ -383,10 +383,9 @@ TEST_P(PropertyShowTest, ShowsTheOptionOfTheFieldValue) {
     bench_.Image()[c.offset] = c.byte;
     model_.LoadUserSetting();
     const auto rows = model_.LoadBinaryInfo();
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 1u);
-    EXPECT_EQ((*rows)[0].show, c.expected.show);
-    EXPECT_EQ((*rows)[0].text, c.expected.text);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].show, c.expected.show);
+    EXPECT_EQ(rows[0].text, c.expected.text);
 }
 
 using Show = PropertyRowValue::Show;
@@ -436,17 +435,21 @@ TEST(PropertyShow, ImageWithoutRecordShowsNothingAndDisablesThePage) {
     fixture.Configure(Section(0, "PropAddr=6\nPropMask=1\nPropOption_00=a\nPropOption_01=b\n"));
     DetailPage2Model model(g_pDevTypeInfo.get(), [](uint32_t, uint32_t) {});
     model.LoadUserSetting();
-    ASSERT_TRUE(model.LoadBinaryInfo().has_value());
+    auto showsNothing = [&model] {
+        const auto rows = model.LoadBinaryInfo();
+        return rows.size() == 1 && rows[0].show == PropertyRowValue::Show::Nothing;
+    };
+    ASSERT_FALSE(showsNothing());
     EXPECT_TRUE(model.ControlsEnabled(0, 0));
     EXPECT_FALSE(model.ControlsEnabled(1, 0));
     EXPECT_FALSE(model.ControlsEnabled(0, 1));
 
     fixture.Image()[kAt] = 0x00;  // the signature gone: no record
-    EXPECT_FALSE(model.LoadBinaryInfo().has_value());
+    EXPECT_TRUE(showsNothing()) << "no value of the image before stays on screen";
     EXPECT_FALSE(model.ControlsEnabled(0, 0));
 
     g_pDevTypeInfo->ReplaceImage({});
-    EXPECT_FALSE(model.LoadBinaryInfo().has_value());
+    EXPECT_TRUE(showsNothing());
     EXPECT_FALSE(model.ControlsEnabled(0, 0));
     // Without an image only the hex view is asked to refresh; there is nothing to write.
     std::vector<PostedMessage> posted;

@@ -171,9 +171,9 @@ TEST(ShippedSample, EveryOptionOfThisBuildWritesAndShowsAgain) {
             SCOPED_TRACE(platform::WideToAnsi(definition.name + L": " + option));
             model.OnPropertyChanged(row, option);
             const auto shown = model.LoadBinaryInfo();
-            ASSERT_TRUE(shown.has_value());
-            EXPECT_EQ((*shown)[row].show, PropertyRowValue::Show::Option);
-            EXPECT_EQ((*shown)[row].text, option);
+            ASSERT_EQ(shown.size(), model.Definitions().size());
+            EXPECT_EQ(shown[row].show, PropertyRowValue::Show::Option);
+            EXPECT_EQ(shown[row].text, option);
         }
     }
     for (uint32_t offset : OwnedElsewhere(kPropertyRecordAt, kPropertyRecordLength)) {

@@ -208,11 +208,13 @@ TEST_F(DetailPage2WindowFixture, PageFollowsANewImageAndTheBusyStates) {
     page_->EnableControls(0, 0);
     EXPECT_TRUE(page_->IsEnabled());
 
-    // An image without a record: the rows keep their values and the page stays disabled.
+    // An image without a record: no row keeps a value of the image before, and the page
+    // stays disabled.
     bench_.Image()[kAt] = 0;
     bench_.Image()[kAt + 20] = 0x06;
     page_->LoadBinaryInfo();
-    EXPECT_EQ(Shown("Spread"), "Low");
+    EXPECT_EQ(Shown("Spread"), "");
+    EXPECT_EQ(Shown("Card clock"), "");
     page_->EnableControls(0, 0);
     EXPECT_FALSE(page_->IsEnabled());
 }

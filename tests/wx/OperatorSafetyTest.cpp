@@ -418,6 +418,38 @@ TEST_F(OperatorSafetyFixture, AfterTwoFailedWritesEnterInTheRestoreListBringsThe
     CloseAndWait();
 }
 
+// Load ... replaces the device image: with edits never written, it asks first, as closing does;
+// a file without a record leaves nothing of the image before on the pages.
+TEST_F(OperatorSafetyFixture, LoadInTheDetailDialogAsksBeforeItDropsEditsAndEmptiesThePages) {
+    Open();
+    RunToEnd(kRead);
+    TypeInto(Edit(kDeviceProduct), "Edited Not Written");
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->DetailDialog()->IsShown(); }));
+    CDetailDlg* detail = dialog_->DetailDialog();
+    auto* vendor = dynamic_cast<wxTextCtrl*>(detail->FindWindow(kInquiryVendor));
+    ASSERT_NE(vendor, nullptr);
+    ASSERT_NE(vendor->GetValue(), L"NULL") << "the LUN page shows the image read";
+    chosenFile_ = programFolder_.Write("erased.bin", std::string(0x10000, '\xFF')).wstring();
+
+    const size_t boxes = boxes_.size();
+    questionAnswer_ = BoxAnswer::No;
+    ClickControl(detail->FindWindow(kLoadImage));
+    ASSERT_TRUE(PumpUntil([&] { return boxes_.size() > boxes; }));
+    EXPECT_EQ(LastBox().buttons, BoxButtons::YesNo);
+    EXPECT_TRUE(LastBox().text.starts_with(L"The device image holds edits that were never written"))
+        << wxString(LastBox().text);
+    SettleInput();
+    EXPECT_EQ(Text(kDeviceProduct), L"Edited Not Written") << "No keeps the edits";
+
+    questionAnswer_ = BoxAnswer::Yes;
+    ClickControl(detail->FindWindow(kLoadImage));
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceProduct) == L"NULL"; }));
+    ASSERT_TRUE(PumpUntil([&] { return vendor->GetValue() == L"NULL"; }))
+        << "the LUN page still shows " << vendor->GetValue();
+    CloseAndWait();
+}
+
 // The whole way of a bench engineer whose Update is cut off half-way: the box says what the flash
 // now holds and names the backup, and the context menu's Restore Backup... with a Download brings
 // the flash back as it was.
