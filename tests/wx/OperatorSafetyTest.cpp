@@ -71,24 +71,38 @@ class OperatorSafetyFixture : public WindowFixture {
     std::optional<ListChoiceRequest> RestoreThroughTheMenu(
         const std::function<void(wxListView*)>& inList) {
         std::optional<ListChoiceRequest> offered;
+        // Asks every 300 ms until the list is up (a slow display shows it late), acts once, and
+        // after 15 s ends the list so that the test fails instead of waiting for ever.
         wxTimer act;
+        int ticks = 0;
         act.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             for (wxWindow* window : wxTopLevelWindows) {
                 auto* dialog = dynamic_cast<wxDialog*>(window);
-                if (dialog == nullptr || dialog->GetTitle() != L"Restore Backup") {
+                if (dialog == nullptr || dialog->GetTitle() != L"Restore Backup" ||
+                    !dialog->IsShown()) {
                     continue;
                 }
+                if (++ticks > 50) {
+                    ADD_FAILURE() << "the list of backups took no input";
+                    act.Stop();
+                    dialog->EndModal(wxID_CANCEL);
+                    return;
+                }
                 for (wxWindow* child : dialog->GetChildren()) {
-                    if (auto* list = dynamic_cast<wxListView*>(child)) {
+                    if (auto* list = dynamic_cast<wxListView*>(child);
+                        list != nullptr && ticks == 1) {
                         inList(list);
                     }
                 }
+                return;
             }
         });
         SetListChoiceHandler([&](const ListChoiceRequest& request) {
             offered = request;
-            act.StartOnce(300);
-            return ToolkitChooseFromList(request);
+            act.Start(300);
+            const std::optional<size_t> chosen = ToolkitChooseFromList(request);
+            act.Stop();
+            return chosen;
         });
         wxTimer chooseEntry;
         chooseEntry.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
