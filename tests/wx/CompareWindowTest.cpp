@@ -17,6 +17,7 @@
 #include "core/BuildTarget.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
+#include "platform/Files.h"
 #include "ui/ControlIds.h"
 #include "wx/BinaryEditCtrl.h"
 #include "wx/CompareDlg.h"
@@ -190,6 +191,27 @@ TEST_F(CompareWindowFixture, FollowsEditsOfTheDeviceImageAndCloseButton) {
     SettleInput();
     EXPECT_GE(View()->FindWindow(kCompareListing)->GetSize().y, listingHeight + grow.y - 50);
 
+    ClickControl(View()->FindWindow(kCompareClose));
+    WaitUntilClosed();
+    CloseAndWait();
+}
+
+// A Read replaces the device image: the differences shown are those of the image read now, never
+// the old ones.
+TEST_F(CompareWindowFixture, AReadReplacesTheDifferencesShown) {
+    OpenDetailAfterRead();
+    const std::wstring file = FileWith("other.bin", {{0x20, 0x11}, {0x21, 0x22}});
+    CompareWith(file);
+    ASSERT_GT(View()->Differences()->GetItemCount(), 0);
+    // The controller now holds the file, as another station left it.
+    const std::optional<std::string> bytes = platform::ReadWholeFile(file);
+    ASSERT_TRUE(bytes);
+    sim_->SetMemory(0, "flash", std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    RunToEnd(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return View()->Differences()->GetItemCount() == 0; }))
+        << "the differences of the image before stayed on screen";
+    EXPECT_EQ(ViewText(kCompareSummary).find(L"differ"), std::wstring::npos)
+        << ViewText(kCompareSummary);
     ClickControl(View()->FindWindow(kCompareClose));
     WaitUntilClosed();
     CloseAndWait();
