@@ -355,6 +355,51 @@ TEST_F(DetailWindowFixture, EepromFileOfAnotherSizeIsRefusedAndUpdateWritesTheIm
     CloseAndWait();
 }
 
+// The main window's download file of another size than the memory: never armed, whatever kind,
+// so that Download cannot write a part of a memory or past its end.
+struct WrongSizeCase {
+    uint32_t code;
+    BuildTargetInfo target;
+    const char* scenario;
+    const char* memory;
+    size_t size;
+    const wchar_t* text;
+};
+
+class WrongSizeDownloadFile : public DetailWindowFixture,
+                              public ::testing::WithParamInterface<WrongSizeCase> {};
+
+TEST_P(WrongSizeDownloadFile, IsNeverArmed) {
+    const WrongSizeCase& c = GetParam();
+    StartFixture(c.scenario, c.code);
+    OpenWindow(c.target);
+    RunUntilResult(kRead);
+    const std::vector<uint8_t> held = sim_->Memory(0, c.memory);
+    chosenFile_ = programFolder_.Write("wrong.bin", std::string(c.size, '\x11')).wstring();
+    const size_t boxes = boxes_.size();
+    Click(kBrowse);
+    ASSERT_TRUE(PumpUntil([&] { return ResultBoxShownSince(boxes); }));
+    // The box's first line names the kind of the process's own build; the reason is this one's.
+    EXPECT_TRUE(boxes_.back().text.ends_with(c.text)) << wxString(boxes_.back().text);
+    Settle();
+    EXPECT_FALSE(Control(kDownload)->IsEnabled()) << "a file of another size is armed";
+    EXPECT_EQ(sim_->Memory(0, c.memory), held);
+    CloseAndWait();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WrongSizeDownloadFile,
+    ::testing::Values(WrongSizeCase{kTargetEepromUsb, kEepromUsb, "controller usb-stor\n", "eeprom",
+                                    256, L"The file's size is not the memory's size of 128 bytes."},
+                      WrongSizeCase{kTargetEepromUsb, kEepromUsb, "controller usb-stor\n", "eeprom",
+                                    64, L"The file's size is not the memory's size of 128 bytes."},
+                      WrongSizeCase{kTargetEfuseUsb, kEfuseUsb, "controller usb-stor efuse=16\n",
+                                    "efuse", 32,
+                                    L"The file's size is not the memory's size of 16 bytes."}),
+    [](const ::testing::TestParamInfo<WrongSizeCase>& info) {
+        return std::string(info.param.memory) + std::to_string(info.param.size);
+    });
+
 TEST_F(DetailWindowFixture, EfuseFileOfAnotherSizeIsRefused) {
     OpenAfterRead(kTargetEfuseUsb, kEfuseUsb, "controller usb-stor efuse=16\n");
     EXPECT_EQ(Detail()->Page1(), nullptr) << "no LUN page on EFUSE";
