@@ -14,6 +14,7 @@
 #include "core/SerialScheme.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
@@ -57,8 +58,16 @@ TEST(SerialSettings, ReadStrictlyAsData) {
         {"Serail Prefix=LN\nNext Serial=1\n", false, nullptr},
         {"Serial Prefix =LN\nNext Serial=1\n", false, nullptr},
         // A prefix saved as UTF-8 is read as UTF-8; other text in the code page (0xC4: Ä).
-        {"Serial Prefix=\xC3\x84" "B\nNext Serial=7\n", true, "\xC3\x84" "B7"},
-        {"Serial Prefix=\xC4" "B\nNext Serial=7\n", true, "\xC3\x84" "B7"},
+        {"Serial Prefix=\xC3\x84"
+         "B\nNext Serial=7\n",
+         true,
+         "\xC3\x84"
+         "B7"},
+        {"Serial Prefix=\xC4"
+         "B\nNext Serial=7\n",
+         true,
+         "\xC3\x84"
+         "B7"},
         // Control characters: C0, DEL, and C1 as a code-page byte or as UTF-8.
         {"Serial Prefix=A\x01\nNext Serial=1\n", false, nullptr},
         {"Serial Prefix=A\x7F\nNext Serial=1\n", false, nullptr},
@@ -469,21 +478,10 @@ TEST(NextSerialSetting, ASaveOutsideAReservationWaitsForTheLogsLock) {
     CIniFile station(folder.WidePath("config.ini"));
     ASSERT_TRUE(station.Load());
     // Another program reserves: it holds the lock until it has saved its number.
-    std::unique_ptr<platform::LockedAppendFile> reserving = platform::OpenLockedAppendFile(log);
-    ASSERT_TRUE(reserving);
-    std::atomic<bool> saved = false;
-    std::thread save([&] {
-        EXPECT_TRUE(SaveNextSerialUnderLock(station, 9, log));
-        saved = true;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!saved && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_FALSE(saved) << "saved while another program held the log's lock";
-    folder.Write("config.ini", "[Trelvik Production]\r\nNext Serial=50\r\n");
-    reserving.reset();
-    save.join();
+    EXPECT_TRUE(WaitsForTheLock(
+        log, [&] { EXPECT_TRUE(SaveNextSerialUnderLock(station, 9, log)); },
+        [&] { folder.Write("config.ini", "[Trelvik Production]\r\nNext Serial=50\r\n"); }))
+        << "saved while another program held the log's lock";
     EXPECT_EQ(station.GetEntry(kProductionSection, kNextSerialKey, ""), "50");
     CIniFile disk(folder.WidePath("config.ini"));
     ASSERT_TRUE(disk.Load());

@@ -18,6 +18,7 @@
 #include "platform/Seams.h"
 #include "platform/Text.h"
 #include "tests/support/ForeignLibrary.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TraceLogTesting.h"
 #include "tests/ui/ModelFixture.h"
 #include "ui/ControlIds.h"
@@ -784,21 +785,10 @@ TEST_F(StationHostFixture, AUnitWhoseStationClosedSavesNextSerialUnderTheLogsLoc
         << model_->LastUnitResult().resultId << " "
         << platform::WideToNative(model_->LastUnitResult().detail);
 
-    std::unique_ptr<platform::LockedAppendFile> reserving = platform::OpenLockedAppendFile(log_);
-    ASSERT_TRUE(reserving);
-    std::atomic<bool> saved = false;
-    std::thread report([&] {
-        model_->OnMessage(end->message, end->wParam);
-        saved = true;
-    });
-    const auto wait = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!saved && std::chrono::steady_clock::now() < wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_FALSE(saved) << "saved while another program held the log's lock";
-    programFolder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=500\r\n");
-    reserving.reset();
-    report.join();
+    EXPECT_TRUE(WaitsForTheLock(
+        log_, [&] { model_->OnMessage(end->message, end->wParam); },
+        [&] { programFolder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=500\r\n"); }))
+        << "saved while another program held the log's lock";
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "500");
     CloseAndWait();
 }

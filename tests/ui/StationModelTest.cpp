@@ -15,6 +15,7 @@
 #include "core/ProductionLog.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"
 #include "ui/StationModel.h"
 
@@ -513,22 +514,10 @@ TEST_F(StationModelFixture, SavesOfNextSerialWaitForTheLogsLock) {
         StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
         model.OnOpen();
         model.OnNextSerialPeeked();
-        std::unique_ptr<platform::LockedAppendFile> reserving =
-            platform::OpenLockedAppendFile(folder_.WidePath("production.csv"));
-        ASSERT_TRUE(reserving);
-        std::atomic<bool> saved = false;
-        std::thread save([&] {
-            c.save(model, host);
-            saved = true;
-        });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (!saved && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_FALSE(saved) << "saved while another program held the log's lock";
-        folder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=60\r\n");
-        reserving.reset();
-        save.join();
+        EXPECT_TRUE(WaitsForTheLock(
+            folder_.WidePath("production.csv"), [&] { c.save(model, host); },
+            [&] { folder_.Write("config.ini", "[Trelvik Production]\r\nNext Serial=60\r\n"); }))
+            << "saved while another program held the log's lock";
         EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "60");
     }
 }
