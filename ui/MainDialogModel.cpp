@@ -864,12 +864,15 @@ namespace trelvik {
 
 bool MainDialogModel::ConfirmErase() {
     const std::wstring kind = LoadStringText(ids::kKindNameBase + targetInfo_.storageKind);
-    return ShowMessageBox(
-               {L"Erase the " + kind +
-                    L" of the controller?\n\nEverything it holds now is "
-                    L"lost: its identity (VID, PID and strings) and its settings, and on "
-                    L"FLASH its code. It must be programmed again before it is of use.",
-                Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+    // Only the FLASH holds the controller's code; the others hold its identity and settings.
+    const std::wstring held =
+        targetInfo_.storageKind == kFlash
+            ? L"its code, its identity (VID, PID and strings) and its settings"
+            : L"its identity (VID, PID and strings) and its settings";
+    return ShowMessageBox({L"Erase the " + kind +
+                               L" of the controller?\n\nEverything it holds now is lost: " + held +
+                               L". It must be programmed again before it is of use.",
+                           Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
 }
 
 bool MainDialogModel::ConfirmUnreadUpdate() {

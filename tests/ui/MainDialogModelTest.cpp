@@ -315,6 +315,40 @@ TEST_F(MainDialogModelFixture, AnIdentifierThatIsNotFourHexDigitsIsNotWritten) {
     CloseAndWait();
 }
 
+// The question names what this memory holds: only the FLASH holds the controller's code.
+struct EraseQuestionCase {
+    uint32_t code;
+    BuildTargetInfo target;
+    const wchar_t* question;
+};
+
+class EraseQuestion : public MainDialogModelFixture,
+                      public ::testing::WithParamInterface<EraseQuestionCase> {};
+
+TEST_P(EraseQuestion, NamesWhatThisMemoryHolds) {
+    StartFixture(kOneController, GetParam().code);
+    OpenDialog(GetParam().target);
+    questionAnswer_ = BoxAnswer::No;
+    Click(kErase);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_TRUE(LastBox().text.starts_with(GetParam().question))
+        << std::string(LastBox().text.begin(), LastBox().text.end());
+    CloseAndWait();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EraseQuestion,
+    ::testing::Values(
+        EraseQuestionCase{kTargetFlashUsb, kFlashUsb,
+                          L"Erase the FLASH of the controller?\n\nEverything it holds now is lost: "
+                          L"its code, its identity (VID, PID and strings) and its settings."},
+        EraseQuestionCase{kTargetEepromUsb, BuildTargetInfo{kEeprom, kUsb, 4, 0},
+                          L"Erase the EEPROM of the controller?\n\nEverything it holds now is "
+                          L"lost: its identity (VID, PID and strings) and its settings."}),
+    [](const ::testing::TestParamInfo<EraseQuestionCase>& info) {
+        return info.param.code == kTargetFlashUsb ? std::string("Flash") : std::string("Eeprom");
+    });
+
 TEST_F(MainDialogModelFixture, FileStringsThatDoNotFitAreNotDownloaded) {
     Open();
     RunDevice(kRead);
