@@ -46,6 +46,37 @@ wxRect trelvik::PlaceInsideArea(const wxRect& wanted, const wxRect& area) {
     return placed;
 }
 
+namespace {
+
+// The work area of the display the window is on.
+wxRect ClientAreaOf(const wxWindow& window) {
+    const int display = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+}
+
+}  // namespace
+
+SideBySide trelvik::PlaceBeside(const wxRect& keepClear, const wxSize& wanted, const wxRect& area,
+                                bool mayMove) {
+    SideBySide placed{keepClear, {}};
+    const int height = std::min(wanted.y, area.height);
+    const int top = std::clamp(keepClear.y, area.y, area.y + area.height - height);
+    const int roomRight = area.GetRight() - keepClear.GetRight();
+    const int roomLeft = keepClear.x - area.x;
+    if (roomRight >= wanted.x) {
+        placed.beside = wxRect(keepClear.GetRight() + 1, top, wanted.x, height);
+    } else if (roomLeft >= wanted.x) {
+        placed.beside = wxRect(keepClear.x - wanted.x, top, wanted.x, height);
+    } else if (mayMove && keepClear.width + wanted.x <= area.width) {
+        placed.kept.x = area.GetRight() + 1 - wanted.x - keepClear.width;
+        placed.beside = wxRect(placed.kept.GetRight() + 1, top, wanted.x, height);
+    } else {
+        placed.beside =
+            PlaceInsideArea(wxRect(keepClear.GetRight() + 1, top, wanted.x, height), area);
+    }
+    return placed;
+}
+
 CDetailSheet::CDetailSheet(wxWindow* parent) : wxNotebook(parent, control::kDetailSheet) {}
 
 CDetailDlg::CDetailDlg(wxWindow* owner, const BuildTargetInfo& target,
@@ -165,16 +196,15 @@ void CDetailDlg::SetUiState(uint32_t deviceBusy, uint32_t fileBusy) {
 }
 
 void CDetailDlg::ShowBeside() {
-    // Its left edge on the main dialog's right edge, its top on the main dialog's top, its own
-    // size kept; but never partly off the screen the main dialog is on.
+    // Beside the main dialog, top to top, never over its buttons and never partly off the
+    // screen it is on: the main dialog moves over when only that makes room for both.
     if (owner_ != nullptr) {
-        const wxRect main = owner_->GetRect();
-        const int display = wxDisplay::GetFromWindow(owner_);
-        const wxRect area =
-            wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
-        const wxRect placed = PlaceInsideArea(
-            wxRect(main.GetRight() + 1, main.GetY(), GetSize().x, GetSize().y), area);
-        SetSize(placed);
+        const SideBySide placed =
+            PlaceBeside(owner_->GetRect(), GetSize(), ClientAreaOf(*owner_), /*mayMove=*/true);
+        if (placed.kept != owner_->GetRect()) {
+            owner_->Move(placed.kept.GetPosition());
+        }
+        SetSize(placed.beside);
     }
     Refresh();
     sheet_->Show();
@@ -288,6 +318,10 @@ void CDetailDlg::OpenComparison() {
     } else {
         compare_ = new CompareDlg(this, std::move(*comparison), targetObject_);
     }
+    // Beside the two windows it compares, covering neither where the screen has the room.
+    const wxRect both = owner_ != nullptr ? GetRect().Union(owner_->GetRect()) : GetRect();
+    compare_->SetSize(
+        PlaceBeside(both, compare_->GetSize(), ClientAreaOf(*this), /*mayMove=*/false).beside);
     compare_->Present();
 }
 

@@ -31,6 +31,17 @@ namespace trelvik {
 // inside `area`.
 wxRect PlaceInsideArea(const wxRect& wanted, const wxRect& area);
 
+// A window of `wanted` size beside `keepClear` (the window it belongs to), inside `area` and at
+// most its height, top to top: to its right, else to its left, so that it covers none of it.
+// When neither side has the room but the area is as wide as both, `keepClear` moves over just
+// enough, if `mayMove` allows. Only an area too narrow for both leaves an overlap.
+struct SideBySide {
+    wxRect kept;    // where `keepClear` now lies
+    wxRect beside;  // where the window goes
+};
+SideBySide PlaceBeside(const wxRect& keepClear, const wxSize& wanted, const wxRect& area,
+                       bool mayMove);
+
 }  // namespace trelvik
 
 class CDetailDlg : public wxDialog, public trelvik::DetailDialogView {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
+#include "platform/Files.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
-#include "platform/Files.h"
 #include "ui/ControlIds.h"
 #include "wx/BinaryEditCtrl.h"
 #include "wx/CompareDlg.h"

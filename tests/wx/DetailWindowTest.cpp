@@ -129,6 +129,35 @@ class DetailWindowFixture : public WindowFixture {
     }
 };
 
+// The operator window in the middle of a display as wide as both: ">" opens the detail dialog
+// beside it, not over Update, Download and ">", moving the operator window over if it must.
+TEST_F(DetailWindowFixture, ShownBesideTheMainWindowItCoversNoneOfIt) {
+    StartFixture(kOneController, kTargetFlashUsb);
+    OpenWindow(kFlashUsb);
+    RunUntilResult(kRead);
+    const wxRect area = WorkAreaOf(dialog_);
+    const wxSize detailSize = Detail()->GetSize();
+    if (dialog_->GetSize().x + detailSize.x > area.width) {
+        GTEST_SKIP() << "a work area of " << area.width << " is narrower than both windows";
+    }
+    // As a window manager centres it: no side has the room for the detail dialog.
+    dialog_->Move(area.x + (area.width - dialog_->GetSize().x) / 2, area.y);
+    Settle();
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return Detail()->IsShown(); }));
+    Settle();
+    const wxRect main = dialog_->GetRect();
+    const wxRect detail = Detail()->GetRect();
+    EXPECT_FALSE(main.Intersects(detail))
+        << "main " << main.x << "," << main.width << " detail " << detail.x << "," << detail.width;
+    EXPECT_TRUE(area.Contains(detail));
+    EXPECT_TRUE(area.Contains(main));
+    // ">" can still be clicked to close it.
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return !Detail()->IsShown(); }));
+    CloseAndWait();
+}
+
 TEST_F(DetailWindowFixture, OpensBesideTheMainWindowAfterARead) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     CDetailDlg* detail = Detail();

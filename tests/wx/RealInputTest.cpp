@@ -349,5 +349,48 @@ TEST(DetailPlacement, StaysInsideTheWorkArea) {
     }
 }
 
+// The detail dialog beside the operator window, as it opened on a 1280 x 900 display: never over
+// Update, Download and ">".
+TEST(DetailPlacement, BesideTheMainWindowCoveringNoneOfIt) {
+    const wxRect area(0, 0, 1280, 900);
+    const wxSize detail(700, 860);
+    struct Case {
+        const char* why;
+        wxRect main;
+        bool mayMove;
+        wxRect kept;
+        wxRect beside;
+    };
+    const Case cases[] = {
+        {"room on the right", {0, 0, 468, 496}, true, {0, 0, 468, 496}, {468, 0, 700, 860}},
+        {"room only on the left",
+         {812, 100, 468, 496},
+         true,
+         {812, 100, 468, 496},
+         {112, 40, 700, 860}},
+        {"room for both once the main window moves",
+         {406, 200, 468, 496},
+         true,
+         {112, 200, 468, 496},
+         {580, 40, 700, 860}},
+        {"no moving allowed: the old clamp",
+         {406, 200, 468, 496},
+         false,
+         {406, 200, 468, 496},
+         {580, 40, 700, 860}},
+        {"too narrow for both", {100, 0, 900, 496}, true, {100, 0, 900, 496}, {580, 0, 700, 860}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SideBySide placed = PlaceBeside(c.main, detail, area, c.mayMove);
+        EXPECT_EQ(placed.kept, c.kept);
+        EXPECT_EQ(placed.beside, c.beside);
+        if (c.mayMove && c.main.width + detail.x <= area.width) {
+            EXPECT_FALSE(placed.kept.Intersects(placed.beside)) << "one covers the other";
+        }
+        EXPECT_TRUE(area.Contains(placed.beside));
+    }
+}
+
 }  // namespace
 }  // namespace trelvik::testing
