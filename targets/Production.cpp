@@ -97,7 +97,10 @@ bool OperationRecorder::Write(std::wstring* reason) {
     record_.time = FormatIsoTime(platform::LocalTimeNow());
     record_.durationMs = std::to_wstring(MonotonicMs() - startMs_);
     const uint32_t id = capture_.LastResultId();
-    if (id != 0) {
+    if (!stoppedText_.empty()) {
+        record_.result = stoppedText_;
+        record_.outcome = outcome::kStopped;
+    } else if (id != 0) {
         record_.resultId = std::to_wstring(id);
         record_.result = LoadStringText(id);
     }
@@ -211,9 +214,13 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     DescribeImage(record, target, target.Images().FileData);
     record.serial = reservation.serial;
     target.Download();
+    unit.stopped = !recorder.Passed() && StopRequested();
+    if (unit.stopped) {
+        recorder.SetStopped(std::wstring(kUnitStoppedText));
+    }
     if (!recorder.Passed() && KeepsBackups(target)) {
-        // A unit that failed is read back, so the line knows whether to rework or scrap it;
-        // a unit that passed costs no read.
+        // A unit that failed or was stopped is read back, so the line knows whether to rework or
+        // scrap it; a unit that passed costs no read.
         const WriteOutcomeReport outcome =
             ReadBackOutcome(target, recorder.ResultId(), std::nullopt, target.Images().FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));

@@ -21,6 +21,8 @@ inline constexpr std::wstring_view kOperationErase = L"erase";
 inline constexpr std::wstring_view kOperationUpdate = L"update";
 inline constexpr std::wstring_view kOperationDownload = L"download";
 inline constexpr std::wstring_view kOperationProgram = L"program";
+// The result of a unit the operator stopped, in the log and in the station's panel.
+inline constexpr std::wstring_view kUnitStoppedText = L"Programming stopped by the operator.";
 
 // A record with the time, station, program and target filled in; the duration counts from here.
 ProductionRecord BeginRecord(std::wstring_view operation);
@@ -51,6 +53,9 @@ class OperationRecorder {
     void PostAhead(uint32_t message, uint32_t wParam) { capture_.PostAhead(message, wParam); }
     // What a failed write left on the controller; the record's result text carries it.
     void SetWriteOutcome(std::wstring words) { writeOutcome_ = std::move(words); }
+    // The operator stopped the operation: the record gives the stop as its result, not the
+    // failure of the step that noticed it.
+    void SetStopped(std::wstring text) { stoppedText_ = std::move(text); }
     void Release() { capture_.Release(); }
 
   private:
@@ -58,11 +63,13 @@ class OperationRecorder {
     ProductionRecord record_;
     uint64_t startMs_;
     std::wstring writeOutcome_;
+    std::wstring stoppedText_;
     ReportCapture capture_;
 };
 
 struct UnitResult {
     bool passed = false;
+    bool stopped = false;    // the operator stopped it; resultId is the step that noticed
     uint32_t resultId = 0;   // the failure's identifier, or the download's success
     std::wstring serial;     // the serial reserved for the unit; empty when none was
     std::wstring detail;     // why a refusal happened, for the operator

@@ -1,5 +1,7 @@
 #include "ui/StationModel.h"
 
+#include <cwctype>
+
 #include "core/Configuration.h"
 #include "core/Crc32.h"
 #include "core/FileFolders.h"
@@ -22,6 +24,19 @@ std::optional<SerialScheme> SchemeAfterUnit(std::optional<SerialScheme> scheme,
         }
     }
     return scheme;
+}
+
+std::wstring StoppedUnitText(const UnitResult& unit) {
+    std::wstring text(kUnitStoppedText);
+    if (!unit.serial.empty()) {
+        text += L"\nSerial " + unit.serial + L" was being programmed.";
+    }
+    if (!unit.detail.empty()) {
+        std::wstring holds = unit.detail;
+        holds[0] = static_cast<wchar_t>(std::towupper(holds[0]));
+        text += L"\n" + holds + L".";
+    }
+    return text;
 }
 
 }  // namespace
@@ -270,6 +285,10 @@ void StationModel::OnUnitProgrammed() {
     if (unit.passed) {
         ++screen_.passed;
         SetPanel(PanelTone::Pass, L"PASS", unit.serial);
+    } else if (unit.stopped) {
+        // Not a failure of the unit: the step that noticed the stop reported one, which is
+        // not what went wrong.
+        SetPanel(PanelTone::Warning, L"STOPPED", StoppedUnitText(unit));
     } else {
         ++screen_.failed;
         std::wstring why = unit.resultId != 0 ? LoadStringText(unit.resultId) : L"No result.";

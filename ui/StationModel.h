@@ -50,7 +50,8 @@ enum class StationPhase {
     WaitingForRemoval,  // the result is shown until the unit is removed
 };
 
-enum class PanelTone { Neutral, Busy, Pass, Fail };
+// Warning: the operator stopped a unit; it neither passed nor failed.
+enum class PanelTone { Neutral, Busy, Pass, Fail, Warning };
 
 struct StationPanel {
     PanelTone tone = PanelTone::Neutral;

@@ -42,6 +42,8 @@ wxColour ToneColour(PanelTone tone) {
             return {0xD0, 0x2B, 0x2B};
         case PanelTone::Busy:
             return {0xF2, 0xC2, 0x3A};
+        case PanelTone::Warning:
+            return {0xF5, 0x9B, 0x42};
         case PanelTone::Neutral:
             break;
     }

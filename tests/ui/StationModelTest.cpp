@@ -110,6 +110,13 @@ UnitResult Failed(uint32_t id, std::wstring serial, std::wstring detail = {}) {
     return unit;
 }
 
+// What a unit the operator stopped leaves: the step that noticed the stop reported a failure.
+UnitResult Stopped(std::wstring serial, std::wstring holds) {
+    UnitResult unit = Failed(41704, std::move(serial), std::move(holds));
+    unit.stopped = true;
+    return unit;
+}
+
 class StationModelFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -179,6 +186,7 @@ class StationModelFixture : public ::testing::Test {
         stopRequested_ = host.stopRequested;
         lastJob_ = host.lastJob;
         closed_ = view.closed;
+        tone_ = view.screen.panel.tone;
     }
 
     TempFolder folder_;
@@ -186,6 +194,7 @@ class StationModelFixture : public ::testing::Test {
     bool stopRequested_ = false;
     StationJob lastJob_;
     int closed_ = 0;
+    PanelTone tone_ = PanelTone::Neutral;
 };
 
 TEST_F(StationModelFixture, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
@@ -300,6 +309,16 @@ TEST_F(StationModelFixture, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult
         {Do::Unit, 0, Failed(41704, L"VR0007"), L"FAIL", L"VR0007", 0, 1, true, false, "", false},
     });
     EXPECT_TRUE(stopRequested_);
+    // Stopped in time: no failure is counted, and the panel says what the controller holds.
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
+        {Do::Stop, 0, {}, L"STOPPING", L"", 0, 0, false, false, "", true},
+        {Do::Unit, 0, Stopped(L"VR0007", L"the controller is written and verified"), L"STOPPED",
+         L"Serial VR0007 was being programmed.\nThe controller is written and verified.", 0, 0,
+         true, false, "", false},
+    });
+    EXPECT_EQ(tone_, PanelTone::Warning);
 }
 
 TEST_F(StationModelFixture, StopWithACountQueuedGivesTheMainWindowBackWhenItHasReported) {

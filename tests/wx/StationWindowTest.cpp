@@ -35,6 +35,11 @@ constexpr std::string_view kUnitThatFailsToWrite =
     "fault VSWriteFlash always\n"
     "fault VSDmWriteFlashWithRetry always\n";
 
+// Slow enough that Stop comes while the unit is written.
+constexpr std::string_view kSlowWrites =
+    "latency VSWriteFlash2 ms=100\n"
+    "latency VSDmWriteFlashWithRetry ms=100\n";
+
 class StationWindowFixture : public WindowFixture {
   protected:
     // A simulator with no controller, a flash image with a record, the production settings, and
@@ -179,6 +184,32 @@ TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailur
         << "the station window stays after Escape";
     ASSERT_TRUE(dialog_);
     EXPECT_TRUE(dialog_->IsShown());
+}
+
+TEST_F(StationWindowFixture, StopWhileAUnitIsProgrammedShowsTheStopAndWhatTheControllerHolds) {
+    PrepareStation();
+    sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites));
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
+    ClickControl(Button(control::kStationStop));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED", std::wstring(kUnitStoppedText)));
+    const std::wstring detail = Label(control::kStationDetail);
+    EXPECT_NE(detail.find(L"VT000100"), std::wstring::npos) << wxString(detail);
+    EXPECT_NE(detail.find(L"The controller is "), std::wstring::npos) << wxString(detail);
+    EXPECT_NE(station_->FindWindow(control::kStationPanel)->GetBackgroundColour(),
+              wxColour(0xD0, 0x2B, 0x2B))
+        << "a stop is not shown as a failure";
+    EXPECT_NE(Label(control::kStationCounts).find(L"Failed: 0"), std::wstring::npos)
+        << wxString(Label(control::kStationCounts));
+
+    const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(1);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].outcome, L"stopped");
+    EXPECT_EQ(records[0].serial, L"VT000100");
+    EXPECT_TRUE(records[0].result.starts_with(std::wstring(kUnitStoppedText) + L" (controller "))
+        << wxString(records[0].result);
+    EXPECT_EQ(records[0].resultId, L"");
+    EXPECT_FALSE(records[0].durationMs.empty());
 }
 
 TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
