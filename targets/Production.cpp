@@ -1,5 +1,6 @@
 #include "targets/Production.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/BuildTarget.h"
@@ -118,6 +119,43 @@ bool OperationRecorder::Write(std::wstring* reason) {
 bool HasSerialNumberString(trelvik::TargetTable& target) {
     return dynamic_cast<CFlashInfo_USB*>(&target) != nullptr ||
            dynamic_cast<CEepromInfo_USB*>(&target) != nullptr;
+}
+
+namespace {
+
+bool IsSerialOfScheme(const SerialScheme& scheme, const std::wstring& serial) {
+    if (const auto* list = std::get_if<SerialList>(&scheme)) {
+        return std::find(list->serials.begin(), list->serials.end(), serial) != list->serials.end();
+    }
+    return CounterNumberOf(std::get<SerialCounter>(scheme), serial).has_value();
+}
+
+}  // namespace
+
+std::wstring PassedSerialOnController(trelvik::TargetTable& target, const SerialScheme& scheme,
+                                      const ProductionLog& log) {
+    if (target.Read() == 0) {
+        return {};
+    }
+    std::vector<uint8_t>& image = target.Images().ImageData;
+    if (!target.CheckImage(image)) {
+        return {};
+    }
+    const std::wstring serial = target.GetSerialNumber(image);
+    if (serial.empty() || serial == L"NULL" || !IsSerialOfScheme(scheme, serial)) {
+        return {};
+    }
+    const std::unique_ptr<ProductionLogSession> session = log.Open();
+    if (!session) {
+        return {};
+    }
+    bool passed = false;
+    session->VisitNewestFirst([&](const ProductionRecord& record) {
+        passed = record.serial == serial && record.outcome == outcome::kPassed &&
+                 record.operation == kOperationProgram;
+        return !passed;
+    });
+    return passed ? serial : std::wstring();
 }
 
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,

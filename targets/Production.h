@@ -75,6 +75,9 @@ struct UnitResult {
     std::wstring detail;     // why a refusal happened, for the operator
     bool logWritten = true;  // false: the final record could not be written (warning)
     std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
+    // The controller already holds this serial of the scheme, which the log shows as passed:
+    // nothing was read from the file, reserved or written.
+    std::wstring alreadyPassed;
     // What PeekNextSerial would answer after the unit, from its reservation's walk of the log;
     // nothing when the unit was refused before the log was read.
     std::optional<PeekedSerial> peekAfter;
@@ -92,6 +95,12 @@ using ReservationHook = std::function<void(const Reservation&)>;
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved);
+
+// Reads the attached controller's serial: the serial when it is one of the scheme that the log
+// shows as passed, else empty (none, another scheme's, or never passed). A controller that
+// cannot be read holds no serial that passed, as far as anyone can tell.
+std::wstring PassedSerialOnController(trelvik::TargetTable& target, const SerialScheme& scheme,
+                                      const ProductionLog& log);
 
 // The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).
 uint32_t LoadFailureIdOf(trelvik::TargetTable& target);

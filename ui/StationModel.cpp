@@ -186,8 +186,16 @@ void StationModel::OnStart() {
     }
     holdingHost_ = true;
     host_.SetStationRunning(true);
-    phase_ = StationPhase::WaitingForOne;
-    SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+    if (!unitToRemove_.empty()) {
+        // Stop did not remove it: programmed again it would get a new serial, and its label
+        // would be wrong.
+        phase_ = StationPhase::WaitingForRemoval;
+        SetPanel(PanelTone::Neutral, L"WAITING",
+                 L"Remove the controller " + unitToRemove_ + L" first: it has passed.");
+    } else {
+        phase_ = StationPhase::WaitingForOne;
+        SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+    }
     RequestCount();
     Refresh();
 }
@@ -249,12 +257,7 @@ void StationModel::OnDeviceCount(uint32_t count) {
                 // The panel would name no serial; a count after the answer programs the unit.
                 SetPanel(PanelTone::Neutral, L"WAITING", L"The next serial is being read.");
             } else if (count == 1) {
-                StationJob job{screen_.imagePath, *scheme_, LogPath()};
-                if (host_.PostProgramRequest(std::move(job))) {
-                    requestInFlight_ = true;
-                    phase_ = StationPhase::Programming;
-                    SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + screen_.nextSerial);
-                }
+                PostProgram(/*reprogramPassed=*/false);
             } else if (count >= 2) {
                 SetPanel(PanelTone::Neutral, L"WAITING", L"Remove all but one controller.");
             } else {
@@ -263,6 +266,7 @@ void StationModel::OnDeviceCount(uint32_t count) {
             break;
         case StationPhase::WaitingForRemoval:
             if (count == 0) {
+                unitToRemove_.clear();
                 phase_ = StationPhase::WaitingForOne;
                 SetPanel(PanelTone::Neutral, L"WAITING", L"Attach the next controller.");
             }
@@ -274,9 +278,50 @@ void StationModel::OnDeviceCount(uint32_t count) {
     Refresh();
 }
 
+void StationModel::PostProgram(bool reprogramPassed) {
+    StationJob job{screen_.imagePath, *scheme_, LogPath(), reprogramPassed};
+    if (host_.PostProgramRequest(std::move(job))) {
+        requestInFlight_ = true;
+        phase_ = StationPhase::Programming;
+        SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + screen_.nextSerial);
+    }
+}
+
+void StationModel::OnAlreadyPassed(const std::wstring& serial) {
+    if (phase_ == StationPhase::Programming && !hostClosing_) {
+        const BoxAnswer answer = ShowMessageBox(
+            {L"The controller attached already holds the serial " + serial +
+                 L", which the production log shows as passed.\n\nProgram it again with a new "
+                 L"serial? Its label would then be wrong.",
+             L"Production Station", BoxIcon::Warning, BoxButtons::YesNo});
+        // Stop or the main window's closing may have come while the box was open.
+        if (answer == BoxAnswer::Yes && phase_ == StationPhase::Programming && !hostClosing_) {
+            PostProgram(/*reprogramPassed=*/true);
+            Refresh();
+            return;
+        }
+    }
+    unitToRemove_ = serial;
+    if (phase_ == StationPhase::Programming && !hostClosing_) {
+        phase_ = StationPhase::WaitingForRemoval;
+        SetPanel(PanelTone::Neutral, L"WAITING",
+                 L"Not programmed: the controller holds " + serial +
+                     L", which has passed.\nRemove the controller.");
+        RequestCount();
+    } else {
+        EndLoop();
+        SetPanel(PanelTone::Neutral, L"STOPPED",
+                 L"Not programmed: the controller holds " + serial + L", which has passed.");
+    }
+    Refresh();
+}
+
 void StationModel::OnUnitProgrammed() {
     requestInFlight_ = false;
     const UnitResult unit = host_.LastUnitResult();
+    if (!unit.alreadyPassed.empty()) {
+        return OnAlreadyPassed(unit.alreadyPassed);
+    }
     // The log has the serial reserved already; config.ini follows so that it reads well too,
     // under the log's lock, which another program may hold between its reservation and its save.
     if (unit.nextSerialNumber && g_pIniFile) {
@@ -284,6 +329,7 @@ void StationModel::OnUnitProgrammed() {
     }
     if (unit.passed) {
         ++screen_.passed;
+        unitToRemove_ = unit.serial;
         SetPanel(PanelTone::Pass, L"PASS", unit.serial);
     } else if (unit.stopped) {
         // Not a failure of the unit: the step that noticed the stop reported one, which is

@@ -149,6 +149,9 @@ class StationModel {
     void RequestCount();
     void SetPanel(PanelTone tone, std::wstring headline, std::wstring detail);
     void EndLoop();
+    // The controller holds a serial that passed: programmed again only if the operator says so.
+    void OnAlreadyPassed(const std::wstring& serial);
+    void PostProgram(bool reprogramPassed);
     std::wstring LogPath() const;
 
     StationView& view_;
@@ -164,6 +167,9 @@ class StationModel {
     bool hostClosing_ = false;
     // True while the main window's buttons are held disabled for the station.
     bool holdingHost_ = false;
+    // The serial of a unit that passed (or that the operator chose not to program again) and
+    // has not been seen removed since: a new Start waits for its removal first.
+    std::wstring unitToRemove_;
 };
 
 // The text of a scheme for the window: "VR2024{digits 6} from 000017, step 1, up to 999999" or

@@ -16,6 +16,7 @@
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "tests/support/TempFolder.h"
+#include "ui/OperatorPrompts.h"
 #include "ui/StationModel.h"
 
 namespace trelvik::testing {
@@ -319,6 +320,73 @@ TEST_F(StationModelFixture, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult
          true, false, "", false},
     });
     EXPECT_EQ(tone_, PanelTone::Warning);
+}
+
+TEST_F(StationModelFixture, AUnitThatPassedIsWaitedForToBeRemovedAcrossStopAndStart) {
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, true,
+         "count ", true},
+        {Do::Stop, 0, {}, L"STOPPED", L"", 1, 0, false, false, "", true},
+        {Do::Count, 1, {}, L"STOPPED", L"", 1, 0, true, false, "", false},
+        {Do::Start,
+         0,
+         {},
+         L"WAITING",
+         L"Remove the controller VR0007",
+         1,
+         0,
+         false,
+         true,
+         "count ",
+         true},
+        // Still attached: it is not programmed a second time.
+        {Do::Count, 1, {}, L"WAITING", L"VR0007", 1, 0, false, true, "", true},
+        {Do::Timer, 0, {}, L"WAITING", L"VR0007", 1, 0, false, true, "count ", true},
+        {Do::Count, 0, {}, L"WAITING", L"next", 1, 0, false, true, "", true},
+        {Do::Stop, 0, {}, L"STOPPED", L"", 1, 0, true, false, "", false},
+        // Seen removed: the next Start programs the next unit attached.
+        {Do::Start, 0, {}, L"WAITING", L"Attach one", 1, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0008", 1, 0, false, true, "program ", true},
+    });
+    EXPECT_FALSE(lastJob_.reprogramPassed);
+}
+
+TEST_F(StationModelFixture,
+       AControllerHoldingASerialThatPassedIsProgrammedOnlyIfTheOperatorSaysSo) {
+    UnitResult held;
+    held.alreadyPassed = L"VR0003";
+    std::vector<MessageBoxRequest> asked;
+    BoxAnswer answer = BoxAnswer::No;
+    SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, held, L"WAITING", L"holds VR0003", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"WAITING", L"holds VR0003", 0, 0, false, true, "", true},
+        {Do::Timer, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 0, {}, L"WAITING", L"next", 0, 0, false, true, "", true},
+    });
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0].buttons, BoxButtons::YesNo);
+    EXPECT_NE(asked[0].text.find(L"VR0003"), std::wstring::npos) << asked[0].text;
+    EXPECT_FALSE(lastJob_.reprogramPassed);
+
+    answer = BoxAnswer::Yes;
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, held, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, true,
+         "count ", true},
+    });
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_TRUE(lastJob_.reprogramPassed) << "the second job programs it despite its serial";
+    SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(StationModelFixture, StopWithACountQueuedGivesTheMainWindowBackWhenItHasReported) {

@@ -212,6 +212,58 @@ TEST_F(StationWindowFixture, StopWhileAUnitIsProgrammedShowsTheStopAndWhatTheCon
     EXPECT_FALSE(records[0].durationMs.empty());
 }
 
+// A unit that passed keeps its serial and its label: Stop and Start wait for its removal, and a
+// station opened afresh, which knows nothing of it, finds its serial in the log as passed and
+// asks before it programs it again.
+TEST_F(StationWindowFixture, AUnitThatPassedIsNotProgrammedAgainWithoutTheOperatorsWord) {
+    PrepareStation();
+    ClickControl(Button(control::kStationStart));
+    sim_->SwapControllers(kOneUnit);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000100"));
+    ClickControl(Button(control::kStationStop));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove the controller VT000100"));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1200));
+    EXPECT_TRUE(PanelShows(L"WAITING", L"VT000100"));
+    EXPECT_TRUE(FlashHolds(0, L"VT000100"));
+    EXPECT_EQ(Label(control::kStationCounts).find(L"Passed: 1"), 0U)
+        << wxString(Label(control::kStationCounts));
+    const auto newest = [&] {
+        const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(1);
+        return records.empty() ? std::wstring() : records[0].serial + L" " + records[0].outcome;
+    };
+    EXPECT_EQ(newest(), L"VT000100 passed");
+
+    const auto reopen = [&] {
+        ClickControl(Button(control::kStationStop));
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+        RealKey(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return dialog_->StationDialog() == nullptr; }));
+        dialog_->ShowStation();
+        ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    };
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        SCOPED_TRACE(answer == BoxAnswer::Yes ? "yes" : "no");
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        ClickControl(Button(control::kStationStart));
+        if (answer == BoxAnswer::No) {
+            ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"holds VT000100"));
+            EXPECT_TRUE(FlashHolds(0, L"VT000100"));
+            EXPECT_EQ(newest(), L"VT000100 passed") << "no serial was reserved";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000101"));
+            EXPECT_TRUE(FlashHolds(0, L"VT000101"));
+        }
+        ASSERT_EQ(boxes_.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes_.back().buttons, BoxButtons::YesNo);
+        EXPECT_NE(boxes_.back().text.find(L"VT000100"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+    }
+}
+
 TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
     PrepareStation();
     sim_->SwapControllers(std::string(kOneUnit) +
