@@ -150,6 +150,10 @@ void MainDialogModel::OnClose() {
     if (!ConfirmCloseWithEdits()) {
         return;
     }
+    // Closing silently would leave a unit half programmed, or a waiting operator puzzled.
+    if (station_ != nullptr && !station_->ConfirmHostClosing()) {
+        return;
+    }
     closing_ = true;
     // The running operation is told first: hiding a window can wait on the system (under wine
     // it waited for the whole unit), and the controller must not be written on meanwhile.
@@ -885,9 +889,11 @@ bool MainDialogModel::ConfirmUnreadUpdate() {
 }
 
 bool MainDialogModel::ConfirmCloseWithEdits() {
-    // While a request runs the worker owns the image; closing stops it.
-    if (requests_.InFlight() != 0 || requests_.WorkerStarting() || target_ == nullptr ||
-        target_->Images().ImageData.empty() || target_->Images().ImageData == shownImage_) {
+    // While a request runs the worker owns the image; closing stops it. So it does during a
+    // station's unit, which reads the controller into the device image.
+    if (requests_.InFlight() != 0 || requests_.StationRequest() != 0 ||
+        requests_.WorkerStarting() || target_ == nullptr || target_->Images().ImageData.empty() ||
+        target_->Images().ImageData == shownImage_) {
         return true;
     }
     return ShowMessageBox({L"The device image holds edits that were never written to the "

@@ -314,6 +314,9 @@ void StationModel::OnAlreadyPassed(const std::wstring& serial) {
                  L"Not programmed: the controller holds " + serial + L", which has passed.");
     }
     Refresh();
+    if (hostClosing_) {
+        view_.CloseStation();
+    }
 }
 
 void StationModel::OnUnitProgrammed() {
@@ -361,6 +364,11 @@ void StationModel::OnUnitProgrammed() {
     }
     if (phase_ == StationPhase::Stopping || hostClosing_) {
         EndLoop();
+        if (hostClosing_) {
+            Refresh();
+            view_.CloseStation();
+            return;
+        }
     } else if (phase_ == StationPhase::Programming) {
         phase_ = StationPhase::WaitingForRemoval;
         screen_.panel.detail += L"\nRemove the controller.";
@@ -413,11 +421,33 @@ bool StationModel::OnSaveNextSerial(const std::wstring& text) {
 
 // ---- Closing --------------------------------------------------------------------------------
 
+bool StationModel::ConfirmHostClosing() {
+    if (phase_ == StationPhase::Stopped) {
+        return true;
+    }
+    const bool unitInFlight =
+        phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping;
+    const std::wstring text =
+        unitInFlight ? L"The production station is programming a unit.\n\nStop the unit and "
+                       L"close? The windows close once it has stopped."
+                     : L"The production station is waiting for a unit.\n\nStop it and close?";
+    return ShowMessageBox({text, L"Production Station", BoxIcon::Warning, BoxButtons::YesNo}) ==
+           BoxAnswer::Yes;
+}
+
 void StationModel::OnHostClosing() {
     hostClosing_ = true;
-    if (phase_ == StationPhase::WaitingForOne || phase_ == StationPhase::WaitingForRemoval) {
-        EndLoop();
+    if (phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping) {
+        // The main window has set the stop flag; the unit's result, recorded by the worker
+        // before it quits, is shown and then the window goes.
+        phase_ = StationPhase::Stopping;
+        SetPanel(PanelTone::Busy, L"STOPPING",
+                 L"The unit's programming is being stopped; the windows close then.");
+        view_.ShowClosing();
+        Refresh();
+        return;
     }
+    EndLoop();
     Refresh();
     view_.CloseStation();
 }

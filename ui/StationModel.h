@@ -97,6 +97,8 @@ class StationView {
     virtual void ShowScreen(const StationScreen& screen) = 0;
     // The loop ended because the main window is closing: the station window goes too.
     virtual void CloseStation() = 0;
+    // Says, in the window, that it closes once the unit being programmed has stopped.
+    virtual void ShowClosing() = 0;
 };
 
 // Where the configuration and the log live this run.
@@ -130,7 +132,11 @@ class StationModel {
     void OnDeviceCount(uint32_t count);
     void OnUnitProgrammed();
     void OnNextSerialPeeked();
-    // The main window closes: no more requests; a unit in flight is still accounted for.
+    // The main window is about to close: true when the loop is stopped, or the operator agrees
+    // to stop it (the unit being programmed with it).
+    bool ConfirmHostClosing();
+    // The main window closes: no more requests. A unit in flight is stopped and shown stopping;
+    // the station window closes once its result has come, else at once.
     void OnHostClosing();
     // The station window closes: the loop stops.
     void OnClose();

@@ -276,6 +276,11 @@ void StationDlg::CloseStation() {
     CallAfter([this] { Destroy(); });
 }
 
+void StationDlg::ShowClosing() {
+    // The same words as the main window's title.
+    SetTitle(GetTitle() + L" - stopping, then closing");
+}
+
 void StationDlg::OnCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
         case WXK_RETURN:

@@ -65,6 +65,8 @@ class FakeView final : public StationView {
   public:
     void ShowScreen(const StationScreen& shown) override { screen = shown; }
     void CloseStation() override { ++closed; }
+    void ShowClosing() override { ++closingShown; }
+    int closingShown = 0;
     StationScreen screen;
     int closed = 0;
 };
@@ -187,6 +189,7 @@ class StationModelFixture : public ::testing::Test {
         stopRequested_ = host.stopRequested;
         lastJob_ = host.lastJob;
         closed_ = view.closed;
+        closingShown_ = view.closingShown;
         tone_ = view.screen.panel.tone;
     }
 
@@ -195,6 +198,7 @@ class StationModelFixture : public ::testing::Test {
     bool stopRequested_ = false;
     StationJob lastJob_;
     int closed_ = 0;
+    int closingShown_ = 0;
     PanelTone tone_ = PanelTone::Neutral;
 };
 
@@ -402,13 +406,23 @@ TEST_F(StationModelFixture, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) 
     Run({
         {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
         {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
-        {Do::HostCloses, 0, {}, L"PROGRAMMING", L"", 0, 0, false, true, "", true},
+        // Shown stopping until the unit's result has come; only then does the window go.
+        {Do::HostCloses, 0, {}, L"STOPPING", L"close", 0, 0, false, false, "", true},
         // The unit in flight is still accounted for, and nothing more is asked of the worker.
         {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, false, "",
          false},
     });
     EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(closingShown_, 1);
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "8");
+    // While it waits for a unit, the window goes at once.
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 0, {}, L"WAITING", L"", 0, 0, false, true, "", true},
+        {Do::HostCloses, 0, {}, L"WAITING", L"", 0, 0, false, false, "", false},
+    });
+    EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(closingShown_, 0);
 }
 
 TEST_F(StationModelFixture, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow) {

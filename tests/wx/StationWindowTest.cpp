@@ -264,20 +264,52 @@ TEST_F(StationWindowFixture, AUnitThatPassedIsNotProgrammedAgainWithoutTheOperat
     }
 }
 
-TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
+// Closing the main window while a unit is programmed asks first; yes stops the unit, which the
+// station shows until the worker is done, and the unit's end is in the log when both have gone.
+TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedAsksThenShowsTheStop) {
     PrepareStation();
-    sim_->SwapControllers(std::string(kOneUnit) +
-                          "latency VSWriteFlash2 ms=100\n"
-                          "latency VSDmWriteFlashWithRetry ms=100\n");
+    sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites) +
+                          "latency VSReadFlash2 ms=60\n");
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
-    CloseAndWait();
+    // Past the look at the controller's serial: the unit is being written.
+    ASSERT_TRUE(PumpUntil([&] {
+        return !sim_->Journal("VSWriteFlash2").empty() ||
+               !sim_->Journal("VSDmWriteFlashWithRetry").empty();
+    }));
+    station_->Move(dialog_->GetScreenRect().GetRight() + 20, 0);
+    ASSERT_TRUE(RealClick(Control(control::kProgress)));
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        RealKey(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return boxes_.size() > boxesBefore; }))
+            << "closing during a unit asks first";
+
+        EXPECT_EQ(boxes_.back().buttons, BoxButtons::YesNo);
+        EXPECT_NE(boxes_.back().text.find(L"programming a unit"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+        if (answer == BoxAnswer::No) {
+            SettleInput();
+            EXPECT_TRUE(PanelShows(L"PROGRAMMING")) << "no closes nothing";
+            EXPECT_FALSE(dialog_->Ended());
+        }
+    }
+    // The read-back after the stop is slow, so that the window can be seen meanwhile.
+    ASSERT_TRUE(station_) << "the station window went before the unit had stopped";
+    EXPECT_TRUE(PanelShows(L"STOPPING"));
+    EXPECT_TRUE(station_->IsShown());
+    EXPECT_NE(station_->GetTitle().Find(L"stopping, then closing"), wxNOT_FOUND)
+        << station_->GetTitle();
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !station_; }))
+        << "the station window went with the main window";
     // The unit was stopped and recorded; its serial is never handed out again.
     const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(2);
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[0].outcome, L"started");
-    EXPECT_NE(records[1].outcome, L"passed")
-        << "the unit ran to its end in " << wxString(records[1].durationMs) << " ms";
+    EXPECT_EQ(records[1].outcome, L"stopped") << "the unit ended " << wxString(records[1].outcome)
+                                              << " in " << wxString(records[1].durationMs) << " ms";
     EXPECT_EQ(records[1].serial, L"VT000100");
 }
 
@@ -378,9 +410,9 @@ TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
 }
 
-// Escape in the main window closes the program as it always did, also while the station waits
-// for a unit: the station window goes with it and nothing is programmed.
-TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) {
+// Escape in the main window closes the program, also while the station waits for a unit, once
+// the operator has said yes: the station window goes with it and nothing is programmed.
+TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsAsksThenEndsBoth) {
     ASSERT_NO_FATAL_FAILURE(PrepareStation());
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
@@ -389,7 +421,20 @@ TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) 
     station_->Move(dialog_->GetScreenRect().GetRight() + 20, 0);
     ASSERT_TRUE(RealClick(Control(control::kProgress)));
     ASSERT_TRUE(dialog_->IsActive());
-    RealKey(WXK_ESCAPE);
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        RealKey(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return boxes_.size() > boxesBefore; }))
+            << "closing while the station waits asks first";
+        EXPECT_NE(boxes_.back().text.find(L"waiting for a unit"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+        if (answer == BoxAnswer::No) {
+            SettleInput();
+            EXPECT_FALSE(dialog_->Ended());
+            EXPECT_TRUE(PanelShows(L"WAITING"));
+        }
+    }
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
     EXPECT_FALSE(station_) << "the station window went with the main window";
     EXPECT_TRUE(ProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
