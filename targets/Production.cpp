@@ -1,5 +1,6 @@
 #include "targets/Production.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/BuildTarget.h"
@@ -97,7 +98,10 @@ bool OperationRecorder::Write(std::wstring* reason) {
     record_.time = FormatIsoTime(platform::LocalTimeNow());
     record_.durationMs = std::to_wstring(MonotonicMs() - startMs_);
     const uint32_t id = capture_.LastResultId();
-    if (id != 0) {
+    if (!stoppedText_.empty()) {
+        record_.result = stoppedText_;
+        record_.outcome = outcome::kStopped;
+    } else if (id != 0) {
         record_.resultId = std::to_wstring(id);
         record_.result = LoadStringText(id);
     }
@@ -115,6 +119,43 @@ bool OperationRecorder::Write(std::wstring* reason) {
 bool HasSerialNumberString(trelvik::TargetTable& target) {
     return dynamic_cast<CFlashInfo_USB*>(&target) != nullptr ||
            dynamic_cast<CEepromInfo_USB*>(&target) != nullptr;
+}
+
+namespace {
+
+bool IsSerialOfScheme(const SerialScheme& scheme, const std::wstring& serial) {
+    if (const auto* list = std::get_if<SerialList>(&scheme)) {
+        return std::find(list->serials.begin(), list->serials.end(), serial) != list->serials.end();
+    }
+    return CounterNumberOf(std::get<SerialCounter>(scheme), serial).has_value();
+}
+
+}  // namespace
+
+std::wstring PassedSerialOnController(trelvik::TargetTable& target, const SerialScheme& scheme,
+                                      const ProductionLog& log) {
+    if (target.Read() == 0) {
+        return {};
+    }
+    std::vector<uint8_t>& image = target.Images().ImageData;
+    if (!target.CheckImage(image)) {
+        return {};
+    }
+    const std::wstring serial = target.GetSerialNumber(image);
+    if (serial.empty() || serial == L"NULL" || !IsSerialOfScheme(scheme, serial)) {
+        return {};
+    }
+    const std::unique_ptr<ProductionLogSession> session = log.Open();
+    if (!session) {
+        return {};
+    }
+    bool passed = false;
+    session->VisitNewestFirst([&](const ProductionRecord& record) {
+        passed = record.serial == serial && record.outcome == outcome::kPassed &&
+                 record.operation == kOperationProgram;
+        return !passed;
+    });
+    return passed ? serial : std::wstring();
 }
 
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
@@ -211,9 +252,13 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     DescribeImage(record, target, target.Images().FileData);
     record.serial = reservation.serial;
     target.Download();
+    unit.stopped = !recorder.Passed() && StopRequested();
+    if (unit.stopped) {
+        recorder.SetStopped(std::wstring(kUnitStoppedText));
+    }
     if (!recorder.Passed() && KeepsBackups(target)) {
-        // A unit that failed is read back, so the line knows whether to rework or scrap it;
-        // a unit that passed costs no read.
+        // A unit that failed or was stopped is read back, so the line knows whether to rework or
+        // scrap it; a unit that passed costs no read.
         const WriteOutcomeReport outcome =
             ReadBackOutcome(target, recorder.ResultId(), std::nullopt, target.Images().FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));

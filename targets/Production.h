@@ -21,6 +21,8 @@ inline constexpr std::wstring_view kOperationErase = L"erase";
 inline constexpr std::wstring_view kOperationUpdate = L"update";
 inline constexpr std::wstring_view kOperationDownload = L"download";
 inline constexpr std::wstring_view kOperationProgram = L"program";
+// The result of a unit the operator stopped, in the log and in the station's panel.
+inline constexpr std::wstring_view kUnitStoppedText = L"Programming stopped by the operator.";
 
 // A record with the time, station, program and target filled in; the duration counts from here.
 ProductionRecord BeginRecord(std::wstring_view operation);
@@ -51,6 +53,9 @@ class OperationRecorder {
     void PostAhead(uint32_t message, uint32_t wParam) { capture_.PostAhead(message, wParam); }
     // What a failed write left on the controller; the record's result text carries it.
     void SetWriteOutcome(std::wstring words) { writeOutcome_ = std::move(words); }
+    // The operator stopped the operation: the record gives the stop as its result, not the
+    // failure of the step that noticed it.
+    void SetStopped(std::wstring text) { stoppedText_ = std::move(text); }
     void Release() { capture_.Release(); }
 
   private:
@@ -58,16 +63,21 @@ class OperationRecorder {
     ProductionRecord record_;
     uint64_t startMs_;
     std::wstring writeOutcome_;
+    std::wstring stoppedText_;
     ReportCapture capture_;
 };
 
 struct UnitResult {
     bool passed = false;
+    bool stopped = false;    // the operator stopped it; resultId is the step that noticed
     uint32_t resultId = 0;   // the failure's identifier, or the download's success
     std::wstring serial;     // the serial reserved for the unit; empty when none was
     std::wstring detail;     // why a refusal happened, for the operator
     bool logWritten = true;  // false: the final record could not be written (warning)
     std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
+    // The controller already holds this serial of the scheme, which the log shows as passed:
+    // nothing was read from the file, reserved or written.
+    std::wstring alreadyPassed;
     // What PeekNextSerial would answer after the unit, from its reservation's walk of the log;
     // nothing when the unit was refused before the log was read.
     std::optional<PeekedSerial> peekAfter;
@@ -85,6 +95,12 @@ using ReservationHook = std::function<void(const Reservation&)>;
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved);
+
+// Reads the attached controller's serial: the serial when it is one of the scheme that the log
+// shows as passed, else empty (none, another scheme's, or never passed). A controller that
+// cannot be read holds no serial that passed, as far as anyone can tell.
+std::wstring PassedSerialOnController(trelvik::TargetTable& target, const SerialScheme& scheme,
+                                      const ProductionLog& log);
 
 // The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).
 uint32_t LoadFailureIdOf(trelvik::TargetTable& target);

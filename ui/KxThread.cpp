@@ -300,8 +300,15 @@ void CKxThread::OnProgramUnit() {
     const std::wstring mainFilePath = target_.Images().FilePath;
     std::vector<uint8_t> mainFile = target_.Images().FileData;
     const trelvik::ProductionLog log(job.logPath);
-    trelvik::UnitResult unit =
-        trelvik::ProgramNextUnit(target_, job.imagePath, job.scheme, log, nullptr);
+    trelvik::UnitResult unit;
+    // A unit that passed and was attached again must not get a second serial, and its label
+    // be wrong, without the operator's word.
+    if (!job.reprogramPassed) {
+        unit.alreadyPassed = trelvik::PassedSerialOnController(target_, job.scheme, log);
+    }
+    if (unit.alreadyPassed.empty()) {
+        unit = trelvik::ProgramNextUnit(target_, job.imagePath, job.scheme, log, nullptr);
+    }
     target_.Images().FilePath = mainFilePath;
     target_.Images().ReplaceFileImage(std::move(mainFile));
     if (!target_.Images().FileData.empty()) {

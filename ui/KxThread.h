@@ -26,6 +26,8 @@ struct StationJob {
     std::wstring imagePath;
     SerialScheme scheme;
     std::wstring logPath;
+    // The operator said yes to programming a controller that holds a serial that passed.
+    bool reprogramPassed = false;
 };
 
 // What the station asks the worker to find out: the serial its next unit would get.

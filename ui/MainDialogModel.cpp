@@ -150,6 +150,10 @@ void MainDialogModel::OnClose() {
     if (!ConfirmCloseWithEdits()) {
         return;
     }
+    // Closing silently would leave a unit half programmed, or a waiting operator puzzled.
+    if (station_ != nullptr && !station_->ConfirmHostClosing()) {
+        return;
+    }
     closing_ = true;
     // The running operation is told first: hiding a window can wait on the system (under wine
     // it waited for the whole unit), and the controller must not be written on meanwhile.
@@ -888,8 +892,10 @@ bool MainDialogModel::ConfirmUnreadUpdate() {
 }
 
 bool MainDialogModel::HasUnwrittenEdits() const {
-    // While a request runs the worker owns the image.
-    return requests_.InFlight() == 0 && !requests_.WorkerStarting() && target_ != nullptr &&
+    // While a request runs the worker owns the image; so it does during a station's unit, which
+    // reads the controller into the device image.
+    return requests_.InFlight() == 0 && requests_.StationRequest() == 0 &&
+           !requests_.WorkerStarting() && target_ != nullptr &&
            !target_->Images().ImageData.empty() && target_->Images().ImageData != shownImage_;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/StationModel.h"
 
+#include <cwctype>
+
 #include "core/Configuration.h"
 #include "core/Crc32.h"
 #include "core/FileFolders.h"
@@ -22,6 +24,19 @@ std::optional<SerialScheme> SchemeAfterUnit(std::optional<SerialScheme> scheme,
         }
     }
     return scheme;
+}
+
+std::wstring StoppedUnitText(const UnitResult& unit) {
+    std::wstring text(kUnitStoppedText);
+    if (!unit.serial.empty()) {
+        text += L"\nSerial " + unit.serial + L" was being programmed.";
+    }
+    if (!unit.detail.empty()) {
+        std::wstring holds = unit.detail;
+        holds[0] = static_cast<wchar_t>(std::towupper(holds[0]));
+        text += L"\n" + holds + L".";
+    }
+    return text;
 }
 
 }  // namespace
@@ -171,8 +186,16 @@ void StationModel::OnStart() {
     }
     holdingHost_ = true;
     host_.SetStationRunning(true);
-    phase_ = StationPhase::WaitingForOne;
-    SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+    if (!unitToRemove_.empty()) {
+        // Stop did not remove it: programmed again it would get a new serial, and its label
+        // would be wrong.
+        phase_ = StationPhase::WaitingForRemoval;
+        SetPanel(PanelTone::Neutral, L"WAITING",
+                 L"Remove the controller " + unitToRemove_ + L" first: it has passed.");
+    } else {
+        phase_ = StationPhase::WaitingForOne;
+        SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+    }
     RequestCount();
     Refresh();
 }
@@ -234,12 +257,7 @@ void StationModel::OnDeviceCount(uint32_t count) {
                 // The panel would name no serial; a count after the answer programs the unit.
                 SetPanel(PanelTone::Neutral, L"WAITING", L"The next serial is being read.");
             } else if (count == 1) {
-                StationJob job{screen_.imagePath, *scheme_, LogPath()};
-                if (host_.PostProgramRequest(std::move(job))) {
-                    requestInFlight_ = true;
-                    phase_ = StationPhase::Programming;
-                    SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + screen_.nextSerial);
-                }
+                PostProgram(/*reprogramPassed=*/false);
             } else if (count >= 2) {
                 SetPanel(PanelTone::Neutral, L"WAITING", L"Remove all but one controller.");
             } else {
@@ -248,6 +266,7 @@ void StationModel::OnDeviceCount(uint32_t count) {
             break;
         case StationPhase::WaitingForRemoval:
             if (count == 0) {
+                unitToRemove_.clear();
                 phase_ = StationPhase::WaitingForOne;
                 SetPanel(PanelTone::Neutral, L"WAITING", L"Attach the next controller.");
             }
@@ -259,9 +278,53 @@ void StationModel::OnDeviceCount(uint32_t count) {
     Refresh();
 }
 
+void StationModel::PostProgram(bool reprogramPassed) {
+    StationJob job{screen_.imagePath, *scheme_, LogPath(), reprogramPassed};
+    if (host_.PostProgramRequest(std::move(job))) {
+        requestInFlight_ = true;
+        phase_ = StationPhase::Programming;
+        SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + screen_.nextSerial);
+    }
+}
+
+void StationModel::OnAlreadyPassed(const std::wstring& serial) {
+    if (phase_ == StationPhase::Programming && !hostClosing_) {
+        const BoxAnswer answer = ShowMessageBox(
+            {L"The controller attached already holds the serial " + serial +
+                 L", which the production log shows as passed.\n\nProgram it again with a new "
+                 L"serial? Its label would then be wrong.",
+             L"Production Station", BoxIcon::Warning, BoxButtons::YesNo});
+        // Stop or the main window's closing may have come while the box was open.
+        if (answer == BoxAnswer::Yes && phase_ == StationPhase::Programming && !hostClosing_) {
+            PostProgram(/*reprogramPassed=*/true);
+            Refresh();
+            return;
+        }
+    }
+    unitToRemove_ = serial;
+    if (phase_ == StationPhase::Programming && !hostClosing_) {
+        phase_ = StationPhase::WaitingForRemoval;
+        SetPanel(PanelTone::Neutral, L"WAITING",
+                 L"Not programmed: the controller holds " + serial +
+                     L", which has passed.\nRemove the controller.");
+        RequestCount();
+    } else {
+        EndLoop();
+        SetPanel(PanelTone::Neutral, L"STOPPED",
+                 L"Not programmed: the controller holds " + serial + L", which has passed.");
+    }
+    Refresh();
+    if (hostClosing_) {
+        view_.CloseStation();
+    }
+}
+
 void StationModel::OnUnitProgrammed() {
     requestInFlight_ = false;
     const UnitResult unit = host_.LastUnitResult();
+    if (!unit.alreadyPassed.empty()) {
+        return OnAlreadyPassed(unit.alreadyPassed);
+    }
     // The log has the serial reserved already; config.ini follows so that it reads well too,
     // under the log's lock, which another program may hold between its reservation and its save.
     if (unit.nextSerialNumber && g_pIniFile) {
@@ -269,7 +332,12 @@ void StationModel::OnUnitProgrammed() {
     }
     if (unit.passed) {
         ++screen_.passed;
+        unitToRemove_ = unit.serial;
         SetPanel(PanelTone::Pass, L"PASS", unit.serial);
+    } else if (unit.stopped) {
+        // Not a failure of the unit: the step that noticed the stop reported one, which is
+        // not what went wrong.
+        SetPanel(PanelTone::Warning, L"STOPPED", StoppedUnitText(unit));
     } else {
         ++screen_.failed;
         std::wstring why = unit.resultId != 0 ? LoadStringText(unit.resultId) : L"No result.";
@@ -296,6 +364,11 @@ void StationModel::OnUnitProgrammed() {
     }
     if (phase_ == StationPhase::Stopping || hostClosing_) {
         EndLoop();
+        if (hostClosing_) {
+            Refresh();
+            view_.CloseStation();
+            return;
+        }
     } else if (phase_ == StationPhase::Programming) {
         phase_ = StationPhase::WaitingForRemoval;
         screen_.panel.detail += L"\nRemove the controller.";
@@ -348,11 +421,33 @@ bool StationModel::OnSaveNextSerial(const std::wstring& text) {
 
 // ---- Closing --------------------------------------------------------------------------------
 
+bool StationModel::ConfirmHostClosing() {
+    if (phase_ == StationPhase::Stopped) {
+        return true;
+    }
+    const bool unitInFlight =
+        phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping;
+    const std::wstring text =
+        unitInFlight ? L"The production station is programming a unit.\n\nStop the unit and "
+                       L"close? The windows close once it has stopped."
+                     : L"The production station is waiting for a unit.\n\nStop it and close?";
+    return ShowMessageBox({text, L"Production Station", BoxIcon::Warning, BoxButtons::YesNo}) ==
+           BoxAnswer::Yes;
+}
+
 void StationModel::OnHostClosing() {
     hostClosing_ = true;
-    if (phase_ == StationPhase::WaitingForOne || phase_ == StationPhase::WaitingForRemoval) {
-        EndLoop();
+    if (phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping) {
+        // The main window has set the stop flag; the unit's result, recorded by the worker
+        // before it quits, is shown and then the window goes.
+        phase_ = StationPhase::Stopping;
+        SetPanel(PanelTone::Busy, L"STOPPING",
+                 L"The unit's programming is being stopped; the windows close then.");
+        view_.ShowClosing();
+        Refresh();
+        return;
     }
+    EndLoop();
     Refresh();
     view_.CloseStation();
 }

@@ -50,7 +50,8 @@ enum class StationPhase {
     WaitingForRemoval,  // the result is shown until the unit is removed
 };
 
-enum class PanelTone { Neutral, Busy, Pass, Fail };
+// Warning: the operator stopped a unit; it neither passed nor failed.
+enum class PanelTone { Neutral, Busy, Pass, Fail, Warning };
 
 struct StationPanel {
     PanelTone tone = PanelTone::Neutral;
@@ -96,6 +97,8 @@ class StationView {
     virtual void ShowScreen(const StationScreen& screen) = 0;
     // The loop ended because the main window is closing: the station window goes too.
     virtual void CloseStation() = 0;
+    // Says, in the window, that it closes once the unit being programmed has stopped.
+    virtual void ShowClosing() = 0;
 };
 
 // Where the configuration and the log live this run.
@@ -129,7 +132,11 @@ class StationModel {
     void OnDeviceCount(uint32_t count);
     void OnUnitProgrammed();
     void OnNextSerialPeeked();
-    // The main window closes: no more requests; a unit in flight is still accounted for.
+    // The main window is about to close: true when the loop is stopped, or the operator agrees
+    // to stop it (the unit being programmed with it).
+    bool ConfirmHostClosing();
+    // The main window closes: no more requests. A unit in flight is stopped and shown stopping;
+    // the station window closes once its result has come, else at once.
     void OnHostClosing();
     // The station window closes: the loop stops.
     void OnClose();
@@ -148,6 +155,9 @@ class StationModel {
     void RequestCount();
     void SetPanel(PanelTone tone, std::wstring headline, std::wstring detail);
     void EndLoop();
+    // The controller holds a serial that passed: programmed again only if the operator says so.
+    void OnAlreadyPassed(const std::wstring& serial);
+    void PostProgram(bool reprogramPassed);
     std::wstring LogPath() const;
 
     StationView& view_;
@@ -163,6 +173,9 @@ class StationModel {
     bool hostClosing_ = false;
     // True while the main window's buttons are held disabled for the station.
     bool holdingHost_ = false;
+    // The serial of a unit that passed (or that the operator chose not to program again) and
+    // has not been seen removed since: a new Start waits for its removal first.
+    std::wstring unitToRemove_;
 };
 
 // The text of a scheme for the window: "VR2024{digits 6} from 000017, step 1, up to 999999" or

@@ -42,6 +42,8 @@ wxColour ToneColour(PanelTone tone) {
             return {0xD0, 0x2B, 0x2B};
         case PanelTone::Busy:
             return {0xF2, 0xC2, 0x3A};
+        case PanelTone::Warning:
+            return {0xF5, 0x9B, 0x42};
         case PanelTone::Neutral:
             break;
     }
@@ -272,6 +274,11 @@ void StationDlg::CloseStation() {
     Hide();
     // Destroyed later, outside the handler that asked: the model may still be on the stack.
     CallAfter([this] { Destroy(); });
+}
+
+void StationDlg::ShowClosing() {
+    // The same words as the main window's title.
+    SetTitle(GetTitle() + L" - stopping, then closing");
 }
 
 void StationDlg::OnCharHook(wxKeyEvent& event) {

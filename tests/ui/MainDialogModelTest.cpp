@@ -746,6 +746,7 @@ class RecordingStationView final : public StationView {
   public:
     void ShowScreen(const StationScreen& screen) override { screens_.push_back(screen); }
     void CloseStation() override {}
+    void ShowClosing() override {}
     std::vector<StationScreen> screens_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"
+#include "ui/OperatorPrompts.h"
 #include "ui/StationModel.h"
 
 namespace trelvik::testing {
@@ -65,6 +66,8 @@ class FakeView final : public StationView {
   public:
     void ShowScreen(const StationScreen& shown) override { screen = shown; }
     void CloseStation() override { ++closed; }
+    void ShowClosing() override { ++closingShown; }
+    int closingShown = 0;
     StationScreen screen;
     int closed = 0;
 };
@@ -108,6 +111,13 @@ UnitResult Failed(uint32_t id, std::wstring serial, std::wstring detail = {}) {
     unit.resultId = id;
     unit.serial = std::move(serial);
     unit.detail = std::move(detail);
+    return unit;
+}
+
+// What a unit the operator stopped leaves: the step that noticed the stop reported a failure.
+UnitResult Stopped(std::wstring serial, std::wstring holds) {
+    UnitResult unit = Failed(41704, std::move(serial), std::move(holds));
+    unit.stopped = true;
     return unit;
 }
 
@@ -180,6 +190,8 @@ class StationModelFixture : public ::testing::Test {
         stopRequested_ = host.stopRequested;
         lastJob_ = host.lastJob;
         closed_ = view.closed;
+        closingShown_ = view.closingShown;
+        tone_ = view.screen.panel.tone;
     }
 
     TempFolder folder_;
@@ -187,6 +199,8 @@ class StationModelFixture : public ::testing::Test {
     bool stopRequested_ = false;
     StationJob lastJob_;
     int closed_ = 0;
+    int closingShown_ = 0;
+    PanelTone tone_ = PanelTone::Neutral;
 };
 
 TEST_F(StationModelFixture, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
@@ -301,6 +315,83 @@ TEST_F(StationModelFixture, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult
         {Do::Unit, 0, Failed(41704, L"VR0007"), L"FAIL", L"VR0007", 0, 1, true, false, "", false},
     });
     EXPECT_TRUE(stopRequested_);
+    // Stopped in time: no failure is counted, and the panel says what the controller holds.
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
+        {Do::Stop, 0, {}, L"STOPPING", L"", 0, 0, false, false, "", true},
+        {Do::Unit, 0, Stopped(L"VR0007", L"the controller is written and verified"), L"STOPPED",
+         L"Serial VR0007 was being programmed.\nThe controller is written and verified.", 0, 0,
+         true, false, "", false},
+    });
+    EXPECT_EQ(tone_, PanelTone::Warning);
+}
+
+TEST_F(StationModelFixture, AUnitThatPassedIsWaitedForToBeRemovedAcrossStopAndStart) {
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, true,
+         "count ", true},
+        {Do::Stop, 0, {}, L"STOPPED", L"", 1, 0, false, false, "", true},
+        {Do::Count, 1, {}, L"STOPPED", L"", 1, 0, true, false, "", false},
+        {Do::Start,
+         0,
+         {},
+         L"WAITING",
+         L"Remove the controller VR0007",
+         1,
+         0,
+         false,
+         true,
+         "count ",
+         true},
+        // Still attached: it is not programmed a second time.
+        {Do::Count, 1, {}, L"WAITING", L"VR0007", 1, 0, false, true, "", true},
+        {Do::Timer, 0, {}, L"WAITING", L"VR0007", 1, 0, false, true, "count ", true},
+        {Do::Count, 0, {}, L"WAITING", L"next", 1, 0, false, true, "", true},
+        {Do::Stop, 0, {}, L"STOPPED", L"", 1, 0, true, false, "", false},
+        // Seen removed: the next Start programs the next unit attached.
+        {Do::Start, 0, {}, L"WAITING", L"Attach one", 1, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0008", 1, 0, false, true, "program ", true},
+    });
+    EXPECT_FALSE(lastJob_.reprogramPassed);
+}
+
+TEST_F(StationModelFixture,
+       AControllerHoldingASerialThatPassedIsProgrammedOnlyIfTheOperatorSaysSo) {
+    UnitResult held;
+    held.alreadyPassed = L"VR0003";
+    std::vector<MessageBoxRequest> asked;
+    BoxAnswer answer = BoxAnswer::No;
+    SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, held, L"WAITING", L"holds VR0003", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"WAITING", L"holds VR0003", 0, 0, false, true, "", true},
+        {Do::Timer, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 0, {}, L"WAITING", L"next", 0, 0, false, true, "", true},
+    });
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0].buttons, BoxButtons::YesNo);
+    EXPECT_NE(asked[0].text.find(L"VR0003"), std::wstring::npos) << asked[0].text;
+    EXPECT_FALSE(lastJob_.reprogramPassed);
+
+    answer = BoxAnswer::Yes;
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 1, {}, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, held, L"PROGRAMMING", L"VR0007", 0, 0, false, true, "program ", true},
+        {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, true,
+         "count ", true},
+    });
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_TRUE(lastJob_.reprogramPassed) << "the second job programs it despite its serial";
+    SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(StationModelFixture, StopWithACountQueuedGivesTheMainWindowBackWhenItHasReported) {
@@ -316,13 +407,23 @@ TEST_F(StationModelFixture, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) 
     Run({
         {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
         {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
-        {Do::HostCloses, 0, {}, L"PROGRAMMING", L"", 0, 0, false, true, "", true},
+        // Shown stopping until the unit's result has come; only then does the window go.
+        {Do::HostCloses, 0, {}, L"STOPPING", L"close", 0, 0, false, false, "", true},
         // The unit in flight is still accounted for, and nothing more is asked of the worker.
         {Do::Unit, 0, Passed(L"VR0007", 8, L"VR0008"), L"PASS", L"VR0007", 1, 0, false, false, "",
          false},
     });
     EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(closingShown_, 1);
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "8");
+    // While it waits for a unit, the window goes at once.
+    Run({
+        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
+        {Do::Count, 0, {}, L"WAITING", L"", 0, 0, false, true, "", true},
+        {Do::HostCloses, 0, {}, L"WAITING", L"", 0, 0, false, false, "", false},
+    });
+    EXPECT_EQ(closed_, 1);
+    EXPECT_EQ(closingShown_, 0);
 }
 
 TEST_F(StationModelFixture, StartWaitsForValidSettingsAnImageAndAnIdleMainWindow) {

@@ -35,6 +35,11 @@ constexpr std::string_view kUnitThatFailsToWrite =
     "fault VSWriteFlash always\n"
     "fault VSDmWriteFlashWithRetry always\n";
 
+// Slow enough that Stop comes while the unit is written.
+constexpr std::string_view kSlowWrites =
+    "latency VSWriteFlash2 ms=100\n"
+    "latency VSDmWriteFlashWithRetry ms=100\n";
+
 class StationWindowFixture : public WindowFixture {
   protected:
     // A simulator with no controller, a flash image with a record, the production settings, and
@@ -181,20 +186,130 @@ TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailur
     EXPECT_TRUE(dialog_->IsShown());
 }
 
-TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedEndsBoth) {
+TEST_F(StationWindowFixture, StopWhileAUnitIsProgrammedShowsTheStopAndWhatTheControllerHolds) {
     PrepareStation();
-    sim_->SwapControllers(std::string(kOneUnit) +
-                          "latency VSWriteFlash2 ms=100\n"
-                          "latency VSDmWriteFlashWithRetry ms=100\n");
+    sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites));
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
-    CloseAndWait();
+    ClickControl(Button(control::kStationStop));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED", std::wstring(kUnitStoppedText)));
+    const std::wstring detail = Label(control::kStationDetail);
+    EXPECT_NE(detail.find(L"VT000100"), std::wstring::npos) << wxString(detail);
+    EXPECT_NE(detail.find(L"The controller is "), std::wstring::npos) << wxString(detail);
+    EXPECT_NE(station_->FindWindow(control::kStationPanel)->GetBackgroundColour(),
+              wxColour(0xD0, 0x2B, 0x2B))
+        << "a stop is not shown as a failure";
+    EXPECT_NE(Label(control::kStationCounts).find(L"Failed: 0"), std::wstring::npos)
+        << wxString(Label(control::kStationCounts));
+
+    const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(1);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].outcome, L"stopped");
+    EXPECT_EQ(records[0].serial, L"VT000100");
+    EXPECT_TRUE(records[0].result.starts_with(std::wstring(kUnitStoppedText) + L" (controller "))
+        << wxString(records[0].result);
+    EXPECT_EQ(records[0].resultId, L"");
+    EXPECT_FALSE(records[0].durationMs.empty());
+}
+
+// A unit that passed keeps its serial and its label: Stop and Start wait for its removal, and a
+// station opened afresh, which knows nothing of it, finds its serial in the log as passed and
+// asks before it programs it again.
+TEST_F(StationWindowFixture, AUnitThatPassedIsNotProgrammedAgainWithoutTheOperatorsWord) {
+    PrepareStation();
+    ClickControl(Button(control::kStationStart));
+    sim_->SwapControllers(kOneUnit);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000100"));
+    ClickControl(Button(control::kStationStop));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Remove the controller VT000100"));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1200));
+    EXPECT_TRUE(PanelShows(L"WAITING", L"VT000100"));
+    EXPECT_TRUE(FlashHolds(0, L"VT000100"));
+    EXPECT_EQ(Label(control::kStationCounts).find(L"Passed: 1"), 0U)
+        << wxString(Label(control::kStationCounts));
+    const auto newest = [&] {
+        const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(1);
+        return records.empty() ? std::wstring() : records[0].serial + L" " + records[0].outcome;
+    };
+    EXPECT_EQ(newest(), L"VT000100 passed");
+
+    const auto reopen = [&] {
+        ClickControl(Button(control::kStationStop));
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+        RealKey(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return dialog_->StationDialog() == nullptr; }));
+        dialog_->ShowStation();
+        ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    };
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        SCOPED_TRACE(answer == BoxAnswer::Yes ? "yes" : "no");
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        ClickControl(Button(control::kStationStart));
+        if (answer == BoxAnswer::No) {
+            ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"holds VT000100"));
+            EXPECT_TRUE(FlashHolds(0, L"VT000100"));
+            EXPECT_EQ(newest(), L"VT000100 passed") << "no serial was reserved";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000101"));
+            EXPECT_TRUE(FlashHolds(0, L"VT000101"));
+        }
+        ASSERT_EQ(boxes_.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes_.back().buttons, BoxButtons::YesNo);
+        EXPECT_NE(boxes_.back().text.find(L"VT000100"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+    }
+}
+
+// Closing the main window while a unit is programmed asks first; yes stops the unit, which the
+// station shows until the worker is done, and the unit's end is in the log when both have gone.
+TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedAsksThenShowsTheStop) {
+    PrepareStation();
+    sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites) +
+                          "latency VSReadFlash2 ms=60\n");
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
+    // Past the look at the controller's serial: the unit is being written.
+    ASSERT_TRUE(PumpUntil([&] {
+        return !sim_->Journal("VSWriteFlash2").empty() ||
+               !sim_->Journal("VSDmWriteFlashWithRetry").empty();
+    }));
+    station_->Move(dialog_->GetScreenRect().GetRight() + 20, 0);
+    ASSERT_TRUE(RealClick(Control(control::kProgress)));
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        RealKey(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return boxes_.size() > boxesBefore; }))
+            << "closing during a unit asks first";
+
+        EXPECT_EQ(boxes_.back().buttons, BoxButtons::YesNo);
+        EXPECT_NE(boxes_.back().text.find(L"programming a unit"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+        if (answer == BoxAnswer::No) {
+            SettleInput();
+            EXPECT_TRUE(PanelShows(L"PROGRAMMING")) << "no closes nothing";
+            EXPECT_FALSE(dialog_->Ended());
+        }
+    }
+    // The read-back after the stop is slow, so that the window can be seen meanwhile.
+    ASSERT_TRUE(station_) << "the station window went before the unit had stopped";
+    EXPECT_TRUE(PanelShows(L"STOPPING"));
+    EXPECT_TRUE(station_->IsShown());
+    EXPECT_NE(station_->GetTitle().Find(L"stopping, then closing"), wxNOT_FOUND)
+        << station_->GetTitle();
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !station_; }))
+        << "the station window went with the main window";
     // The unit was stopped and recorded; its serial is never handed out again.
     const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(2);
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[0].outcome, L"started");
-    EXPECT_NE(records[1].outcome, L"passed")
-        << "the unit ran to its end in " << wxString(records[1].durationMs) << " ms";
+    EXPECT_EQ(records[1].outcome, L"stopped") << "the unit ended " << wxString(records[1].outcome)
+                                              << " in " << wxString(records[1].durationMs) << " ms";
     EXPECT_EQ(records[1].serial, L"VT000100");
 }
 
@@ -295,9 +410,9 @@ TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
 }
 
-// Escape in the main window closes the program as it always did, also while the station waits
-// for a unit: the station window goes with it and nothing is programmed.
-TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) {
+// Escape in the main window closes the program, also while the station waits for a unit, once
+// the operator has said yes: the station window goes with it and nothing is programmed.
+TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsAsksThenEndsBoth) {
     ASSERT_NO_FATAL_FAILURE(PrepareStation());
     ClickControl(Button(control::kStationStart));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
@@ -306,7 +421,20 @@ TEST_F(StationWindowFixture, EscapeInTheMainWindowWhileTheStationWaitsEndsBoth) 
     station_->Move(dialog_->GetScreenRect().GetRight() + 20, 0);
     ASSERT_TRUE(RealClick(Control(control::kProgress)));
     ASSERT_TRUE(dialog_->IsActive());
-    RealKey(WXK_ESCAPE);
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        RealKey(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return boxes_.size() > boxesBefore; }))
+            << "closing while the station waits asks first";
+        EXPECT_NE(boxes_.back().text.find(L"waiting for a unit"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+        if (answer == BoxAnswer::No) {
+            SettleInput();
+            EXPECT_FALSE(dialog_->Ended());
+            EXPECT_TRUE(PanelShows(L"WAITING"));
+        }
+    }
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
     EXPECT_FALSE(station_) << "the station window went with the main window";
     EXPECT_TRUE(ProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
