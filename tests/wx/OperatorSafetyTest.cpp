@@ -22,6 +22,7 @@
 #include "core/BuildTarget.h"
 #include "core/IniFile.h"
 #include "platform/Files.h"
+#include "tests/wx/MenuKeys.h"
 #include "tests/wx/RealQuestions.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
@@ -104,25 +105,18 @@ class OperatorSafetyFixture : public WindowFixture {
             act.Stop();
             return chosen;
         });
-        wxTimer chooseEntry;
-        chooseEntry.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        const MenuKeys chooseEntry(*dialog_, [] {
             wxUIActionSimulator input;
             input.Char(WXK_DOWN);  // Production Station...
             input.Char(WXK_DOWN);  // Restore Backup...
             input.Char(WXK_RETURN);
         });
-        auto menuOpened = [&](wxMenuEvent& event) {
-            event.Skip();
-            chooseEntry.StartOnce(300);
-        };
-        dialog_->Bind(wxEVT_MENU_OPEN, menuOpened);
         const ExpectedModalDialog listOfBackups(L"Restore Backup");
         EXPECT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
         EXPECT_TRUE(PumpUntil([&] {
             return offered.has_value() && !dialog_->Model().RequestInFlight() &&
                    !Text(kDownloadPath).empty();
         }));
-        dialog_->Unbind(wxEVT_MENU_OPEN, menuOpened);
         SetListChoiceHandler(nullptr);
         return offered;
     }

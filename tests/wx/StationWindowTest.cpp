@@ -17,6 +17,7 @@
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "tests/wx/MenuKeys.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
 #include "ui/ControlIds.h"
@@ -317,23 +318,15 @@ TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImag
     ASSERT_NO_FATAL_FAILURE(PrepareFixture());
     // The popup menu runs a loop of its own and holds the keyboard: once it is open, the arrow
     // key and Enter choose its first entry.
-    wxTimer choose;
-    choose.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+    const MenuKeys choose(*dialog_, [] {
         wxUIActionSimulator input;
         input.Char(WXK_DOWN);
         input.Char(WXK_RETURN);
     });
-    int menusOpened = 0;
-    dialog_->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        event.Skip();
-        if (menusOpened++ == 0) {
-            choose.StartOnce(300);
-        }
-    });
     // A right click on the window's own margin, where no control has a menu of its own.
     ASSERT_TRUE(RealClick(dialog_, wxPoint(3, 3), wxMOUSE_BTN_RIGHT));
     ASSERT_NO_FATAL_FAILURE(WaitForStation());
-    EXPECT_EQ(menusOpened, 1);
+    EXPECT_EQ(choose.MenusOpened(), 1);
     EXPECT_TRUE(station_->IsShown());
     EXPECT_EQ(station_->GetTitle(), L"Production Station");
 
