@@ -350,6 +350,24 @@ TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImag
 // log and Start waits, while the rest of the window is there and answers; then Start has the
 // keyboard. The test keeps the worker from answering by holding the log's lock, as another
 // program that reserves does, from after the station asked until it has looked.
+// Enter in the Next Serial field saves the number and starts nothing: the loop is the Start
+// button's, and a number typed half-way must not begin programming.
+TEST_F(StationWindowFixture, EnterInTheNextSerialFieldSavesItAndStartsNothing) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    auto* field = dynamic_cast<wxTextCtrl*>(station_->FindWindow(control::kStationCounterNext));
+    ASSERT_NE(field, nullptr);
+    TypeInto(field, "250");
+    RealKey(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] {
+        return g_pIniFile->GetEntry("Trelvik Production", "Next Serial", "") == "250";
+    })) << "Enter did not save the number";
+    ASSERT_TRUE(PumpUntil([&] { return Label(control::kStationNextSerial) == L"VT000250"; }))
+        << wxString(Label(control::kStationNextSerial));
+    SettleInput();
+    EXPECT_TRUE(PanelShows(L"STOPPED")) << "Enter started the loop";
+    EXPECT_TRUE(Button(control::kStationStart)->IsEnabled());
+}
+
 TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(PrepareFixture());
     // The station's log is its own, so that the main window's record of its Read does not wait
