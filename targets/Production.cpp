@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "targets/EepromInfo.h"
 #include "targets/FlashInfo.h"
+#include "targets/ImageFiles.h"
 #include "targets/WriteSafety.h"
 
 namespace trelvik {
@@ -178,13 +179,18 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     }
     target.Images().FilePath = path;
     const uint32_t loadFailure = LoadFailureIdOf(target);
-    if (!target.Images().LoadDownloadFile()) {
-        return refuse(loadFailure, L"");
+    // The station shows this detail: the file and the check it failed, not only the identifier.
+    if (const ImageFileProblem problem =
+            target.Images().LoadDownloadFileFor(/*requireMemorySize=*/false);
+        problem != ImageFileProblem::None) {
+        return refuse(loadFailure, FileProblemLine(path, problem, target.Images().MemorySize()));
     }
     record.file = target.Images().FilePath;
     DescribeFile(record, target.Images().FilePath, target.Images().FileData);
     if (!target.CheckImage(target.Images().FileData)) {
-        return refuse(loadFailure, L"the file holds no configuration record");
+        return refuse(loadFailure,
+                      FileProblemLine(target.Images().FilePath, ImageFileProblem::NoRecord,
+                                      target.Images().MemorySize()));
     }
     const std::wstring manufacturer = target.GetManufacturer(target.Images().FileData);
     const std::wstring product = target.GetProduct(target.Images().FileData);

@@ -939,6 +939,23 @@ bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const st
 
 namespace trelvik {
 
+std::wstring MainDialogModel::ImageProblem(std::span<const uint8_t> bytes) const {
+    if (target_ == nullptr) {
+        return L"this program has no target.";
+    }
+    // The same checks as the download file's: the memory's size where the kind has one, and a
+    // configuration record.
+    const std::optional<uint32_t> size = target_->Images().MemorySize();
+    if (bytes.empty() || (size && bytes.size() != *size)) {
+        return DescribeImageFileProblem(
+            bytes.empty() ? ImageFileProblem::Empty : ImageFileProblem::WrongSize, size);
+    }
+    if (!HoldsValidRecord(*target_, bytes)) {
+        return DescribeImageFileProblem(ImageFileProblem::NoRecord, size);
+    }
+    return {};
+}
+
 bool MainDialogModel::StationCanRun() const {
     return worker_ && requests_.Idle() && !closing_;
 }

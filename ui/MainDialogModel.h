@@ -142,6 +142,7 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     UnitResult LastUnitResult() const override;
     bool PostPeekRequest(SerialPeekJob job) override;
     PeekedSerial LastPeek() const override;
+    std::wstring ImageProblem(std::span<const uint8_t> bytes) const override;
     void RequestStop() override;
 
   private:

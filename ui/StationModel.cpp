@@ -132,6 +132,7 @@ void StationModel::OnNextSerialPeeked() {
 }
 
 void StationModel::LoadImageInfo() {
+    imageUsable_ = false;
     if (screen_.imagePath.empty()) {
         screen_.imageInfo = L"No image file chosen.";
         return;
@@ -146,6 +147,13 @@ void StationModel::LoadImageInfo() {
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                         bytes->size());
     screen_.imageInfo = std::to_wstring(data.size()) + L" bytes, CRC-32 " + Crc32Text(Crc32(data));
+    // Checked as the download file is: a file every Start would refuse never enables it.
+    if (const std::wstring problem = host_.ImageProblem(data); !problem.empty()) {
+        screen_.imageInfo += L". It cannot be programmed: " + problem;
+        imageUsable_ = false;
+        return;
+    }
+    imageUsable_ = true;
 }
 
 void StationModel::LoadLog() {
@@ -164,7 +172,8 @@ void StationModel::SetPanel(PanelTone tone, std::wstring headline, std::wstring 
 
 void StationModel::Refresh() {
     const bool stopped = phase_ == StationPhase::Stopped;
-    const bool ready = scheme_.has_value() && !screen_.imagePath.empty() && !hostClosing_;
+    const bool ready =
+        scheme_.has_value() && !screen_.imagePath.empty() && imageUsable_ && !hostClosing_;
     screen_.startEnabled =
         stopped && ready && !requestInFlight_ && !peekPending_ && host_.StationCanRun();
     screen_.stopEnabled = !stopped && phase_ != StationPhase::Stopping;
@@ -180,8 +189,8 @@ void StationModel::Refresh() {
 
 void StationModel::OnStart() {
     // The button may show an older state: the main window may have started something since.
-    if (phase_ != StationPhase::Stopped || !scheme_ || screen_.imagePath.empty() || hostClosing_ ||
-        requestInFlight_ || peekPending_ || !host_.StationCanRun()) {
+    if (phase_ != StationPhase::Stopped || !scheme_ || screen_.imagePath.empty() || !imageUsable_ ||
+        hostClosing_ || requestInFlight_ || peekPending_ || !host_.StationCanRun()) {
         return;
     }
     holdingHost_ = true;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,6 +41,9 @@ class StationHost {
     virtual PeekedSerial LastPeek() const = 0;
     // Asks the running unit to stop (the operator's stop flag).
     virtual void RequestStop() = 0;
+    // Why these bytes of a file cannot be programmed by this program (not the memory's size, no
+    // configuration record), in the download file's own words; empty when they can.
+    virtual std::wstring ImageProblem(std::span<const uint8_t> bytes) const = 0;
 };
 
 enum class StationPhase {
@@ -161,6 +165,8 @@ class StationModel {
     std::wstring LogPath() const;
 
     StationView& view_;
+    // The image file was read and passes the download file's checks.
+    bool imageUsable_ = false;
     StationHost& host_;
     StationFolders folders_;
     StationScreen screen_;

@@ -47,9 +47,11 @@ class FakeHost final : public StationHost {
     }
     PeekedSerial LastPeek() const override { return peek; }
     void RequestStop() override { stopRequested = true; }
+    std::wstring ImageProblem(std::span<const uint8_t>) const override { return imageProblem; }
 
     bool canRun = true;
     bool holding = false;
+    std::wstring imageProblem;
     bool stopRequested = false;
     std::string posted;
     StationJob lastJob;

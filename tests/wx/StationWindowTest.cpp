@@ -368,6 +368,31 @@ TEST_F(StationWindowFixture, EnterInTheNextSerialFieldSavesItAndStartsNothing) {
     EXPECT_TRUE(Button(control::kStationStart)->IsEnabled());
 }
 
+// An image every Start would refuse never enables Start: the station says which check it fails,
+// as the download file's box does, and a good file chosen with "..." enables it.
+TEST_F(StationWindowFixture, AnImageWithoutARecordKeepsStartDisabledAndSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+    const std::optional<std::string> good = platform::ReadWholeFile(image_.wstring());
+    ASSERT_TRUE(good);
+    programFolder_.Write("unit.bin", std::string(good->size(), '\xFF'));
+    dialog_->ShowStation();
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->StationDialog() != nullptr; }));
+    station_ = dialog_->StationDialog();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Label(control::kStationImageInfo).find(L"It cannot be programmed") !=
+               std::wstring::npos;
+    })) << wxString(Label(control::kStationImageInfo));
+    EXPECT_NE(Label(control::kStationImageInfo).find(L"record"), std::wstring::npos)
+        << wxString(Label(control::kStationImageInfo));
+    SettleInput();
+    EXPECT_FALSE(Button(control::kStationStart)->IsEnabled());
+
+    chosenFile_ = programFolder_.Write("good.bin", *good).wstring();
+    ClickControl(station_->FindWindow(control::kStationBrowse));
+    ASSERT_TRUE(PumpUntil([&] { return Button(control::kStationStart)->IsEnabled(); }))
+        << wxString(Label(control::kStationImageInfo));
+}
+
 TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(PrepareFixture());
     // The station's log is its own, so that the main window's record of its Read does not wait
