@@ -393,6 +393,19 @@ TEST_F(StationWindowFixture, AnImageWithoutARecordKeepsStartDisabledAndSaysWhy) 
         << wxString(Label(control::kStationImageInfo));
 }
 
+// "Image File" written by hand with '/' (on Windows too): the unit is programmed from it.
+TEST_F(StationWindowFixture, AnImageFileWrittenWithSlashesIsProgrammed) {
+    ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+    g_pIniFile->SetEntry("Trelvik Production", "Image File", image_.generic_string(), true);
+    dialog_->ShowStation();
+    ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    sim_->SwapControllers(kOneUnit);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000100"));
+    EXPECT_TRUE(FlashHolds(0, L"VT000100"));
+}
+
 TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(PrepareFixture());
     // The station's log is its own, so that the main window's record of its Read does not wait
