@@ -939,6 +939,10 @@ bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const st
 
 namespace trelvik {
 
+std::wstring MainDialogModel::AcceptedDownloadFile() const {
+    return fileImageValid_ && target_ != nullptr ? target_->Images().FilePath : std::wstring();
+}
+
 std::wstring MainDialogModel::ImageProblem(std::span<const uint8_t> bytes) const {
     if (target_ == nullptr) {
         return L"this program has no target.";

@@ -143,6 +143,7 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     bool PostPeekRequest(SerialPeekJob job) override;
     PeekedSerial LastPeek() const override;
     std::wstring ImageProblem(std::span<const uint8_t> bytes) const override;
+    std::wstring AcceptedDownloadFile() const override;
     void RequestStop() override;
 
   private:

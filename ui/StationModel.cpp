@@ -77,6 +77,9 @@ void StationModel::OnOpen() {
             DecodeRememberedPath(g_pIniFile->GetEntry(section, kStationImageFileKey, ""),
                                  g_pIniFile->GetEntry(section, kStationImageFileEscapedKey, ""));
     }
+    if (screen_.imagePath.empty()) {
+        screen_.imagePath = host_.AcceptedDownloadFile();
+    }
     LoadSettings();
     LoadImageInfo();
     // The last records are read under the log's lock, which the peek then holds for its whole

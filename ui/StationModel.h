@@ -44,6 +44,9 @@ class StationHost {
     // Why these bytes of a file cannot be programmed by this program (not the memory's size, no
     // configuration record), in the download file's own words; empty when they can.
     virtual std::wstring ImageProblem(std::span<const uint8_t> bytes) const = 0;
+    // The main window's download file when it is loaded and accepted; empty otherwise. Offered
+    // to a station that has no image of its own.
+    virtual std::wstring AcceptedDownloadFile() const = 0;
 };
 
 enum class StationPhase {

@@ -48,10 +48,12 @@ class FakeHost final : public StationHost {
     PeekedSerial LastPeek() const override { return peek; }
     void RequestStop() override { stopRequested = true; }
     std::wstring ImageProblem(std::span<const uint8_t>) const override { return imageProblem; }
+    std::wstring AcceptedDownloadFile() const override { return downloadFile; }
 
     bool canRun = true;
     bool holding = false;
     std::wstring imageProblem;
+    std::wstring downloadFile;
     bool stopRequested = false;
     std::string posted;
     StationJob lastJob;
@@ -204,6 +206,35 @@ class StationModelFixture : public ::testing::Test {
     int closingShown_ = 0;
     PanelTone tone_ = PanelTone::Neutral;
 };
+
+// A station without an image of its own takes the main window's accepted download file; its
+// own image comes first, and a file the main window does not hold is none.
+TEST_F(StationModelFixture, WithoutAnImageOfItsOwnTheMainWindowsFileIsOffered) {
+    const std::wstring mainFile = folder_.Write("main.bin", "abc").wstring();
+    const struct {
+        bool ownImage;
+        std::wstring hostFile;
+        std::wstring shown;
+        bool startable;
+    } cases[] = {
+        {true, mainFile, image_.wstring(), true},
+        {false, mainFile, mainFile, true},
+        {false, L"", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ownImage);
+        g_pIniFile->SetEntry("Trelvik Production", "Image File", c.ownImage ? image_.string() : "",
+                             true);
+        FakeView view;
+        FakeHost host;
+        host.downloadFile = c.hostFile;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        model.OnOpen();
+        model.OnNextSerialPeeked();
+        EXPECT_EQ(model.Screen().imagePath, c.shown);
+        EXPECT_EQ(model.Screen().startEnabled, c.startable);
+    }
+}
 
 TEST_F(StationModelFixture, UnitAfterUnitWaitsForExactlyOneAndForItsRemoval) {
     const std::wstring failure = LoadStringText(41704);

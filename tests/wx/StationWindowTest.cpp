@@ -406,6 +406,25 @@ TEST_F(StationWindowFixture, AnImageFileWrittenWithSlashesIsProgrammed) {
     EXPECT_TRUE(FlashHolds(0, L"VT000100"));
 }
 
+// Opened after a download file was armed in the main window, a station without an image of its
+// own offers that file, and programs from it.
+TEST_F(StationWindowFixture, WithoutAnImageOfItsOwnItOffersTheMainWindowsFile) {
+    ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+    g_pIniFile->SetEntry("Trelvik Production", "Image File", "", true);
+    chosenFile_ = image_.wstring();
+    Click(control::kBrowse);
+    ASSERT_TRUE(PumpUntil([&] { return Control(control::kDownload)->IsEnabled(); })) << "not armed";
+    dialog_->ShowStation();
+    ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    auto* path = dynamic_cast<wxTextCtrl*>(station_->FindWindow(control::kStationImagePath));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetValue(), image_.wstring());
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    sim_->SwapControllers(kOneUnit);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000100"));
+}
+
 TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(PrepareFixture());
     // The station's log is its own, so that the main window's record of its Read does not wait
