@@ -1055,6 +1055,14 @@ bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {
             }
             return true;
         case WM_PROGRESS:
+            // The unit's progress shows on the station, whose operator watches it.
+            if (requests_.StationRequest() != WM_THREAD_PROGRAM_UNIT) {
+                return false;
+            }
+            if (station_ != nullptr) {
+                station_->OnProgress(wParam);
+            }
+            return true;
         case WM_OP_FAILED:
         case WM_OP_SUCCEEDED:
             // The unit's own reports: the station window shows its result, not a box here.

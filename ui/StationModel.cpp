@@ -1,5 +1,7 @@
 #include "ui/StationModel.h"
 
+#include <algorithm>
+
 #include <cwctype>
 
 #include "core/Configuration.h"
@@ -295,8 +297,22 @@ void StationModel::PostProgram(bool reprogramPassed) {
     if (host_.PostProgramRequest(std::move(job))) {
         requestInFlight_ = true;
         phase_ = StationPhase::Programming;
-        SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + screen_.nextSerial);
+        unitSerial_ = screen_.nextSerial;
+        unitStarted_ = std::chrono::steady_clock::now();
+        SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + unitSerial_);
     }
+}
+
+void StationModel::OnProgress(uint32_t percent) {
+    if (phase_ != StationPhase::Programming) {
+        return;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - unitStarted_);
+    SetPanel(PanelTone::Busy, L"PROGRAMMING",
+             L"Serial " + unitSerial_ + L": " + std::to_wstring(std::min<uint32_t>(percent, 100)) +
+                 L" %, " + std::to_wstring(elapsed.count()) + L" s");
+    Refresh();
 }
 
 void StationModel::OnAlreadyPassed(const std::wstring& serial) {

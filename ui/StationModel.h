@@ -4,6 +4,7 @@
 // a StationScreen and turns clicks, keys and its timer into the handlers below.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -138,6 +139,8 @@ class StationModel {
     // The worker's reports, forwarded by the main dialog.
     void OnDeviceCount(uint32_t count);
     void OnUnitProgrammed();
+    // The unit's progress in percent, as the main window's gauge would show it.
+    void OnProgress(uint32_t percent);
     void OnNextSerialPeeked();
     // The main window is about to close: true when the loop is stopped, or the operator agrees
     // to stop it (the unit being programmed with it).
@@ -170,6 +173,9 @@ class StationModel {
     StationView& view_;
     // The image file was read and passes the download file's checks.
     bool imageUsable_ = false;
+    // The unit being programmed: its serial, and when it began, for its progress line.
+    std::wstring unitSerial_;
+    std::chrono::steady_clock::time_point unitStarted_{};
     StationHost& host_;
     StationFolders folders_;
     StationScreen screen_;

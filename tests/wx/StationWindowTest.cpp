@@ -425,6 +425,31 @@ TEST_F(StationWindowFixture, WithoutAnImageOfItsOwnItOffersTheMainWindowsFile) {
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000100"));
 }
 
+// While PROGRAMMING the operator sees the unit go forward: its percent, as the main window's
+// gauge gets it, and the seconds it has taken.
+TEST_F(StationWindowFixture, WhileProgrammingThePanelShowsTheProgressAndTheTime) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    sim_->SwapControllers("controller usb-stor\nlatency VSWriteFlash2 ms=15\n");
+    std::vector<std::wstring> details;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (PanelShows(L"PROGRAMMING") &&
+                (details.empty() || details.back() != Label(control::kStationDetail))) {
+                details.push_back(Label(control::kStationDetail));
+            }
+            return PanelShows(L"PASS");
+        },
+        std::chrono::seconds(60)));
+    const bool progressShown = std::any_of(details.begin(), details.end(), [](const auto& text) {
+        return text.starts_with(L"Serial VT000100: ") && text.find(L" %, ") != std::wstring::npos &&
+               text.ends_with(L" s") && !text.starts_with(L"Serial VT000100: 0 %");
+    });
+    EXPECT_TRUE(progressShown) << "the panel showed " << details.size() << " texts, the last "
+                               << (details.empty() ? wxString() : wxString(details.back()));
+}
+
 TEST_F(StationWindowFixture, TheNextSerialIsReadByTheWorkerAndStartWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(PrepareFixture());
     // The station's log is its own, so that the main window's record of its Read does not wait
