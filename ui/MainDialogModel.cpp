@@ -400,7 +400,10 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
 void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
     if (valid != 0) {
         ShowFileFields();
-        if (target_ != nullptr) {
+        // A restored backup is one of a hundred that come and go: Recent keeps the engineer's
+        // own images.
+        const std::wstring backups = BackupFolder(PrepareLogFolder());
+        if (target_ != nullptr && !target_->Images().FilePath.starts_with(backups)) {
             recentFiles_.Add(target_->Images().FilePath);
         }
     } else {

@@ -254,6 +254,9 @@ TEST_F(WriteSafetyFixture, RestoringTheBackupAfterAnEraseBringsTheContentBack) {
     EXPECT_EQ(offered[0].rows[0][1], L"VR2024000001");
     EXPECT_EQ(offered[0].rows[0][2], L"65536 bytes");
     EXPECT_EQ(view_.controls_.downloadPath, Backups().at(0).wstring());
+    const std::vector<std::wstring>& recent = model_->Recent().Paths();
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), Backups().at(0).wstring()), recent.end())
+        << "a restored backup went into Recent";
     RunUntilResult(kDownload);
     const std::wstring text = ResultText();
     EXPECT_EQ(text, L"Download Flash Code Succeed.") << std::string(text.begin(), text.end());
