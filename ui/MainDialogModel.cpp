@@ -110,10 +110,11 @@ void MainDialogModel::OnInitDialog() {
                 ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder())));
         }
         // What the controller held goes to a backup before every write of the window.
+        backupFolder_ = BackupFolder(PrepareLogFolder());
         const auto backups = ReadBackupSettings(g_pIniFile.get());
         if (const auto* settings = std::get_if<BackupSettings>(&backups)) {
             backupsOn_ = settings->enabled && KeepsBackups(*target_);
-            worker_->SetBackups(BackupFolder(PrepareLogFolder()), settings->keep);
+            worker_->SetBackups(backupFolder_, settings->keep);
         } else if (KeepsBackups(*target_)) {
             backupSettingsProblem_ = std::get<std::wstring>(backups);
         }
@@ -402,8 +403,8 @@ void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
         ShowFileFields();
         // A restored backup is one of a hundred that come and go: Recent keeps the engineer's
         // own images.
-        const std::wstring backups = BackupFolder(PrepareLogFolder());
-        if (target_ != nullptr && !target_->Images().FilePath.starts_with(backups)) {
+        if (target_ != nullptr &&
+            (backupFolder_.empty() || !target_->Images().FilePath.starts_with(backupFolder_))) {
             recentFiles_.Add(target_->Images().FilePath);
         }
     } else {
@@ -697,7 +698,7 @@ void MainDialogModel::OnRestoreBackup() {
                         Caption(), BoxIcon::None, BoxButtons::Ok});
         return;
     }
-    const std::wstring folder = BackupFolder(PrepareLogFolder());
+    const std::wstring& folder = backupFolder_;
     const std::vector<RestorableBackup> backups = ListRestorableBackups(*target_, folder);
     if (backups.empty()) {
         ShowMessageBox({L"There is no backup of the " + KindName(targetInfo_.storageKind) +

@@ -264,6 +264,9 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     std::wstring pendingLogWarning_;
     // Backups before writes (setting "Enabled" of "Trelvik Backup").
     bool backupsOn_ = false;
+    // "backups" beside Trelvik.log, found once at the start: the worker's, the list's and the
+    // one that keeps restored backups out of Recent.
+    std::wstring backupFolder_;
     // Why the backup settings cannot be read; no write starts while it is not empty.
     std::wstring backupSettingsProblem_;
     // The write that waits for its backup, 0 when none.
