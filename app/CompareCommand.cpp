@@ -40,8 +40,7 @@ std::wstring DifferenceLine(const ImageComparison& comparison) {
 ControllerComparison CompareControllerWithFile(CDevTypeInfo& target, const std::wstring& path) {
     ControllerComparison outcome;
     outcome.file.path = path;
-    const std::optional<uint32_t> loadFailure = CompareLoadFailureId(target);
-    if (!loadFailure) {
+    if (!target.Kind().reads) {
         // As -R on this target: nothing to read, so nothing to compare.
         g_dwErrorCode = ids::kNotSupport;
         return outcome;
@@ -51,7 +50,7 @@ ControllerComparison CompareControllerWithFile(CDevTypeInfo& target, const std::
         platform::WriteErrorLine(
             L"trelvik: " + FileProblemLine(outcome.file.path.empty() ? path : outcome.file.path,
                                            outcome.file.problem, std::nullopt));
-        ReportFailure(*loadFailure);
+        ReportFailure(target.Kind().loadFailureId);
         return outcome;
     }
     if (target.Read() == 0) {

@@ -65,7 +65,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     BackupAttempt backup;
     const auto read = ReadBackupSettings(g_pIniFile.get());
     if (const std::wstring* problem = std::get_if<std::wstring>(&read);
-        problem != nullptr && KeepsBackups(target)) {
+        problem != nullptr && target.Kind().keepsBackups) {
         // Whether the script asked for a backup first is not known: nothing is written.
         recorder.Record().file = path;
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
@@ -75,7 +75,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         return 0;
     }
     const auto* backups = std::get_if<BackupSettings>(&read);
-    if (backups != nullptr && backups->commandLine && KeepsBackups(target)) {
+    if (backups != nullptr && backups->commandLine && target.Kind().keepsBackups) {
         // Only for a file that loads: a missing file touches no controller, not even to read.
         target.FilePath = path;
         if (target.LoadDownloadFile()) {
@@ -91,15 +91,15 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         }
     }
     const uint32_t result = target.DownloadFile(path);
-    if (result == 0 && recorder.ResultId() == LoadFailureIdOf(target)) {
+    if (result == 0 && recorder.ResultId() == target.Kind().loadFailureId) {
         SayWhyTheFileWasRefused(target, path);
     }
     DescribeFile(recorder.Record(), target.FilePath.empty() ? path : target.FilePath,
                  target.FileData);
     DescribeImage(recorder.Record(), target, target.FileData);
     // A write that began and failed is read back: one more line says what the controller holds.
-    if (!recorder.Passed() && !target.FileData.empty() && KeepsBackups(target) &&
-        recorder.ResultId() != LoadFailureIdOf(target)) {
+    if (!recorder.Passed() && !target.FileData.empty() && target.Kind().keepsBackups &&
+        recorder.ResultId() != target.Kind().loadFailureId) {
         const WriteOutcomeReport outcome =
             ReadBackOutcome(target, recorder.ResultId(), backup.content, target.FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
@@ -161,7 +161,7 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
         ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext);
     if (!unit.detail.empty()) {
         platform::WriteErrorLine(L"trelvik: " + unit.detail);
-    } else if (!unit.passed && unit.resultId == LoadFailureIdOf(target)) {
+    } else if (!unit.passed && unit.resultId == target.Kind().loadFailureId) {
         SayWhyTheFileWasRefused(target, path);
     }
     if (!unit.logWritten && unit.resultId != ids::kProductionLogNotWritable) {

@@ -5,7 +5,6 @@
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "targets/ImageFiles.h"
-#include "targets/Targets.h"
 
 namespace trelvik {
 
@@ -43,19 +42,6 @@ CompareFile ReadCompareFile(const std::wstring& path) {
     }
     file.problem = ImageFileProblem::None;
     return file;
-}
-
-std::optional<uint32_t> CompareLoadFailureId(trelvik::TargetTable& target) {
-    if (dynamic_cast<CEfuseInfo*>(&target) != nullptr) {
-        return ids::kLoadEfuseDataFail;
-    }
-    if (dynamic_cast<CEepromInfo*>(&target) != nullptr) {
-        return ids::kLoadEepromDataFail;
-    }
-    if (dynamic_cast<CFlashInfo_USB*>(&target) != nullptr) {
-        return ids::kLoadFlashDataFail;
-    }
-    return std::nullopt;
 }
 
 }  // namespace trelvik

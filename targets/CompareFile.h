@@ -23,8 +23,4 @@ struct CompareFile {
 // those differences instead.
 CompareFile ReadCompareFile(const std::wstring& path);
 
-// The load failure of the target's storage kind (41601, 41701, 41801); nothing for a target that
-// cannot read its controller, which answers "Not Support!" to a comparison as to a read.
-std::optional<uint32_t> CompareLoadFailureId(trelvik::TargetTable& target);
-
 }  // namespace trelvik

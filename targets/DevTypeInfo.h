@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BuildTarget.h"
 #include "device/MpFlowFlash.h"
 #include "targets/ConfigRecord.h"
 #include "targets/DefaultImages.h"
@@ -32,8 +33,9 @@ class CDevTypeInfo : public trelvik::TargetTable, protected CMpFlow_Flash, publi
     using Bytes = TargetTable::Bytes;
     using ConstBytes = TargetTable::ConstBytes;
 
-    // bus: 0 USB, 1 PCIe.
-    explicit CDevTypeInfo(int32_t bus) : CMpFlow_Flash(bus) {}
+    // storage: 0 EFUSE, 1 FLASH, 2 EEPROM, 3 Serial Flash; bus: 0 USB, 1 PCIe.
+    CDevTypeInfo(int32_t storage, int32_t bus)
+        : TargetTable(trelvik::KindOfTarget(storage, bus)), CMpFlow_Flash(bus) {}
     ~CDevTypeInfo() override = default;
 
     uint16_t GetVid(ConstBytes buf) override;

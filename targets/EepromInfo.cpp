@@ -17,8 +17,8 @@ constexpr std::array<uint8_t, 4> kPcieHeader{0x0C, 0x00, 0x0C, 0xAA};
 
 }  // namespace
 
-CEepromInfo::CEepromInfo(int32_t bus) : CDevTypeInfo(bus) {
-    RequireDeviceImageSize(kEepromImageSize, ids::kLoadEepromDataFail);
+CEepromInfo::CEepromInfo(int32_t bus) : CDevTypeInfo(trelvik::kEeprom, bus) {
+    RequireDeviceImageSize(kEepromImageSize, Kind().loadFailureId);
 }
 
 // ---- Device operations ------------------------------------------------------------------

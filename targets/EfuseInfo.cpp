@@ -7,8 +7,8 @@
 
 // ---- Shared by both buses -----------------------------------------------------------------
 
-CEfuseInfo::CEfuseInfo(int32_t bus) : ByteImageTarget(bus) {
-    RequireDeviceImageSize(Layout().imageSize, ids::kLoadEfuseDataFail);
+CEfuseInfo::CEfuseInfo(int32_t bus) : ByteImageTarget(trelvik::kEfuse, bus) {
+    RequireDeviceImageSize(Layout().imageSize, Kind().loadFailureId);
 }
 
 bool CEfuseInfo::CheckImage(ConstBytes buf) {

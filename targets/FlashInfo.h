@@ -7,7 +7,7 @@
 
 class CFlashInfo : public CDevTypeInfo {
   public:
-    using CDevTypeInfo::CDevTypeInfo;
+    explicit CFlashInfo(int32_t bus) : CDevTypeInfo(trelvik::kFlash, bus) {}
 };
 
 class CFlashInfo_USB : public UsbRecordTarget<CFlashInfo> {

@@ -10,8 +10,6 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
-#include "targets/EepromInfo.h"
-#include "targets/FlashInfo.h"
 #include "targets/ImageFiles.h"
 #include "targets/WriteSafety.h"
 
@@ -42,13 +40,6 @@ std::wstring Hex4(uint16_t value) {
 
 }  // namespace
 
-uint32_t LoadFailureIdOf(trelvik::TargetTable& target) {
-    if (dynamic_cast<CEepromInfo*>(&target) != nullptr) {
-        return ids::kLoadEepromDataFail;
-    }
-    return ids::kLoadFlashDataFail;
-}
-
 ProductionRecord BeginRecord(std::wstring_view operation) {
     ProductionRecord record;
     record.time = FormatIsoTime(platform::LocalTimeNow());
@@ -70,7 +61,7 @@ void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
     record.serial = serial == L"NULL" ? L"" : serial;
     const uint16_t vid = target.GetVid(image);
     const uint16_t pid = target.GetPid(image);
-    if (HasSerialNumberString(target) || vid != 0xFFFF || pid != 0xFFFF) {
+    if (target.Kind().hasStrings || vid != 0xFFFF || pid != 0xFFFF) {
         record.vid = Hex4(vid);
         record.pid = Hex4(pid);
     }
@@ -115,11 +106,6 @@ bool OperationRecorder::Write(std::wstring* reason) {
                                             : outcome::kFailed;
     }
     return log_ == nullptr || log_->Append(record_, reason);
-}
-
-bool HasSerialNumberString(trelvik::TargetTable& target) {
-    return dynamic_cast<CFlashInfo_USB*>(&target) != nullptr ||
-           dynamic_cast<CEepromInfo_USB*>(&target) != nullptr;
 }
 
 namespace {
@@ -173,12 +159,12 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         return unit;
     };
 
-    if (!HasSerialNumberString(target)) {
+    if (!target.Kind().hasStrings) {
         return refuse(ids::kNoSerialNumberString,
-                      L"the " + KindName(g_nStorageKind) + L" of this program has no strings");
+                      L"the " + target.Kind().Name() + L" of this program has no strings");
     }
     target.Images().FilePath = path;
-    const uint32_t loadFailure = LoadFailureIdOf(target);
+    const uint32_t loadFailure = target.Kind().loadFailureId;
     // The station shows this detail: the file and the check it failed, not only the identifier.
     if (const ImageFileProblem problem =
             target.Images().LoadDownloadFileFor(/*requireMemorySize=*/false);
@@ -262,7 +248,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     if (unit.stopped) {
         recorder.SetStopped(std::wstring(kUnitStoppedText));
     }
-    if (!recorder.Passed() && KeepsBackups(target)) {
+    if (!recorder.Passed() && target.Kind().keepsBackups) {
         // A unit that failed or was stopped is read back, so the line knows whether to rework or
         // scrap it; a unit that passed costs no read.
         const WriteOutcomeReport outcome =

@@ -102,10 +102,4 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
 std::wstring PassedSerialOnController(trelvik::TargetTable& target, const SerialScheme& scheme,
                                       const ProductionLog& log);
 
-// The "Load ... Data Fail!" of the target's kind (FLASH or EEPROM).
-uint32_t LoadFailureIdOf(trelvik::TargetTable& target);
-
-// True when the target's images carry the USB descriptor strings (FLASH and EEPROM on USB).
-bool HasSerialNumberString(trelvik::TargetTable& target);
-
 }  // namespace trelvik

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "targets/ImageStore.h"
+#include "targets/TargetKind.h"
 
 namespace trelvik {
 
@@ -16,7 +17,7 @@ class TargetTable {
     using Bytes = std::span<uint8_t>;
     using ConstBytes = std::span<const uint8_t>;
 
-    TargetTable() = default;
+    explicit TargetTable(const TargetKind& kind) : kind_(&kind) {}
     TargetTable(const TargetTable&) = delete;
     TargetTable& operator=(const TargetTable&) = delete;
     virtual ~TargetTable() = default;
@@ -77,6 +78,12 @@ class TargetTable {
     // The images the operator works on.
     virtual CMpConfig& Images() = 0;
     virtual const CMpConfig& Images() const = 0;
+
+    // The storage kind and bus of this target, and what follows from them.
+    const TargetKind& Kind() const { return *kind_; }
+
+  private:
+    const TargetKind* kind_;
 };
 
 }  // namespace trelvik

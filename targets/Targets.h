@@ -9,7 +9,7 @@
 // Serial Flash has no operation of its own: every device button answers "Not Support!".
 class CSerialFlashInfo : public CDevTypeInfo {
   public:
-    using CDevTypeInfo::CDevTypeInfo;
+    explicit CSerialFlashInfo(int32_t bus) : CDevTypeInfo(trelvik::kSerialFlash, bus) {}
 };
 class CSerialFlashInfo_USB : public CSerialFlashInfo {
   public:

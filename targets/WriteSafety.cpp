@@ -9,8 +9,6 @@
 #include "core/Notify.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
-#include "targets/EepromInfo.h"
-#include "targets/FlashInfo.h"
 #include "targets/ImageFiles.h"
 #include "targets/Production.h"
 #include "targets/RecordSearch.h"
@@ -48,14 +46,8 @@ std::optional<std::vector<uint8_t>> ReadControllerQuietly(trelvik::TargetTable& 
     return content;
 }
 
-bool KeepsBackups(trelvik::TargetTable& target) {
-    return dynamic_cast<CFlashInfo*>(&target) != nullptr ||
-           dynamic_cast<CEepromInfo*>(&target) != nullptr;
-}
-
 BackupKind BackupKindOf(trelvik::TargetTable& target) {
-    const int32_t kind = dynamic_cast<CEepromInfo*>(&target) != nullptr ? kEeprom : kFlash;
-    return {KindName(kind), BusName(target.Bus())};
+    return {target.Kind().Name(), target.Kind().BusText()};
 }
 
 BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folder, uint32_t keep) {
@@ -64,10 +56,7 @@ BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folde
     attempt.content = ReadControllerQuietly(target, /*ignoreStop=*/false, &failure);
     if (!attempt.content) {
         attempt.stopped = StopRequested();
-        attempt.failureId = failure != 0 ? failure
-                            : LoadFailureIdOf(target) == ids::kLoadEepromDataFail
-                                ? ids::kReadEepromFail
-                                : ids::kReadFlashFail;
+        attempt.failureId = failure != 0 ? failure : target.Kind().readFailureId;
         attempt.problem = L"the controller could not be read";
         if (failure != 0) {
             attempt.problem += L" (" + LoadStringText(failure) + L")";
@@ -75,7 +64,7 @@ BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folde
         return attempt;
     }
     std::wstring serial;
-    if (HasSerialNumberString(target)) {
+    if (target.Kind().hasStrings) {
         serial = target.GetSerialNumber(*attempt.content);
         if (serial == L"NULL") {
             serial.clear();
@@ -219,7 +208,7 @@ bool HoldsValidRecord(trelvik::TargetTable& target, std::span<const uint8_t> con
         return false;
     }
     // The FLASH target's own check answers only for its two images.
-    if (dynamic_cast<CFlashInfo*>(&target) != nullptr) {
+    if (target.Kind().recordInCodeImage) {
         return LocateRecord(content).has_value();
     }
     return target.CheckImage(content);

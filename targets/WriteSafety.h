@@ -20,10 +20,6 @@ std::optional<std::vector<uint8_t>> ReadControllerQuietly(trelvik::TargetTable& 
                                                           bool ignoreStop,
                                                           uint32_t* failureId = nullptr);
 
-// True for the kinds that are backed up and read back (FLASH, EEPROM): fuses are burnt for good,
-// and the serial flash targets do not read.
-bool KeepsBackups(trelvik::TargetTable& target);
-
 // The kind and bus a backup of this target is named after ("FLASH", "USB").
 struct BackupKind {
     std::wstring kind;

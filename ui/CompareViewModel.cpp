@@ -175,8 +175,7 @@ CompareListing CompareViewModel::Listing() const {
     return CompareHexListing(shown, other, side_, firstLine * kHexBytesPerLine);
 }
 
-std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storageKind,
-                                                                 const TargetTable* targetObject) {
+std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTable* targetObject) {
     std::optional<std::wstring> chosen =
         ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
     if (!chosen || targetObject == nullptr) {
@@ -184,9 +183,9 @@ std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storag
     }
     CompareFile file = ReadCompareFile(*chosen);
     if (file.problem != ImageFileProblem::None) {
-        ShowMessageBox({LoadStringText(LoadFailureId(storageKind)) + L"\n\n" +
+        ShowMessageBox({LoadStringText(targetObject->Kind().loadFailureId) + L"\n\n" +
                             DescribeImageFileProblem(file.problem, std::nullopt),
-                        MessageCaption(static_cast<int32_t>(storageKind)), BoxIcon::Error,
+                        MessageCaption(targetObject->Kind().storage), BoxIcon::Error,
                         BoxButtons::Ok});
         return std::nullopt;
     }

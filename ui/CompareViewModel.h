@@ -88,8 +88,7 @@ class CompareViewModel {
 // Asks for the file through the open-file seam that "Load ..." uses, reads it and compares the
 // target's device image with it. A file that cannot be taken is explained in a box (the storage
 // kind's load failure and why); nothing comes back then, nor when the operator cancelled.
-std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storageKind,
-                                                                 const TargetTable* targetObject);
+std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTable* targetObject);
 // Compares the target's device image as it is now (after a read, a load or an edit) again.
 void CompareAgainWithDeviceImage(CompareViewModel& model, const TargetTable* targetObject);
 

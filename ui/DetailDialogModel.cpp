@@ -201,7 +201,7 @@ void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     // A file of the wrong size the target has reported itself; every other refusal is told
     // here, never passed over in silence.
     if (!loaded && problem != ImageFileProblem::WrongSize) {
-        ShowMessageBox({LoadStringText(LoadFailureId(target_.storageKind)) + L"\n\n" +
+        ShowMessageBox({LoadStringText(targetObject_->Kind().loadFailureId) + L"\n\n" +
                             DescribeImageFileProblem(problem, targetObject_->Images().MemorySize()),
                         MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
     }

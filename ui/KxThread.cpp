@@ -188,7 +188,7 @@ void CKxThread::OnBackup() {
 void CKxThread::TellWriteOutcome(trelvik::OperationRecorder& recorder,
                                  std::span<const uint8_t> intended) {
     trelvik::BackupAttempt backup = std::exchange(backup_, {});
-    if (recorder.Passed() || !trelvik::KeepsBackups(target_)) {
+    if (recorder.Passed() || !target_.Kind().keepsBackups) {
         return;
     }
     const trelvik::WriteOutcomeReport report =

@@ -113,9 +113,9 @@ void MainDialogModel::OnInitDialog() {
         backupFolder_ = BackupFolder(PrepareLogFolder());
         const auto backups = ReadBackupSettings(g_pIniFile.get());
         if (const auto* settings = std::get_if<BackupSettings>(&backups)) {
-            backupsOn_ = settings->enabled && KeepsBackups(*target_);
+            backupsOn_ = settings->enabled && target_->Kind().keepsBackups;
             worker_->SetBackups(backupFolder_, settings->keep);
-        } else if (KeepsBackups(*target_)) {
+        } else if (target_->Kind().keepsBackups) {
             backupSettingsProblem_ = std::get<std::wstring>(backups);
         }
         g_pKxThread = worker_.get();
@@ -692,7 +692,7 @@ void MainDialogModel::OnRestoreBackup() {
         requests_.StationRequest() != 0 || closing_ || target_ == nullptr) {
         return;  // the worker is busy; the menu comes back when it is not
     }
-    if (!KeepsBackups(*target_)) {
+    if (!target_->Kind().keepsBackups) {
         ShowMessageBox({L"The " + KindName(targetInfo_.storageKind) +
                             L" is not backed up: fuses are burnt for good.",
                         Caption(), BoxIcon::None, BoxButtons::Ok});

@@ -7,17 +7,6 @@
 
 namespace trelvik {
 
-uint32_t LoadFailureId(uint32_t storageKind) {
-    switch (storageKind) {
-        case kEfuse:
-            return ids::kLoadEfuseDataFail;
-        case kEeprom:
-            return ids::kLoadEepromDataFail;
-        default:
-            return ids::kLoadFlashDataFail;
-    }
-}
-
 std::wstring StoppedText(uint32_t request, uint32_t storageKind) {
     const std::wstring kind = LoadStringText(ids::kKindNameBase + storageKind);
     switch (request) {

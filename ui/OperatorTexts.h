@@ -12,9 +12,6 @@
 
 namespace trelvik {
 
-// The string of a storage kind's image file that cannot be loaded (41601, 41701, 41801).
-uint32_t LoadFailureId(uint32_t storageKind);
-
 // The box text after the operator stopped the request (WM_THREAD_READ, ...) of a target of this
 // storage kind: what was stopped, and what that leaves on the controller.
 std::wstring StoppedText(uint32_t request, uint32_t storageKind);

@@ -171,6 +171,16 @@ void CommandLineCheck::BurntBitRefused() {
         << write.standardError;
     EXPECT_EQ(sim_->Memory(0, "efuse"), fuses);
     EXPECT_TRUE(sim_->Journal("VSWriteEfuse").empty());
+
+    // A file the fuses cannot take at all is refused before any device call, and the script
+    // is told why in one line before the identifier.
+    const fs::path shortFile = folder_.Write("short.bin", Text(fuses).substr(1));
+    ProgramResult refused = Run("-W", shortFile);
+    EXPECT_EQ(refused.status, platform::ExitStatusFor(41601));
+    EXPECT_EQ(refused.standardError.rfind("trelvik: " + shortFile.string() + ": ", 0), 0U)
+        << refused.standardError;
+    EXPECT_NE(refused.standardError.find("\n41601 "), std::string::npos) << refused.standardError;
+    EXPECT_EQ(sim_->Memory(0, "efuse"), fuses);
 }
 
 void CommandLineCheck::ReadAndWriteNotSupported() {

@@ -39,7 +39,43 @@ TEST(Factory, MakesTheClassOfEveryTargetCode) {
         EXPECT_FALSE(object->ImageRecord || object->FileRecord);
         EXPECT_TRUE(object->ImagePath.empty() && object->FilePath.empty());
         EXPECT_FALSE(trelvik::DeviceChainOf(*object).IsLibraryLoaded());
+        // The object describes the kind and bus it was made for.
+        EXPECT_EQ(trelvik::MakeTargetCode(object->Kind().storage, object->Kind().bus),
+                  c.targetCode);
+        EXPECT_EQ(object->Kind().bus, object->Bus()) << c.targetCode;
     }
+}
+
+// What a target's description says must be what the target does: the refusal of a file it
+// cannot load, and whether its record carries the serial string.
+TEST(Factory, EveryKindsDescriptionAgreesWithItsTarget) {
+    for (uint32_t code : {255U, 511U, 65791U, 66047U, 131327U, 131583U, 196863U, 197119U}) {
+        std::unique_ptr<CDevTypeInfo> object = trelvik::MakeDevTypeInfo(code);
+        const trelvik::TargetKind& kind = object->Kind();
+        g_dwErrorCode = 0;
+        EXPECT_EQ(object->DownloadFile(L"/nonexistent/x.bin"), 0U);
+        if (g_dwErrorCode != ids::kNotSupport) {
+            EXPECT_EQ(g_dwErrorCode, kind.loadFailureId) << code;
+        } else {
+            EXPECT_FALSE(kind.keepsBackups) << code << ": a kind that writes no file keeps none";
+        }
+        g_dwErrorCode = 0;
+        // Only a record with descriptor strings keeps a serial that is set in it. The kinds with
+        // an embedded default image show it on that image.
+        uint32_t id = 0;
+        for (int32_t chip = 0; chip <= 5 && id == 0; ++chip) {
+            id = trelvik::DefaultImageIdFor(
+                trelvik::MakeDefaultImageKey(kind.storage, kind.bus, chip), 0);
+        }
+        if (id != 0) {
+            LoadDefaultImage(*object, id);
+            std::vector<uint8_t> image = object->ImageData;
+            ASSERT_FALSE(image.empty()) << code;
+            const bool set = object->SetDescriptorStrings(image, L"M", L"P", L"S1");
+            EXPECT_EQ(set && object->GetSerialNumber(image) == L"S1", kind.hasStrings) << code;
+        }
+    }
+    g_dwErrorCode = 0;
 }
 
 TEST(Factory, OtherCodesMakeNoObject) {
@@ -222,7 +258,7 @@ TEST(BitField, ShiftsByTheLowestSetBitOfTheMask) {
 // A target whose record is the whole image with its length byte at 8, to watch the routing.
 class PlainRecordTarget : public CDevTypeInfo {
   public:
-    PlainRecordTarget() : CDevTypeInfo(0) {}
+    PlainRecordTarget() : CDevTypeInfo(trelvik::kSerialFlash, trelvik::kUsb) {}
     uint8_t GetConfigLength(ConstBytes buf) override { return buf.size() > 8 ? buf[8] : 255; }
     uint8_t GetBits(ConstBytes buf, uint32_t offset, uint8_t mask) override {
         return offset < buf.size() ? trelvik::GetBitField(buf[offset], mask) : 255;

@@ -202,25 +202,27 @@ TEST_F(ChosenFileFixture, AFileThatCannotBeTakenIsExplainedAndCompareNothing) {
     folder_.Write("empty.bin", "");
     struct Case {
         std::optional<std::wstring> chosen;
-        uint32_t storageKind;
+        uint32_t targetCode;
         const wchar_t* box;  // nullptr: no box
         const wchar_t* caption;
     };
     const Case cases[] = {
-        {std::nullopt, kFlash, nullptr, nullptr},
-        {folder_.WidePath("missing.bin"), kFlash,
+        {std::nullopt, kTargetFlashUsb, nullptr, nullptr},
+        {folder_.WidePath("missing.bin"), kTargetFlashUsb,
          L"Load Flash Data Fail!\n\nThe file does not exist (or its name matches several files).",
          L"KelvarFF"},
-        {folder_.WidePath("empty.bin"), kFlash, L"Load Flash Data Fail!\n\nThe file is empty.",
-         L"KelvarFF"},
-        {folder_.WidePath("missing.bin"), kEeprom,
+        {folder_.WidePath("empty.bin"), kTargetFlashUsb,
+         L"Load Flash Data Fail!\n\nThe file is empty.", L"KelvarFF"},
+        {folder_.WidePath("missing.bin"), kTargetEepromUsb,
          L"Load EEPROM Data Fail!\n\nThe file does not exist (or its name matches several files).",
          L"KelvarEE"},
     };
     for (const Case& c : cases) {
         boxes_.clear();
         chosen_ = c.chosen;
-        EXPECT_FALSE(CompareDeviceImageWithChosenFile(c.storageKind, g_pDevTypeInfo.get()));
+        // Each kind's own target: the box's words come from the target, not from the build.
+        const std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(c.targetCode);
+        EXPECT_FALSE(CompareDeviceImageWithChosenFile(target.get()));
         if (c.box == nullptr) {
             EXPECT_TRUE(boxes_.empty());
             continue;
@@ -239,8 +241,7 @@ TEST_F(ChosenFileFixture, TheChosenFileIsComparedWithTheDeviceImageAsItIsThen) {
     Bytes file = Letters(64);
     file[40] = 0x00;
     chosen_ = folder_.Write("golden.bin", std::string(file.begin(), file.end())).wstring();
-    std::optional<CompareViewModel> model =
-        CompareDeviceImageWithChosenFile(kFlash, g_pDevTypeInfo.get());
+    std::optional<CompareViewModel> model = CompareDeviceImageWithChosenFile(g_pDevTypeInfo.get());
     ASSERT_TRUE(model);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(model->FilePath(), *chosen_);
