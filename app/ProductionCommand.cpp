@@ -6,6 +6,7 @@
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
+#include "operations/DeviceOperations.h"
 #include "platform/Process.h"
 #include "targets/ImageFiles.h"
 #include "targets/Production.h"
@@ -45,35 +46,59 @@ void SayWhyTheFileWasRefused(CDevTypeInfo& target, const std::wstring& path) {
     }
 }
 
+// The command line's front end of an operation: what the window shows in boxes, a script reads
+// in lines on standard error before the result's own line.
+OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& path,
+                                    const ProductionLog& log, BackupAttempt backup) {
+    OperationContext context{&log, BackupFolder(PrepareLogFolder()), std::move(backup), {}};
+    context.beforeResult = [&target, path, made = context.backup.path](
+                               const OperationResult& result, OperationRecorder&) {
+        if (!result.passed && result.id == target.Kind().loadFailureId) {
+            SayWhyTheFileWasRefused(target, path);
+        }
+        if (result.outcome) {
+            const WriteOutcome outcome = result.outcome->outcome;
+            std::wstring line = L"trelvik: " + ControllerOutcome(*result.outcome);
+            if (made && outcome != WriteOutcome::Unchanged && outcome != WriteOutcome::Written &&
+                outcome != WriteOutcome::NotOpened) {
+                if (result.restore.restore) {
+                    line += L"; restore it with -W " + result.restore.restore->path;
+                }
+                for (const BackupEntry& broken : result.restore.broken) {
+                    line += L"; the newer backup " + broken.path + L" holds no valid record";
+                }
+            }
+            platform::WriteErrorLine(line);
+        }
+        if (!result.logProblem.empty()) {
+            platform::WriteErrorLine(L"trelvik: warning: " +
+                                     LoadStringText(ids::kProductionLogNotWritable) + L" " +
+                                     result.logProblem);
+        }
+    };
+    return context;
+}
+
 }  // namespace
 
 uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
     const ProductionLog log = CommandLineLog();
-    OperationRecorder recorder(&log, kOperationRead);
-    const uint32_t result = target.ReadToFile(path);
-    if (result != 0) {
-        DescribeFile(recorder.Record(), path, target.ImageData);
-        DescribeImage(recorder.Record(), target, target.ImageData);
-    }
-    FinishWithWarning(recorder, log);
-    return result;
+    return ReadControllerToFile(target, path, CommandLineContext(target, path, log, {})).passed;
 }
 
 uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
     const ProductionLog log = CommandLineLog();
-    OperationRecorder recorder(&log, kOperationDownload);
-    BackupAttempt backup;
     const auto read = ReadBackupSettings(g_pIniFile.get());
     if (const std::wstring* problem = std::get_if<std::wstring>(&read);
         problem != nullptr && target.Kind().keepsBackups) {
         // Whether the script asked for a backup first is not known: nothing is written.
-        recorder.Record().file = path;
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
                                  L"; nothing was written");
-        ReportFailure(ids::kBackupSettingsInvalid);
-        FinishWithWarning(recorder, log);
-        return 0;
+        return RefuseOperation(target, kOperationDownload, path, ids::kBackupSettingsInvalid,
+                               CommandLineContext(target, path, log, {}))
+            .passed;
     }
+    BackupAttempt backup;
     const auto* backups = std::get_if<BackupSettings>(&read);
     if (backups != nullptr && backups->commandLine && target.Kind().keepsBackups) {
         // Only for a file that loads: a missing file touches no controller, not even to read.
@@ -84,42 +109,15 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
                 // The script asked for a backup before every write: no backup, no write.
                 platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +
                                          L"); nothing was written");
-                ReportFailure(backup.failureId);
-                FinishWithWarning(recorder, log);
-                return 0;
+                return RefuseOperation(target, kOperationDownload, path, backup.failureId,
+                                       CommandLineContext(target, path, log, {}))
+                    .passed;
             }
         }
     }
-    const uint32_t result = target.DownloadFile(path);
-    if (result == 0 && recorder.ResultId() == target.Kind().loadFailureId) {
-        SayWhyTheFileWasRefused(target, path);
-    }
-    DescribeFile(recorder.Record(), target.FilePath.empty() ? path : target.FilePath,
-                 target.FileData);
-    DescribeImage(recorder.Record(), target, target.FileData);
-    // A write that began and failed is read back: one more line says what the controller holds.
-    if (!recorder.Passed() && !target.FileData.empty() && target.Kind().keepsBackups &&
-        recorder.ResultId() != target.Kind().loadFailureId) {
-        const WriteOutcomeReport outcome =
-            ReadBackOutcome(target, recorder.ResultId(), backup.content, target.FileData);
-        recorder.SetWriteOutcome(OutcomeWords(outcome));
-        std::wstring line = L"trelvik: " + ControllerOutcome(outcome);
-        if (backup.path && outcome.outcome != WriteOutcome::Unchanged &&
-            outcome.outcome != WriteOutcome::Written &&
-            outcome.outcome != WriteOutcome::NotOpened) {
-            const RestoreChoice choice =
-                ChooseBackupToRestore(target, BackupFolder(PrepareLogFolder()), backup);
-            if (choice.restore) {
-                line += L"; restore it with -W " + choice.restore->path;
-            }
-            for (const BackupEntry& broken : choice.broken) {
-                line += L"; the newer backup " + broken.path + L" holds no valid record";
-            }
-        }
-        platform::WriteErrorLine(line);
-    }
-    FinishWithWarning(recorder, log);
-    return result;
+    return DownloadFileToController(target, path,
+                                    CommandLineContext(target, path, log, std::move(backup)))
+        .passed;
 }
 
 uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path) {
@@ -142,12 +140,10 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
     const ProductionLog log = CommandLineLog();
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
-        OperationRecorder recorder(&log, kOperationProgram);
-        recorder.Record().file = path;
-        ReportFailure(ids::kProductionSettingsInvalid);
         platform::WriteErrorLine(L"trelvik: " + *problem);
-        FinishWithWarning(recorder, log);
-        return 0;
+        return RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
+                               CommandLineContext(target, path, log, {}))
+            .passed;
     }
     auto saveNext = [](const Reservation& reservation) {
         // The log already keeps the serial from being handed out again; config.ini only tells

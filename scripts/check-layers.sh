@@ -13,9 +13,10 @@ declare -A allowed=(
   [core]="platform core"
   [device]="platform core device vscrlib"
   [targets]="platform core device targets resources"
-  [ui]="platform core targets ui"
-  [wx]="platform core targets ui wx resources"
-  [app]="platform core device targets ui wx app resources"
+  [operations]="platform core targets operations"
+  [ui]="platform core targets operations ui"
+  [wx]="platform core targets operations ui wx resources"
+  [app]="platform core device targets operations ui wx app resources"
   [sim]="sim vscrlib"
   [vscrlib]="vscrlib"
 )
@@ -49,9 +50,9 @@ for layer in "${!allowed[@]}"; do
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0)
 done
 
-# The walls: nothing that ui/ or wx/ includes, directly or through other headers, may reach the
-# device layer or the library's header. The windows see the target only through its table of
-# operations.
+# The walls: nothing that operations/, ui/ or wx/ includes, directly or through other headers,
+# may reach the device layer or the library's header. They see the target only through its table
+# of operations.
 # The project headers each file includes, read once for the whole tree.
 declare -A direct_includes=()
 while IFS= read -r line; do
@@ -61,10 +62,10 @@ while IFS= read -r line; do
   header="${header%%\"*}"
   [ -f "$header" ] && direct_includes[$file]+="$header "
 done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+/[^"]+"' \
-  --include='*.h' --include='*.cpp' platform core device targets ui wx vscrlib 2>/dev/null || true)
+  --include='*.h' --include='*.cpp' platform core device targets operations ui wx vscrlib 2>/dev/null || true)
 
 walled_off='^(device|vscrlib)/'
-for layer in ui wx; do
+for layer in operations ui wx; do
   [ -d "$layer" ] || continue
   while IFS= read -r -d '' file; do
     # Breadth first, remembering how each header was reached, so a violation names its chain.

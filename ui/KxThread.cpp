@@ -158,25 +158,32 @@ void CKxThread::OnLoadFile() {
     trelvik::Notify(WM_FILE_IMAGE_LOADED, 1);
 }
 
-void CKxThread::FinishRecord(trelvik::OperationRecorder& recorder) {
-    std::wstring reason;
-    if (!recorder.Write(&reason)) {
-        // The result stands; the operator reads with it that its record is missing.
-        lastLogProblem_ = productionLog_->Path() + L": " + reason;
-        recorder.PostAhead(WM_PRODUCTION_LOG_FAILED, 0);
+void CKxThread::BeforeResult(const trelvik::OperationResult& result,
+                             trelvik::OperationRecorder& held) {
+    // Both go out ahead of the result, so that its box can say them.
+    if (result.outcome) {
+        lastWriteOutcome_ = trelvik::OutcomeAdvice(*result.outcome, result.restore);
+        held.PostAhead(WM_WRITE_OUTCOME, static_cast<uint32_t>(result.outcome->outcome));
     }
-    recorder.Release();
+    if (!result.logProblem.empty()) {
+        // The result stands; the operator reads with it that its record is missing.
+        lastLogProblem_ = result.logProblem;
+        held.PostAhead(WM_PRODUCTION_LOG_FAILED, 0);
+    }
+}
+
+trelvik::OperationContext CKxThread::Context() {
+    return {OperationLog(), backupFolder_, std::exchange(backup_, {}),
+            [this](const trelvik::OperationResult& result, trelvik::OperationRecorder& held) {
+                BeforeResult(result, held);
+            }};
 }
 
 void CKxThread::OnRead() {
-    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationRead);
-    if (target_.Read() == 0) {
+    if (!trelvik::ReadController(target_, Context()).passed) {
         // Never leave half-read data on show.
         PrepareDefaultImage(target_);
-    } else {
-        trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     }
-    FinishRecord(recorder);
     trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
@@ -185,38 +192,16 @@ void CKxThread::OnBackup() {
     trelvik::Notify(WM_BACKUP_MADE, backup_.path ? 1 : 0);
 }
 
-void CKxThread::TellWriteOutcome(trelvik::OperationRecorder& recorder,
-                                 std::span<const uint8_t> intended) {
-    trelvik::BackupAttempt backup = std::exchange(backup_, {});
-    if (recorder.Passed() || !target_.Kind().keepsBackups) {
-        return;
-    }
-    const trelvik::WriteOutcomeReport report =
-        trelvik::ReadBackOutcome(target_, recorder.ResultId(), backup.content, intended);
-    recorder.SetWriteOutcome(trelvik::OutcomeWords(report));
-    lastWriteOutcome_ = trelvik::OutcomeAdvice(
-        report, trelvik::ChooseBackupToRestore(target_, backupFolder_, backup));
-    recorder.PostAhead(WM_WRITE_OUTCOME, static_cast<uint32_t>(report.outcome));
-}
-
 void CKxThread::OnErase() {
-    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationErase);
-    target_.Erase();
-    TellWriteOutcome(recorder, {});
-    FinishRecord(recorder);
+    trelvik::EraseController(target_, Context());
     PrepareDefaultImage(target_);
     trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
 }
 
 void CKxThread::OnUpdate() {
-    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationUpdate);
-    trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     // After a failed or stopped write the controller holds neither its old content nor the
     // image for certain: the image is let go, so that no Update writes it as if it were.
-    const uint32_t result = target_.Update();
-    TellWriteOutcome(recorder, target_.Images().ImageData);
-    FinishRecord(recorder);
-    if (result == 0) {
+    if (!trelvik::UpdateController(target_, Context()).passed) {
         target_.Images().ReleaseImage();
     }
     trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
@@ -233,13 +218,8 @@ void CKxThread::OnDownload() {
             return;
         }
     }
-    trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationDownload);
-    trelvik::DescribeFile(recorder.Record(), target_.Images().FilePath, target_.Images().FileData);
-    trelvik::DescribeImage(recorder.Record(), target_, target_.Images().FileData);
+    trelvik::DownloadImage(target_, Context());
     // Whatever the result, the controller no longer holds the device image.
-    target_.Download();
-    TellWriteOutcome(recorder, target_.Images().FileData);
-    FinishRecord(recorder);
     target_.Images().ReleaseImage();
     trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, 0);
 }

@@ -15,6 +15,7 @@
 #include "core/FileFingerprint.h"
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
+#include "operations/DeviceOperations.h"
 #include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"
@@ -124,10 +125,10 @@ class CKxThread {
         return productionLog_ ? &*productionLog_ : nullptr;
     }
     // Writes the operation's record, says so when it could not, then lets its result go.
-    void FinishRecord(trelvik::OperationRecorder& recorder);
-    // After a write that failed or was stopped: reads the controller back, tells the operator
-    // and the record what it holds. The backup made for this write is used up either way.
-    void TellWriteOutcome(trelvik::OperationRecorder& recorder, std::span<const uint8_t> intended);
+    // The log, the backups and this worker's way of telling the window, for the next device
+    // operation; the backup made for it is handed over.
+    trelvik::OperationContext Context();
+    void BeforeResult(const trelvik::OperationResult& result, trelvik::OperationRecorder& held);
 
     std::mutex mutex_;
     std::condition_variable wake_;

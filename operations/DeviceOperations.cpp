@@ -1,0 +1,104 @@
+#include "operations/DeviceOperations.h"
+
+#include <utility>
+
+#include "core/Messages.h"
+#include "core/Notify.h"
+
+namespace trelvik {
+
+namespace {
+
+// Ends an operation the same way for every front end: a write that failed after it began is
+// read back, the record goes to the log, the front end hears the result, and only then does
+// the operation's own result report go out.
+OperationResult Finish(TargetTable& target, OperationRecorder& recorder, OperationContext& context,
+                       std::optional<std::span<const uint8_t>> intended) {
+    OperationResult result;
+    result.id = recorder.ResultId();
+    result.passed = recorder.Passed();
+    // A refused input (a file that does not load) never reached the controller.
+    if (intended && !result.passed && target.Kind().keepsBackups &&
+        result.id != target.Kind().loadFailureId) {
+        result.outcome = ReadBackOutcome(target, result.id, context.backup.content, *intended);
+        recorder.SetWriteOutcome(OutcomeWords(*result.outcome));
+        result.restore = ChooseBackupToRestore(target, context.backupFolder, context.backup);
+    }
+    std::wstring reason;
+    if (!recorder.Write(&reason) && context.log != nullptr) {
+        result.logProblem = context.log->Path() + L": " + reason;
+    }
+    if (context.beforeResult) {
+        context.beforeResult(result, recorder);
+    }
+    recorder.Release();
+    return result;
+}
+
+}  // namespace
+
+OperationResult ReadController(TargetTable& target, OperationContext context) {
+    OperationRecorder recorder(context.log, kOperationRead);
+    if (target.Read() != 0) {
+        DescribeImage(recorder.Record(), target, target.Images().ImageData);
+    }
+    return Finish(target, recorder, context, std::nullopt);
+}
+
+OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& path,
+                                     OperationContext context) {
+    OperationRecorder recorder(context.log, kOperationRead);
+    if (target.ReadToFile(path) != 0) {
+        DescribeFile(recorder.Record(), path, target.Images().ImageData);
+        DescribeImage(recorder.Record(), target, target.Images().ImageData);
+    }
+    return Finish(target, recorder, context, std::nullopt);
+}
+
+OperationResult EraseController(TargetTable& target, OperationContext context) {
+    OperationRecorder recorder(context.log, kOperationErase);
+    target.Erase();
+    return Finish(target, recorder, context, std::span<const uint8_t>());
+}
+
+OperationResult UpdateController(TargetTable& target, OperationContext context) {
+    OperationRecorder recorder(context.log, kOperationUpdate);
+    DescribeImage(recorder.Record(), target, target.Images().ImageData);
+    target.Update();
+    return Finish(target, recorder, context, std::span<const uint8_t>(target.Images().ImageData));
+}
+
+OperationResult DownloadImage(TargetTable& target, OperationContext context) {
+    OperationRecorder recorder(context.log, kOperationDownload);
+    DescribeFile(recorder.Record(), target.Images().FilePath, target.Images().FileData);
+    DescribeImage(recorder.Record(), target, target.Images().FileData);
+    target.Download();
+    return Finish(target, recorder, context, std::span<const uint8_t>(target.Images().FileData));
+}
+
+OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation,
+                                const std::wstring& file, uint32_t failureId,
+                                OperationContext context) {
+    OperationRecorder recorder(context.log, operation);
+    recorder.Record().file = file;
+    ReportFailure(failureId);
+    return Finish(target, recorder, context, std::nullopt);
+}
+
+OperationResult DownloadFileToController(TargetTable& target, const std::wstring& path,
+                                         OperationContext context) {
+    OperationRecorder recorder(context.log, kOperationDownload);
+    target.DownloadFile(path);
+    const CMpConfig& images = target.Images();
+    DescribeFile(recorder.Record(), images.FilePath.empty() ? path : images.FilePath,
+                 images.FileData);
+    DescribeImage(recorder.Record(), target, images.FileData);
+    // A file that never loaded was never written: there is nothing to read back.
+    std::optional<std::span<const uint8_t>> intended;
+    if (!images.FileData.empty()) {
+        intended = std::span<const uint8_t>(images.FileData);
+    }
+    return Finish(target, recorder, context, intended);
+}
+
+}  // namespace trelvik
