@@ -12,10 +12,10 @@
 
 #include "core/BuildTarget.h"
 #include "device/MpFlowFlash.h"
-#include "targets/ConfigRecord.h"
 #include "targets/DefaultImages.h"
+#include "targets/EestrFormat.h"
 #include "targets/ImageAccessors.h"
-#include "targets/ImageStore.h"
+#include "targets/MpConfig.h"
 #include "targets/TargetTable.h"
 
 class CDevTypeInfo;

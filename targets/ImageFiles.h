@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "targets/ImageStore.h"
+#include "targets/MpConfig.h"
 
 namespace trelvik {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "targets/ImageStore.h"
+#include "targets/MpConfig.h"
 
 namespace trelvik {
 

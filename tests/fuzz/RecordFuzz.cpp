@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "targets/ConfigRecord.h"
+#include "targets/EestrFormat.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

@@ -39,9 +39,9 @@ fi
 
 # A header the windows include starts to include the full target object.
 fresh_copy
-printf '#include "targets/DevTypeInfo.h"\n' >>"$scratch/tree/targets/ImageStore.h"
+printf '#include "targets/DevTypeInfo.h"\n' >>"$scratch/tree/targets/MpConfig.h"
 expect "ui reaches device/ through a header chain" \
-  "ui/DetailPage2Model.h -> targets/TargetTable.h -> targets/ImageStore.h -> targets/DevTypeInfo.h -> device/"
+  "ui/DetailPage2Model.h -> targets/TargetTable.h -> targets/MpConfig.h -> targets/DevTypeInfo.h -> device/"
 
 # A window calls a device method through the target object.
 fresh_copy

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "targets/ConfigRecord.h"
+#include "targets/EestrFormat.h"
 #include "targets/RecordSearch.h"
 #include "tests/targets/record/RecordImages.h"
 

@@ -1,4 +1,4 @@
-#include "targets/ConfigRecord.h"
+#include "targets/EestrFormat.h"
 
 #include <algorithm>
 #include <optional>

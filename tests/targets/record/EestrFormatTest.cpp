@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "targets/ConfigRecord.h"
+#include "targets/EestrFormat.h"
 #include "tests/targets/record/RecordImages.h"
 
 namespace {
