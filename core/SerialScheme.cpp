@@ -125,6 +125,7 @@ std::variant<SerialScheme, std::wstring> ReadList(const std::wstring& value,
 // number of its own shape, a list's every reserved text.
 struct ReservedSerials {
     std::optional<uint64_t> highestNumber;
+    std::wstring highestSerial;  // the text of the highest number
     std::unordered_set<std::wstring> serials;
     bool readable = true;
     std::wstring problem;  // why it is not readable, when the log says more than that
@@ -145,7 +146,10 @@ ReservedSerials WalkReserved(ProductionLogSession& session, const SerialScheme& 
             reserved.serials.insert(record.serial);
         } else if (const std::optional<uint64_t> number =
                        CounterNumberOf(*counter, record.serial)) {
-            reserved.highestNumber = std::max(reserved.highestNumber.value_or(0), *number);
+            if (!reserved.highestNumber || *number > *reserved.highestNumber) {
+                reserved.highestNumber = *number;
+                reserved.highestSerial = record.serial;
+            }
         }
         return true;
     });
@@ -196,9 +200,11 @@ Candidate NextCandidate(const ReservedSerials& reserved, const SerialScheme& sch
 // What the walk knows once the candidate is reserved too, so that the serial after it needs no
 // second walk.
 void AddReserved(ReservedSerials& reserved, const Candidate& candidate) {
-    if (candidate.number) {
-        reserved.highestNumber = std::max(reserved.highestNumber.value_or(0), *candidate.number);
-    } else if (candidate.serial) {
+    if (candidate.number &&
+        (!reserved.highestNumber || *candidate.number > *reserved.highestNumber)) {
+        reserved.highestNumber = *candidate.number;
+        reserved.highestSerial = candidate.serial.value_or(L"");
+    } else if (!candidate.number && candidate.serial) {
         reserved.serials.insert(*candidate.serial);
     }
 }
@@ -351,7 +357,7 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
                                  const std::function<bool(const std::wstring&)>& stamp,
                                  Reservation& reservation, std::wstring* reason,
                                  const std::function<void(const Reservation&)>& whileLocked) {
-    reservation.peekAfter.reset();
+    reservation.peekAfter = {};
     std::unique_ptr<ProductionLogSession> session = log.Open(reason);
     if (!session) {
         return ReserveProblem::LogNotWritable;
@@ -363,12 +369,13 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
         }
         return ReserveProblem::LogNotWritable;
     }
+    reservation.peekAfter.highestReserved = reserved.highestSerial;
     const Candidate candidate = NextCandidate(reserved, scheme);
     if (!candidate.serial) {
         return ReserveProblem::RangeUsedUp;
     }
     // Nothing is reserved on the ways out below: the candidate stays the next serial.
-    reservation.peekAfter = candidate.serial;
+    reservation.peekAfter.next = candidate.serial;
     if (!stamp(*candidate.serial)) {
         return ReserveProblem::DoesNotFit;
     }
@@ -384,23 +391,23 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
     reservation.serial = *candidate.serial;
     reservation.nextNumber = candidate.nextNumber;
     AddReserved(reserved, candidate);
-    reservation.peekAfter = NextCandidate(reserved, scheme).serial;
+    reservation.peekAfter = {NextCandidate(reserved, scheme).serial, reserved.highestSerial};
     if (whileLocked) {
         whileLocked(reservation);
     }
     return ReserveProblem::None;
 }
 
-PeekedSerial PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme) {
+SerialPeek PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme) {
     std::unique_ptr<ProductionLogSession> session = log.Open();
     if (!session) {
-        return std::nullopt;
+        return {};
     }
     const ReservedSerials reserved = WalkReserved(*session, scheme);
     if (!reserved.readable) {
-        return std::nullopt;
+        return {};
     }
-    return NextCandidate(reserved, scheme).serial;
+    return {NextCandidate(reserved, scheme).serial, reserved.highestSerial};
 }
 
 std::optional<uint64_t> ParseSettingNumber(std::wstring_view text) {

@@ -93,9 +93,18 @@ enum class ReserveProblem {
     DoesNotFit,      // `stamp` refused the serial
 };
 
-// What PeekNextSerial answers: the serial, or nullopt when none is left or the log cannot be
-// read.
+// The serial a peek finds next, or nullopt when none is left or the log cannot be read.
 using PeekedSerial = std::optional<std::wstring>;
+
+// What PeekNextSerial answers.
+struct SerialPeek {
+    PeekedSerial next;
+    // A counter's highest serial of its own shape that the log has reserved, as the log holds
+    // it; empty for a list, or when there is none. A "Next Serial" at or below it is passed
+    // over, which is what the operator is told.
+    std::wstring highestReserved;
+    bool operator==(const SerialPeek&) const = default;
+};
 
 struct Reservation {
     std::wstring serial;
@@ -103,7 +112,7 @@ struct Reservation {
     std::optional<uint64_t> nextNumber;
     // What PeekNextSerial would answer right after the call, known from the call's own walk of
     // the log whatever its outcome, so that showing the next serial costs no second walk.
-    PeekedSerial peekAfter;
+    SerialPeek peekAfter;
 };
 
 // Under the log's lock: finds the next serial not yet reserved, lets `stamp` put it into the
@@ -120,6 +129,6 @@ ReserveProblem ReserveNextSerial(const ProductionLog& log, const SerialScheme& s
 
 // The serial that ReserveNextSerial would hand out now, for display. It walks the whole log
 // under its lock (seconds for a log of 100 MB), so a window asks its worker for it.
-PeekedSerial PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme);
+SerialPeek PeekNextSerial(const ProductionLog& log, const SerialScheme& scheme);
 
 }  // namespace trelvik

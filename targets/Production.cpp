@@ -185,7 +185,14 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     std::vector<uint8_t> stamped;
     std::wstring stampProblem;
     uint32_t controllerProblem = 0;
+    bool stoppedBeforeReservation = false;
     auto stamp = [&](const std::wstring& serial) {
+        // The last moment a Stop (pressed while the controller was looked at, or the log
+        // walked) can come without costing a serial: from the record below on, it is spent.
+        if (StopRequested()) {
+            stoppedBeforeReservation = true;
+            return false;
+        }
         stamped = target.Images().FileData;
         if (!target.SetDescriptorStrings(stamped, manufacturer, product, serial)) {
             return false;
@@ -232,6 +239,13 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         case ReserveProblem::RangeUsedUp:
             return refuse(ids::kSerialRangeUsedUp, L"");
         case ReserveProblem::DoesNotFit:
+            if (stoppedBeforeReservation) {
+                // Nothing of the unit began: the log gets no record of it.
+                unit.stopped = true;
+                unit.detail = L"nothing was written and no serial was used";
+                recorder.Release();
+                return unit;
+            }
             return refuse(controllerProblem != 0 ? controllerProblem : ids::kSerialDoesNotFit,
                           stampProblem);
     }
@@ -255,6 +269,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
             ReadBackOutcome(target, recorder.ResultId(), std::nullopt, target.Images().FileData);
         recorder.SetWriteOutcome(OutcomeWords(outcome));
         unit.detail = ControllerOutcome(outcome);
+        unit.readBack = outcome;
     }
     unit.passed = recorder.Passed();
     unit.resultId = recorder.ResultId();

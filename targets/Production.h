@@ -12,6 +12,7 @@
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
 #include "targets/TargetTable.h"
+#include "targets/WriteSafety.h"
 
 namespace trelvik {
 
@@ -69,10 +70,14 @@ class OperationRecorder {
 
 struct UnitResult {
     bool passed = false;
-    bool stopped = false;    // the operator stopped it; resultId is the step that noticed
-    uint32_t resultId = 0;   // the failure's identifier, or the download's success
-    std::wstring serial;     // the serial reserved for the unit; empty when none was
-    std::wstring detail;     // why a refusal happened, for the operator
+    // The operator stopped it; resultId is the step that noticed (0 when the stop came before
+    // a serial was reserved, and nothing was recorded).
+    bool stopped = false;
+    uint32_t resultId = 0;  // the failure's identifier, or the download's success
+    std::wstring serial;    // the serial reserved for the unit; empty when none was
+    std::wstring detail;    // why a refusal happened, or what the read-back found, in words
+    // What a unit that failed or was stopped after its reservation was read back to hold.
+    std::optional<WriteOutcomeReport> readBack;
     bool logWritten = true;  // false: the final record could not be written (warning)
     std::optional<uint64_t> nextSerialNumber;  // for "Next Serial", when a counter reserved one
     // The controller already holds this serial of the scheme, which the log shows as passed:
@@ -80,7 +85,7 @@ struct UnitResult {
     std::wstring alreadyPassed;
     // What PeekNextSerial would answer after the unit, from its reservation's walk of the log;
     // nothing when the unit was refused before the log was read.
-    std::optional<PeekedSerial> peekAfter;
+    std::optional<SerialPeek> peekAfter;
 };
 
 // Called after the reservation, under the log's lock, and before the controller is touched: the
@@ -91,7 +96,8 @@ using ReservationHook = std::function<void(const Reservation&)>;
 // record on the disk), writes it into the file image's serial number string, downloads with
 // verification, and records the outcome. Every refusal (no strings, load, log, range, fit)
 // comes before the controller is touched and is reported by its identifier; so does a count
-// of the controllers other than one (41511, 41513), which uses up no serial.
+// of the controllers other than one (41511, 41513), which uses up no serial. A stop of the
+// operator before the reservation ends it stopped, with no serial used and nothing recorded.
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved);

@@ -106,6 +106,7 @@ inline constexpr int kStationCounts = 1611;
 inline constexpr int kStationLog = 1612;
 inline constexpr int kStationStart = 1613;
 inline constexpr int kStationStop = 1614;
+inline constexpr int kStationNextSerialNote = 1615;  // why the next unit skips "Next Serial"
 
 // About box (template 100).
 inline constexpr int kAboutTemplate = 100;

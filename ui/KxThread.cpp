@@ -241,7 +241,7 @@ void CKxThread::SetPeekJob(trelvik::SerialPeekJob job) {
     peekJob_ = std::move(job);
 }
 
-trelvik::PeekedSerial CKxThread::LastPeek() const {
+trelvik::SerialPeek CKxThread::LastPeek() const {
     std::lock_guard lock(stationMutex_);
     return lastPeek_;
 }
@@ -252,7 +252,7 @@ void CKxThread::OnPeekNextSerial() {
         std::lock_guard lock(stationMutex_);
         job = peekJob_;
     }
-    trelvik::PeekedSerial next =
+    trelvik::SerialPeek next =
         trelvik::PeekNextSerial(trelvik::ProductionLog(job.logPath), job.scheme);
     {
         std::lock_guard lock(stationMutex_);

@@ -78,7 +78,7 @@ class CKxThread {
     // the newest job too.
     void SetPeekJob(trelvik::SerialPeekJob job);
     // The last peek's answer; read after WM_NEXT_SERIAL_PEEKED.
-    trelvik::PeekedSerial LastPeek() const;
+    trelvik::SerialPeek LastPeek() const;
     // Where the backups before the window's writes go and how many stay; set before Start.
     void SetBackups(std::wstring folder, uint32_t keep) {
         backupFolder_ = std::move(folder);
@@ -147,7 +147,7 @@ class CKxThread {
     trelvik::StationJob stationJob_;
     trelvik::UnitResult lastUnit_;
     trelvik::SerialPeekJob peekJob_;
-    trelvik::PeekedSerial lastPeek_;
+    trelvik::SerialPeek lastPeek_;
     std::optional<trelvik::ProductionLog> productionLog_;
     std::wstring lastLogProblem_;
     std::wstring backupFolder_;

@@ -1008,8 +1008,8 @@ bool MainDialogModel::PostPeekRequest(SerialPeekJob job) {
     return true;
 }
 
-PeekedSerial MainDialogModel::LastPeek() const {
-    return worker_ ? worker_->LastPeek() : PeekedSerial{};
+SerialPeek MainDialogModel::LastPeek() const {
+    return worker_ ? worker_->LastPeek() : SerialPeek{};
 }
 
 void MainDialogModel::RequestStop() {

@@ -141,7 +141,7 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     bool PostProgramRequest(StationJob job) override;
     UnitResult LastUnitResult() const override;
     bool PostPeekRequest(SerialPeekJob job) override;
-    PeekedSerial LastPeek() const override;
+    SerialPeek LastPeek() const override;
     std::wstring ImageProblem(std::span<const uint8_t> bytes) const override;
     std::wstring AcceptedDownloadFile() const override;
     void RequestStop() override;

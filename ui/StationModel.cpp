@@ -28,17 +28,67 @@ std::optional<SerialScheme> SchemeAfterUnit(std::optional<SerialScheme> scheme,
     return scheme;
 }
 
+// A text of the worker's that starts in lower case and has no full stop, as a line of its own.
+std::wstring Sentence(std::wstring text) {
+    text[0] = static_cast<wchar_t>(std::towupper(text[0]));
+    if (text.back() != L'.') {
+        text += L'.';
+    }
+    return text;
+}
+
 std::wstring StoppedUnitText(const UnitResult& unit) {
     std::wstring text(kUnitStoppedText);
     if (!unit.serial.empty()) {
         text += L"\nSerial " + unit.serial + L" was being programmed.";
     }
     if (!unit.detail.empty()) {
-        std::wstring holds = unit.detail;
-        holds[0] = static_cast<wchar_t>(std::towupper(holds[0]));
-        text += L"\n" + holds + L".";
+        text += L"\n" + Sentence(unit.detail);
     }
     return text;
+}
+
+// The string table's texts are written for a box, with a blank line between their paragraphs;
+// the panel has the room of a few lines only.
+std::wstring ParagraphsAsLines(std::wstring text) {
+    for (size_t at = text.find(L"\n\n"); at != std::wstring::npos; at = text.find(L"\n\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+// What the operator does with a unit that failed.
+std::wstring FailedUnitAdvice(const UnitResult& unit) {
+    if (unit.serial.empty()) {
+        // Refused before the controller was touched.
+        switch (unit.resultId) {
+            case ids::kDetectDeviceFail:
+                return L"Attach the controller again.";
+            case ids::kMoreThanOneDevice:
+                return L"Remove all but one controller.";
+            default:
+                return L"Press Stop and put this right: every unit would fail the same way.";
+        }
+    }
+    // The serial is spent: the log has it, so the unit never gets it again.
+    if (unit.readBack && unit.readBack->outcome == WriteOutcome::Unreadable) {
+        return L"Remove it and check its connection; attached again, it gets a new serial.";
+    }
+    return L"Remove it; attached again, it gets a new serial.";
+}
+
+// One short line each: the serial, the failure as the string table says it, what the controller
+// holds (or why nothing was written), and what to do.
+std::wstring FailedUnitText(const UnitResult& unit) {
+    std::wstring text;
+    if (!unit.serial.empty()) {
+        text += L"Serial " + unit.serial + L"\n";
+    }
+    text += unit.resultId != 0 ? ParagraphsAsLines(LoadStringText(unit.resultId)) : L"No result.";
+    if (!unit.detail.empty()) {
+        text += L"\n" + Sentence(unit.detail);
+    }
+    return text + L"\n" + FailedUnitAdvice(unit);
 }
 
 }  // namespace
@@ -99,6 +149,7 @@ void StationModel::LoadSettings() {
         screen_.schemeValid = false;
         screen_.schemeText = L"There is no configuration file.";
         screen_.nextSerial.clear();
+        screen_.nextSerialNote.clear();
         return;
     }
     std::variant<SerialScheme, std::wstring> read =
@@ -107,6 +158,7 @@ void StationModel::LoadSettings() {
         screen_.schemeValid = false;
         screen_.schemeText = *problem;
         screen_.nextSerial.clear();
+        screen_.nextSerialNote.clear();
         return;
     }
     scheme_ = std::get<SerialScheme>(std::move(read));
@@ -121,10 +173,21 @@ void StationModel::RequestPeek() {
     // The peek walks the whole log, seconds for a large one: never on the window's thread.
     peekPending_ = scheme_ && !hostClosing_ && host_.PostPeekRequest({*scheme_, LogPath()});
     screen_.nextSerial = peekPending_ ? std::wstring(kReadingTheLog) : L"";
+    screen_.nextSerialNote.clear();
 }
 
-void StationModel::ShowPeek(const PeekedSerial& next) {
-    screen_.nextSerial = next ? *next : L"none left";
+void StationModel::ShowPeek(const SerialPeek& peek) {
+    screen_.nextSerial = peek.next ? *peek.next : L"none left";
+    screen_.nextSerialNote.clear();
+    // A saved "Next Serial" at or below what the log has reserved cannot bring a serial back:
+    // the counter goes on from the log, and the operator is told why the two differ.
+    const auto* counter = scheme_ ? std::get_if<SerialCounter>(&*scheme_) : nullptr;
+    if (counter != nullptr && peek.next && !peek.highestReserved.empty() &&
+        FormatSerial(*counter, counter->next) != peek.next) {
+        screen_.nextSerialNote = peek.highestReserved +
+                                 L" is already in the log, so the next unit takes " + *peek.next +
+                                 L".";
+    }
 }
 
 void StationModel::OnNextSerialPeeked() {
@@ -177,15 +240,16 @@ void StationModel::SetPanel(PanelTone tone, std::wstring headline, std::wstring 
 
 void StationModel::Refresh() {
     const bool stopped = phase_ == StationPhase::Stopped;
+    const bool closing = hostClosing_ || closingAfterUnit_;
     const bool ready =
-        scheme_.has_value() && !screen_.imagePath.empty() && imageUsable_ && !hostClosing_;
+        scheme_.has_value() && !screen_.imagePath.empty() && imageUsable_ && !closing;
     screen_.startEnabled =
         stopped && ready && !requestInFlight_ && !peekPending_ && host_.StationCanRun();
     screen_.stopEnabled = !stopped && phase_ != StationPhase::Stopping;
-    screen_.browseEnabled = stopped && !hostClosing_;
+    screen_.browseEnabled = stopped && !closing;
     // Its save waits for the log's lock, which the peek holds while it walks the log: the window
     // would freeze meanwhile.
-    screen_.counterEditable = stopped && !hostClosing_ && !peekPending_ && scheme_ &&
+    screen_.counterEditable = stopped && !closing && !peekPending_ && scheme_ &&
                               std::holds_alternative<SerialCounter>(*scheme_);
     view_.ShowScreen(screen_);
 }
@@ -195,7 +259,8 @@ void StationModel::Refresh() {
 void StationModel::OnStart() {
     // The button may show an older state: the main window may have started something since.
     if (phase_ != StationPhase::Stopped || !scheme_ || screen_.imagePath.empty() || !imageUsable_ ||
-        hostClosing_ || requestInFlight_ || peekPending_ || !host_.StationCanRun()) {
+        hostClosing_ || closingAfterUnit_ || requestInFlight_ || peekPending_ ||
+        !host_.StationCanRun()) {
         return;
     }
     holdingHost_ = true;
@@ -342,7 +407,7 @@ void StationModel::OnAlreadyPassed(const std::wstring& serial) {
                  L"Not programmed: the controller holds " + serial + L", which has passed.");
     }
     Refresh();
-    if (hostClosing_) {
+    if (hostClosing_ || closingAfterUnit_) {
         view_.CloseStation();
     }
 }
@@ -368,14 +433,7 @@ void StationModel::OnUnitProgrammed() {
         SetPanel(PanelTone::Warning, L"STOPPED", StoppedUnitText(unit));
     } else {
         ++screen_.failed;
-        std::wstring why = unit.resultId != 0 ? LoadStringText(unit.resultId) : L"No result.";
-        if (!unit.detail.empty()) {
-            why += L" (" + unit.detail + L")";
-        }
-        if (!unit.serial.empty()) {
-            why = L"Serial " + unit.serial + L": " + why;
-        }
-        SetPanel(PanelTone::Fail, L"FAIL", why);
+        SetPanel(PanelTone::Fail, L"FAIL", FailedUnitText(unit));
     }
     if (!unit.logWritten) {
         screen_.panel.detail += L"\nThe production log could not be written.";
@@ -392,14 +450,17 @@ void StationModel::OnUnitProgrammed() {
     }
     if (phase_ == StationPhase::Stopping || hostClosing_) {
         EndLoop();
-        if (hostClosing_) {
+        if (hostClosing_ || closingAfterUnit_) {
             Refresh();
             view_.CloseStation();
             return;
         }
     } else if (phase_ == StationPhase::Programming) {
         phase_ = StationPhase::WaitingForRemoval;
-        screen_.panel.detail += L"\nRemove the controller.";
+        // A failure's own last line says what to do with the unit.
+        if (unit.passed || unit.stopped) {
+            screen_.panel.detail += L"\nRemove the controller.";
+        }
         RequestCount();
     }
     Refresh();
@@ -449,18 +510,51 @@ bool StationModel::OnSaveNextSerial(const std::wstring& text) {
 
 // ---- Closing --------------------------------------------------------------------------------
 
-bool StationModel::ConfirmHostClosing() {
-    if (phase_ == StationPhase::Stopped) {
-        return true;
-    }
+bool StationModel::AskToStopAndClose(std::wstring_view closesWhen) const {
     const bool unitInFlight =
         phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping;
     const std::wstring text =
         unitInFlight ? L"The production station is programming a unit.\n\nStop the unit and "
-                       L"close? The windows close once it has stopped."
+                       L"close? " +
+                           std::wstring(closesWhen)
                      : L"The production station is waiting for a unit.\n\nStop it and close?";
     return ShowMessageBox({text, L"Production Station", BoxIcon::Warning, BoxButtons::YesNo}) ==
            BoxAnswer::Yes;
+}
+
+bool StationModel::ConfirmHostClosing() {
+    // The operator has already agreed to stop the unit, when closing the station window.
+    if (phase_ == StationPhase::Stopped || closingAfterUnit_) {
+        return true;
+    }
+    return AskToStopAndClose(L"The windows close once it has stopped.");
+}
+
+void StationModel::OnCloseRequested() {
+    if (hostClosing_ || closingAfterUnit_) {
+        return;  // on its way already
+    }
+    if (phase_ != StationPhase::Stopped &&
+        !AskToStopAndClose(L"The window closes once it has stopped.")) {
+        return;
+    }
+    // The unit may have ended while the question was open.
+    if (phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping) {
+        // Its result, and the record the worker writes before it reports, come first: the
+        // operator sees how it ended, and nothing is left for a window that has gone.
+        closingAfterUnit_ = true;
+        if (phase_ == StationPhase::Programming) {
+            host_.RequestStop();
+            phase_ = StationPhase::Stopping;
+        }
+        SetPanel(PanelTone::Busy, L"STOPPING",
+                 L"The unit's programming is being stopped; the window closes then.");
+        view_.ShowClosing();
+        Refresh();
+        return;
+    }
+    EndLoop();
+    view_.CloseStation();
 }
 
 void StationModel::OnHostClosing() {

@@ -39,7 +39,7 @@ class StationHost {
     // queued.
     virtual bool PostPeekRequest(SerialPeekJob job) = 0;
     // The peek's answer, read after WM_NEXT_SERIAL_PEEKED.
-    virtual PeekedSerial LastPeek() const = 0;
+    virtual SerialPeek LastPeek() const = 0;
     // Asks the running unit to stop (the operator's stop flag).
     virtual void RequestStop() = 0;
     // Why these bytes of a file cannot be programmed by this program (not the memory's size, no
@@ -87,6 +87,9 @@ struct StationScreen {
     // The serial the next unit gets, as the log and the scheme say; kReadingTheLog until the
     // worker has found it.
     std::wstring nextSerial;
+    // Why the next unit does not take the counter's "Next Serial" (the log has reserved past
+    // it); empty when it does.
+    std::wstring nextSerialNote;
     std::wstring counterNext;  // "Next Serial" of a counter; empty for a list
     StationPanel panel;
     int passed = 0;
@@ -145,6 +148,10 @@ class StationModel {
     // The main window is about to close: true when the loop is stopped, or the operator agrees
     // to stop it (the unit being programmed with it).
     bool ConfirmHostClosing();
+    // The station window's own close box (or Escape once stopped): while the loop runs the
+    // operator is asked first. The window then closes at once, or, with a unit in flight, is
+    // shown stopping and closes once the unit's result (and its record) is in.
+    void OnCloseRequested();
     // The main window closes: no more requests. A unit in flight is stopped and shown stopping;
     // the station window closes once its result has come, else at once.
     void OnHostClosing();
@@ -158,7 +165,9 @@ class StationModel {
     void LoadSettings();
     // Asks the worker for the next serial; the window shows kReadingTheLog meanwhile.
     void RequestPeek();
-    void ShowPeek(const PeekedSerial& next);
+    void ShowPeek(const SerialPeek& peek);
+    // Asks whether to stop the loop and close; `closesWhen` says when the windows go.
+    bool AskToStopAndClose(std::wstring_view closesWhen) const;
     void LoadImageInfo();
     void LoadLog();
     void Refresh();
@@ -186,6 +195,8 @@ class StationModel {
     // The next serial is being read; Start waits for it.
     bool peekPending_ = false;
     bool hostClosing_ = false;
+    // The operator closed the station window during a unit: it goes when the unit has ended.
+    bool closingAfterUnit_ = false;
     // True while the main window's buttons are held disabled for the station.
     bool holdingHost_ = false;
     // The serial of a unit that passed (or that the operator chose not to program again) and

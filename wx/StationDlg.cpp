@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <string_view>
 
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
@@ -123,6 +124,10 @@ void StationDlg::CreateControls() {
     saveNext_ = new wxButton(serialGroup, control::kStationSaveNext, L"Save");
     counterRow->Add(saveNext_, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(counterRow, 1, wxEXPAND);
+    // Under the number it explains: a line kept for it, so that the window never jumps.
+    grid->AddSpacer(0);
+    counterNote_ = new wxStaticText(serialGroup, control::kStationNextSerialNote, wxEmptyString);
+    grid->Add(counterNote_, 1, wxEXPAND);
     serialBox->Add(grid, 0, wxEXPAND | wxALL, 5);
     top->Add(serialBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 7);
 
@@ -186,6 +191,7 @@ void StationDlg::ShowScreen(const StationScreen& screen) {
     scheme_->SetLabel(screen.schemeText);
     scheme_->SetForegroundColour(screen.schemeValid ? wxNullColour : *wxRED);
     nextSerial_->SetLabel(screen.nextSerial);
+    counterNote_->SetLabel(screen.nextSerialNote);
     // The operator's typing is kept until the model's value changes.
     if (screen.counterNext != shownCounterNext_) {
         counterNext_->ChangeValue(screen.counterNext);
@@ -277,8 +283,11 @@ void StationDlg::CloseStation() {
 }
 
 void StationDlg::ShowClosing() {
-    // The same words as the main window's title.
-    SetTitle(GetTitle() + L" - stopping, then closing");
+    // The same words as the main window's title; once, when both windows are closed.
+    constexpr std::wstring_view kClosing = L" - stopping, then closing";
+    if (!GetTitle().EndsWith(kClosing.data())) {
+        SetTitle(GetTitle() + kClosing.data());
+    }
 }
 
 void StationDlg::OnCharHook(wxKeyEvent& event) {
@@ -305,7 +314,16 @@ void StationDlg::OnCharHook(wxKeyEvent& event) {
     }
 }
 
-void StationDlg::OnCloseWindow(wxCloseEvent&) {
-    model_.OnClose();
-    CloseStation();
+void StationDlg::OnCloseWindow(wxCloseEvent& event) {
+    if (!event.CanVeto()) {
+        model_.OnClose();
+        CloseStation();
+        return;
+    }
+    // The model asks while the loop runs, and closes the window through CloseStation: now, or
+    // once the unit being programmed has stopped.
+    model_.OnCloseRequested();
+    if (!closing_) {
+        event.Veto();
+    }
 }

@@ -51,6 +51,7 @@ class StationDlg : public wxDialog, public trelvik::StationView {
     wxStaticText* scheme_ = nullptr;
     wxStaticText* nextSerial_ = nullptr;
     wxTextCtrl* counterNext_ = nullptr;
+    wxStaticText* counterNote_ = nullptr;
     wxButton* saveNext_ = nullptr;
     wxButton* browse_ = nullptr;
     wxPanel* panel_ = nullptr;

@@ -17,6 +17,16 @@
 #include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"
 
+namespace trelvik {
+
+// A failed comparison of peeks shows their texts.
+static void PrintTo(const SerialPeek& peek, std::ostream* out) {
+    *out << (peek.next ? '"' + platform::WideToNative(*peek.next) + '"' : std::string("none"))
+         << ", highest \"" << platform::WideToNative(peek.highestReserved) << '"';
+}
+
+}  // namespace trelvik
+
 namespace trelvik::testing {
 namespace {
 
@@ -279,6 +289,7 @@ TEST_F(ReservationFixture, TheSerialAfterAReservationIsWhatAPeekThenSays) {
         bool fits;
         const wchar_t* reserved;  // the serial, or the problem as Reserve names it
         PeekedSerial after;
+        std::wstring highest;  // the highest reserved serial of the counter's shape after it
     };
     const Case cases[] = {
         {"a counter steps on",
@@ -286,51 +297,67 @@ TEST_F(ReservationFixture, TheSerialAfterAReservationIsWhatAPeekThenSays) {
          SerialCounter{L"VT", 4, 5, 2, std::nullopt},
          true,
          L"VT0005",
-         L"VT0007"},
+         L"VT0007",
+         L"VT0005"},
         {"the log is ahead of Next Serial",
          {SerialCounter{L"VT", 4, 40, 1, std::nullopt}},
          SerialCounter{L"VT", 4, 5, 1, std::nullopt},
          true,
          L"VT0041",
-         L"VT0042"},
+         L"VT0042",
+         L"VT0041"},
         {"another shape in between is passed over",
          {SerialCounter{L"VT", 4, 9, 1, std::nullopt}, SerialCounter{L"VT", 0, 3, 1, std::nullopt}},
          SerialCounter{L"VT", 4, 1, 1, std::nullopt},
          true,
          L"VT0010",
-         L"VT0011"},
+         L"VT0011",
+         L"VT0010"},
         {"the last serial is used",
          {},
          SerialCounter{L"R", 0, 10, 1, 10},
          true,
          L"R10",
-         std::nullopt},
+         std::nullopt,
+         L"R10"},
         {"the digits are used",
          {},
          SerialCounter{L"D", 2, 99, 1, std::nullopt},
          true,
          L"D99",
-         std::nullopt},
+         std::nullopt,
+         L"D99"},
         {"no number after the largest",
          {},
          SerialCounter{L"", 0, kLargest, 1, std::nullopt},
          true,
          L"18446744073709551615",
-         std::nullopt},
+         std::nullopt,
+         L"18446744073709551615"},
         {"a range already used up",
          {SerialCounter{L"R", 0, 10, 1, 10}},
          SerialCounter{L"R", 0, 10, 1, 10},
          false,
          L"used up",
-         std::nullopt},
+         std::nullopt,
+         L"R10"},
         {"a serial that does not fit stays next",
          {},
          SerialCounter{L"VT", 4, 5, 1, std::nullopt},
          false,
          L"does not fit",
-         L"VT0005"},
-        {"a list skips its line twice over", {}, list, true, L"A", L"B"},
-        {"a list's last line", {list}, list, true, L"B", std::nullopt},
+         L"VT0005",
+         L""},
+        // The highest as the log spells it, which a counter without digits reads as its number.
+        {"a counter without digits names the log's own text",
+         {SerialCounter{L"VT", 4, 12, 1, std::nullopt}},
+         SerialCounter{L"VT", 0, 3, 1, std::nullopt},
+         false,
+         L"does not fit",
+         L"VT13",
+         L"VT0012"},
+        {"a list skips its line twice over", {}, list, true, L"A", L"B", L""},
+        {"a list's last line", {list}, list, true, L"B", std::nullopt, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,13 +378,14 @@ TEST_F(ReservationFixture, TheSerialAfterAReservationIsWhatAPeekThenSays) {
                                       : problem == ReserveProblem::DoesNotFit  ? L"does not fit"
                                                                                : L"log";
         EXPECT_EQ(reserved, c.reserved);
-        EXPECT_EQ(reservation.peekAfter, c.after);
-        EXPECT_EQ(PeekNextSerial(log_, c.scheme), c.after) << "with Next Serial as it was";
+        const SerialPeek after{c.after, c.highest};
+        EXPECT_EQ(reservation.peekAfter, after);
+        EXPECT_EQ(PeekNextSerial(log_, c.scheme), after) << "with Next Serial as it was";
         SerialScheme saved = c.scheme;
         if (auto* counter = std::get_if<SerialCounter>(&saved); counter && reservation.nextNumber) {
             counter->next = *reservation.nextNumber;
         }
-        EXPECT_EQ(PeekNextSerial(log_, saved), c.after) << "with the Next Serial it leaves";
+        EXPECT_EQ(PeekNextSerial(log_, saved), after) << "with the Next Serial it leaves";
     }
 }
 
@@ -365,13 +393,13 @@ TEST_F(ReservationFixture, ALogThatCannotBeReadShowsNoSerialAfterIt) {
     folder_.Write("production.csv", "some notes\r\nmore notes\r\n");
     const SerialScheme counter = SerialCounter{L"VT", 4, 5, 1, std::nullopt};
     Reservation reservation;
-    reservation.peekAfter = L"left from before";
+    reservation.peekAfter = {L"left from before", L"left from before"};
     EXPECT_EQ(ReserveNextSerial(
                   log_, counter, ProductionRecord{}, [](const std::wstring&) { return true; },
                   reservation),
               ReserveProblem::LogNotWritable);
-    EXPECT_EQ(reservation.peekAfter, std::nullopt);
-    EXPECT_EQ(PeekNextSerial(log_, counter), std::nullopt);
+    EXPECT_EQ(reservation.peekAfter, SerialPeek{});
+    EXPECT_EQ(PeekNextSerial(log_, counter), SerialPeek{});
 }
 
 TEST_F(ReservationFixture, ALogWithContentButNoRecordOfOursIsRefusedNotTakenForEmpty) {

@@ -15,6 +15,7 @@
 #include "core/ProductionLog.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
+#include "targets/WriteSafety.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"
 #include "ui/OperatorPrompts.h"
@@ -45,7 +46,7 @@ class FakeHost final : public StationHost {
         }
         return true;
     }
-    PeekedSerial LastPeek() const override { return peek; }
+    SerialPeek LastPeek() const override { return {peek, peekHighest}; }
     void RequestStop() override { stopRequested = true; }
     std::wstring ImageProblem(std::span<const uint8_t>) const override { return imageProblem; }
     std::wstring AcceptedDownloadFile() const override { return downloadFile; }
@@ -64,6 +65,8 @@ class FakeHost final : public StationHost {
     // What the worker's peek found; no log of the tests holds it, so only the host can have
     // told the model.
     PeekedSerial peek = L"VR0007";
+    // The highest serial of the counter the log holds, as the peek found it.
+    std::wstring peekHighest;
 };
 
 class FakeView final : public StationView {
@@ -100,13 +103,13 @@ UnitResult Passed(std::wstring serial, uint64_t next, PeekedSerial after) {
     unit.resultId = 41754;
     unit.serial = std::move(serial);
     unit.nextSerialNumber = next;
-    unit.peekAfter = std::move(after);
+    unit.peekAfter = SerialPeek{std::move(after), unit.serial};
     return unit;
 }
 
 UnitResult PeekAnswer(PeekedSerial answer) {
     UnitResult unit;
-    unit.peekAfter = std::move(answer);
+    unit.peekAfter = SerialPeek{std::move(answer), L""};
     return unit;
 }
 
@@ -168,7 +171,8 @@ class StationModelFixture : public ::testing::Test {
                     model.OnUnitProgrammed();
                     break;
                 case Do::Peek:
-                    host.peek = *step.unit.peekAfter;
+                    host.peek = step.unit.peekAfter->next;
+                    host.peekHighest = step.unit.peekAfter->highestReserved;
                     model.OnNextSerialPeeked();
                     break;
                 case Do::Close:
@@ -324,19 +328,77 @@ TEST_F(StationModelFixture, ANextSerialThatAnotherProgramMovedOnIsReadAgainBefor
     EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "500");
 }
 
-TEST_F(StationModelFixture, FailureShowsTheSerialTheMessageAndTheDetail) {
-    Run({
-        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
-        {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
-        {Do::Unit, 0, Failed(43002, L"VR0007", L"too long"), L"FAIL", L"Serial VR0007: ", 0, 1,
-         false, true, "count ", true},
-    });
-    Run({
-        {Do::Start, 0, {}, L"WAITING", L"", 0, 0, false, true, "count ", true},
-        {Do::Count, 1, {}, L"PROGRAMMING", L"", 0, 0, false, true, "program ", true},
-        {Do::Unit, 0, Failed(43002, L"", L"too long"), L"FAIL",
-         LoadStringText(43002) + L" (too long)", 0, 1, false, true, "count ", true},
-    });
+// A failure in short lines, none inside another: the serial, the failure's own text (its
+// paragraphs as lines), what the controller holds or why nothing was written, and what the
+// operator does with the unit.
+TEST_F(StationModelFixture, FailureShowsTheSerialTheFailureWhatTheControllerHoldsAndWhatToDo) {
+    const auto readBack = [](WriteOutcome outcome, std::wstring serial, uint32_t id) {
+        const WriteOutcomeReport report{outcome, 0x0100, 0x01FF};
+        UnitResult unit = Failed(id, std::move(serial), ControllerOutcome(report));
+        unit.readBack = report;
+        return unit;
+    };
+    const std::wstring again = L"Remove it; attached again, it gets a new serial.";
+    const std::wstring putRight =
+        L"Press Stop and put this right: every unit would fail the same way.";
+    UnitResult unlogged = Failed(ids::kUpdateFlashDataFail, L"VR0007");
+    unlogged.logWritten = false;
+    const struct {
+        const char* name;
+        UnitResult unit;
+        std::wstring shown;
+    } cases[] = {
+        {"partly written",
+         readBack(WriteOutcome::PartlyWritten, L"VR0007", ids::kUpdateFlashDataFail),
+         L"Serial VR0007\nUpdate Flash Data Fail!\nThe controller is partly written, 0x0100 to "
+         L"0x01FF differ from the image.\n" +
+             again},
+        {"written, and the reset after it failed",
+         readBack(WriteOutcome::Written, L"VR0007", ids::kResetDeviceFail),
+         L"Serial VR0007\nReset Device Fail!\nPlease Insert one Card if auto-delink function is "
+         L"enable.\nThe controller is written and verified.\n" +
+             again},
+        {"not read back", readBack(WriteOutcome::Unreadable, L"VR0007", ids::kUpdateFlashDataFail),
+         L"Serial VR0007\nUpdate Flash Data Fail!\nThe controller cannot be read back.\nRemove it "
+         L"and check its connection; attached again, it gets a new serial."},
+        {"no result, nothing read back", Failed(0, L"VR0007"),
+         L"Serial VR0007\nNo result.\n" + again},
+        {"the image refused before a serial",
+         Failed(ids::kLoadFlashDataFail, L"", L"unit.bin is empty"),
+         L"Load Flash Data Fail!\nUnit.bin is empty.\n" + putRight},
+        {"two attached at the reservation",
+         Failed(ids::kMoreThanOneDevice, L"",
+                L"2 controllers are attached; nothing was written and no serial was used"),
+         L"Detected more than one device!\n2 controllers are attached; nothing was written and no "
+         L"serial was used.\nRemove "
+         L"all but one controller."},
+        {"none attached at the reservation",
+         Failed(ids::kDetectDeviceFail, L"",
+                L"no controller is attached; nothing was written and no serial was used"),
+         L"Detect Device Fail!\nPlease Insert Card Reader or Insert one Card if auto-delink "
+         L"function is enable.\nNo controller is attached; nothing was written and no serial was "
+         L"used.\nAttach the controller again."},
+        {"the log not written", unlogged,
+         L"Serial VR0007\nUpdate Flash Data Fail!\n" + again +
+             L"\nThe production log could not be written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeView view;
+        FakeHost host;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        model.OnOpen();
+        model.OnNextSerialPeeked();
+        model.OnStart();
+        model.OnDeviceCount(1);
+        host.unit = c.unit;
+        model.OnUnitProgrammed();
+        EXPECT_EQ(view.screen.panel.headline, L"FAIL");
+        EXPECT_EQ(view.screen.panel.tone, PanelTone::Fail);
+        EXPECT_EQ(view.screen.panel.detail, c.shown);
+        EXPECT_EQ(view.screen.failed, 1);
+        EXPECT_EQ(model.Phase(), StationPhase::WaitingForRemoval);
+    }
 }
 
 TEST_F(StationModelFixture, StopWhileProgrammingStopsTheUnitAndEndsWithItsResult) {
@@ -434,6 +496,81 @@ TEST_F(StationModelFixture, StopWithACountQueuedGivesTheMainWindowBackWhenItHasR
         // A controller attached meanwhile is not programmed: the loop has stopped.
         {Do::Count, 1, {}, L"STOPPED", L"", 0, 0, true, false, "", false},
     });
+}
+
+// The station window's own close box asks while the loop runs, as the main window's does; on yes
+// during a unit the unit is stopped, shown stopping, and the window goes with the unit's result.
+TEST_F(StationModelFixture, TheStationsOwnCloseAsksWhileItRunsAndWaitsForTheUnitsEnd) {
+    std::vector<MessageBoxRequest> asked;
+    BoxAnswer answer = BoxAnswer::No;
+    SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    const struct {
+        const char* name;
+        int counts;  // 0: stopped; 1: waiting for a unit; 2: a unit programmed
+        const wchar_t* question;
+    } cases[] = {
+        {"stopped", 0, nullptr},
+        {"waiting for a unit", 1, L"waiting for a unit"},
+        {"programming a unit", 2, L"The window closes once it has stopped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        FakeView view;
+        FakeHost host;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        model.OnOpen();
+        model.OnNextSerialPeeked();
+        if (c.counts >= 1) {
+            model.OnStart();
+            model.OnDeviceCount(c.counts == 2 ? 1 : 0);
+        }
+        const StationPhase running = model.Phase();
+        answer = BoxAnswer::No;
+        model.OnCloseRequested();
+        ASSERT_EQ(asked.size(), c.question ? 1U : 0U);
+        if (c.question == nullptr) {
+            EXPECT_EQ(view.closed, 1) << "a stopped station closes without a question";
+            continue;
+        }
+        EXPECT_NE(asked[0].text.find(c.question), std::wstring::npos) << asked[0].text;
+        EXPECT_EQ(asked[0].buttons, BoxButtons::YesNo);
+        EXPECT_EQ(view.closed, 0) << "no closes nothing";
+        EXPECT_EQ(model.Phase(), running) << "no keeps it running";
+        EXPECT_FALSE(host.stopRequested);
+
+        answer = BoxAnswer::Yes;
+        model.OnCloseRequested();
+        ASSERT_EQ(asked.size(), 2U);
+        if (c.counts == 1) {
+            EXPECT_EQ(view.closed, 1) << "nothing to wait for";
+            EXPECT_EQ(model.Phase(), StationPhase::Stopped);
+            continue;
+        }
+        EXPECT_TRUE(host.stopRequested);
+        EXPECT_EQ(view.closed, 0) << "gone before the unit's result";
+        EXPECT_EQ(view.closingShown, 1);
+        EXPECT_EQ(view.screen.panel.headline, L"STOPPING");
+        EXPECT_NE(view.screen.panel.detail.find(L"the window closes then"), std::wstring::npos);
+        EXPECT_FALSE(view.screen.stopEnabled);
+        EXPECT_FALSE(view.screen.startEnabled);
+        // Asked again meanwhile, or the main window closing: agreed already.
+        model.OnCloseRequested();
+        EXPECT_TRUE(model.ConfirmHostClosing());
+        EXPECT_EQ(asked.size(), 2U);
+        host.posted.clear();
+        host.unit = Stopped(L"VR0007", L"the controller is partly written");
+        model.OnUnitProgrammed();
+        EXPECT_EQ(view.closed, 1);
+        EXPECT_EQ(host.posted, "") << "no count after the unit";
+        EXPECT_EQ(view.screen.panel.headline, L"STOPPED") << "the unit's end is shown";
+        EXPECT_FALSE(host.holding) << "the main window has its buttons back";
+        EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "7");
+    }
+    SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(StationModelFixture, ClosingTheMainWindowEndsTheLoopAndClosesTheStation) {
@@ -654,6 +791,79 @@ TEST_F(StationModelFixture, SavesOfNextSerialWaitForTheLogsLock) {
             << "saved while another program held the log's lock";
         EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "60");
     }
+}
+
+// The counter goes on from the highest serial the log has reserved, whatever "Next Serial" says:
+// when the two differ the window names that serial, so that a number saved below it is not a
+// riddle; when they agree it says nothing.
+TEST_F(StationModelFixture, ANextSerialTheLogIsPastIsExplainedByTheLogsHighestSerial) {
+    const std::wstring past = L"VR0049 is already in the log, so the next unit takes VR0050.";
+    const struct {
+        const char* name;
+        const char* list;  // a list file's content: the scheme is that list
+        PeekedSerial peek;
+        std::wstring highest;
+        std::wstring note;
+    } cases[] = {
+        {"nothing in the log", nullptr, L"VR0007", L"", L""},
+        {"the log below Next Serial", nullptr, L"VR0007", L"VR0003", L""},
+        {"the log past Next Serial", nullptr, L"VR0050", L"VR0049", past},
+        {"none left after the log", nullptr, std::nullopt, L"VR9999", L""},
+        {"a list has no Next Serial", "A1\nA2\n", L"A2", L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.list != nullptr) {
+            folder_.Write("serials.txt", c.list);
+            folder_.Write("config.ini",
+                          "[Trelvik Production]\r\nSerial List=serials.txt\r\nImage File=" +
+                              image_.string() + "\r\n");
+            g_pIniFile = std::make_unique<CIniFile>(folder_.WidePath("config.ini"));
+            ASSERT_TRUE(g_pIniFile->Load());
+        }
+        FakeView view;
+        FakeHost host;
+        host.peek = c.peek;
+        host.peekHighest = c.highest;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        model.OnOpen();
+        ASSERT_TRUE(view.screen.schemeValid) << view.screen.schemeText;
+        EXPECT_EQ(view.screen.nextSerialNote, L"") << "said before the log was read";
+        model.OnNextSerialPeeked();
+        EXPECT_EQ(view.screen.nextSerialNote, c.note);
+    }
+
+    // The operator saves a number below the log's highest, then one above it.
+    SetUp();
+    FakeView view;
+    FakeHost host;
+    StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+    model.OnOpen();
+    model.OnNextSerialPeeked();
+    EXPECT_EQ(view.screen.nextSerialNote, L"");
+    ASSERT_TRUE(model.OnSaveNextSerial(L"20"));
+    EXPECT_EQ(view.screen.nextSerialNote, L"") << "said while the log is read again";
+    host.peek = L"VR0050";
+    host.peekHighest = L"VR0049";
+    model.OnNextSerialPeeked();
+    EXPECT_EQ(view.screen.counterNext, L"20");
+    EXPECT_EQ(view.screen.nextSerial, L"VR0050");
+    EXPECT_EQ(view.screen.nextSerialNote, past);
+    // A unit then takes that serial, and "Next Serial" follows it: the two agree again.
+    model.OnStart();
+    model.OnDeviceCount(1);
+    host.unit = Passed(L"VR0050", 51, L"VR0051");
+    model.OnUnitProgrammed();
+    EXPECT_EQ(view.screen.counterNext, L"51");
+    EXPECT_EQ(view.screen.nextSerial, L"VR0051");
+    EXPECT_EQ(view.screen.nextSerialNote, L"");
+    model.OnStop();
+    ASSERT_TRUE(model.OnSaveNextSerial(L"80"));
+    host.peek = L"VR0080";
+    host.peekHighest = L"VR0050";
+    model.OnNextSerialPeeked();
+    EXPECT_EQ(view.screen.nextSerialNote, L"");
 }
 
 TEST_F(StationModelFixture, TheCounterIsSavedOnlyAsANumberAndOnlyWhileStopped) {

@@ -109,6 +109,15 @@ class StationWindowFixture : public WindowFixture {
         return bytes.find(ascii) != std::string::npos || bytes.find(wide) != std::string::npos;
     }
 
+    // The close box, as the window manager asks a window to close: a request it may refuse.
+    void CloseFromTheWindowManager() {
+        ASSERT_TRUE(station_);
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, station_->GetId());
+        close.SetEventObject(station_);
+        close.SetCanVeto(true);
+        station_->ProcessWindowEvent(close);
+    }
+
     std::filesystem::path image_;
     std::wstring logPath_;
     // Gone when the station window closes with the main window.
@@ -157,8 +166,11 @@ TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailur
         records[0].result.substr(opening.size(), records[0].result.size() - opening.size() - 1);
     EXPECT_NE(Label(control::kStationDetail).find(failure), std::wstring::npos)
         << "the panel says what the log says";
-    EXPECT_NE(Label(control::kStationDetail).find(L"the controller is " + holds),
-              std::wstring::npos)
+    // In short lines, none inside another: the serial, the failure, what the controller holds
+    // and what to do with it.
+    EXPECT_EQ(Label(control::kStationDetail),
+              L"Serial VT000102\n" + failure + L"\nThe controller is " + holds +
+                  L".\nRemove it; attached again, it gets a new serial.")
         << wxString(Label(control::kStationDetail));
 
     sim_->SwapControllers(kNoController);
@@ -265,6 +277,50 @@ TEST_F(StationWindowFixture, AUnitThatPassedIsNotProgrammedAgainWithoutTheOperat
     }
 }
 
+// Before a unit the worker reads the controller, to see whether it holds a serial that passed. A
+// Stop then comes before programming: no serial is reserved, the log gets no record, nothing is
+// written, and the next Start programs the unit with the serial that was next.
+TEST_F(StationWindowFixture, AStopWhileTheControllerIsLookedAtSpendsNoSerial) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    const auto writes = [&] {
+        return sim_->Journal("VSWriteFlash2").size() + sim_->Journal("VSWriteFlash").size() +
+               sim_->Journal("VSDmWriteFlashWithRetry").size();
+    };
+    const size_t writesBefore = writes();
+    const size_t readsBefore = sim_->Journal("VSReadFlash2").size();
+    // A read of the whole flash takes 16 blocks: well over a second.
+    sim_->SwapControllers(std::string(kOneUnit) + "latency VSReadFlash2 ms=100\n");
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING", L"VT000100"));
+    ASSERT_TRUE(PumpUntil([&] { return sim_->Journal("VSReadFlash2").size() > readsBefore; }))
+        << "the controller was never looked at";
+    ASSERT_EQ(writes(), writesBefore);
+    ClickControl(Button(control::kStationStop));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED", std::wstring(kUnitStoppedText)));
+    EXPECT_LT(sim_->Journal("VSReadFlash2").size(), readsBefore + 16) << "the look was not stopped";
+    EXPECT_NE(Label(control::kStationDetail).find(L"Nothing was written and no serial was used."),
+              std::wstring::npos)
+        << wxString(Label(control::kStationDetail));
+    EXPECT_EQ(Label(control::kStationDetail).find(L"VT000100"), std::wstring::npos)
+        << "no serial was being programmed: " << wxString(Label(control::kStationDetail));
+    EXPECT_EQ(writes(), writesBefore) << "the controller was written";
+    EXPECT_TRUE(ProductionLog(logPath_).NewestRecords(1).empty()) << "the log has a record";
+    EXPECT_EQ(Label(control::kStationNextSerial), L"VT000100");
+    EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "100");
+    EXPECT_NE(Label(control::kStationCounts).find(L"Failed: 0"), std::wstring::npos)
+        << wxString(Label(control::kStationCounts));
+
+    sim_->SwapControllers(kOneUnit);
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000100"));
+    EXPECT_TRUE(FlashHolds(0, L"VT000100"));
+    const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(3);
+    ASSERT_EQ(records.size(), 2U) << "more than the unit's own two records";
+    EXPECT_EQ(records[0].serial + L" " + records[0].outcome, L"VT000100 started");
+    EXPECT_EQ(records[1].serial + L" " + records[1].outcome, L"VT000100 passed");
+}
+
 // Closing the main window while a unit is programmed asks first; yes stops the unit, which the
 // station shows until the worker is done, and the unit's end is in the log when both have gone.
 TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedAsksThenShowsTheStop) {
@@ -312,6 +368,96 @@ TEST_F(StationWindowFixture, ClosingTheMainWindowWhileAUnitIsProgrammedAsksThenS
     EXPECT_EQ(records[1].outcome, L"stopped") << "the unit ended " << wxString(records[1].outcome)
                                               << " in " << wxString(records[1].durationMs) << " ms";
     EXPECT_EQ(records[1].serial, L"VT000100");
+}
+
+// The station window's own close box during a unit asks the main window's question: no keeps
+// the unit going; yes stops it, shows the stop, and the window goes once the unit's record is in
+// the log, leaving the main window open with its buttons back.
+TEST_F(StationWindowFixture, TheStationsOwnCloseDuringAUnitAsksThenShowsTheStopAndItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites) +
+                          "latency VSReadFlash2 ms=60\n");
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
+    ASSERT_TRUE(PumpUntil([&] {
+        return !sim_->Journal("VSWriteFlash2").empty() ||
+               !sim_->Journal("VSDmWriteFlashWithRetry").empty();
+    })) << "the unit is never written";
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        questionAnswer_ = answer;
+        const size_t boxesBefore = boxes_.size();
+        CloseFromTheWindowManager();
+        ASSERT_EQ(boxes_.size(), boxesBefore + 1) << "closed during a unit without a question";
+        EXPECT_EQ(boxes_.back().buttons, BoxButtons::YesNo);
+        EXPECT_NE(boxes_.back().text.find(L"programming a unit"), std::wstring::npos)
+            << wxString(boxes_.back().text);
+        if (answer == BoxAnswer::No) {
+            SettleInput();
+            ASSERT_TRUE(station_);
+            EXPECT_TRUE(PanelShows(L"PROGRAMMING")) << "no stops nothing";
+        }
+    }
+    ASSERT_TRUE(station_) << "the station window went before the unit had stopped";
+    EXPECT_TRUE(station_->IsShown());
+    EXPECT_TRUE(PanelShows(L"STOPPING", L"the window closes then"));
+    EXPECT_NE(station_->GetTitle().Find(L"stopping, then closing"), wxNOT_FOUND)
+        << station_->GetTitle();
+    const std::vector<ProductionRecord> before = ProductionLog(logPath_).NewestRecords(1);
+    ASSERT_EQ(before.size(), 1U);
+    EXPECT_EQ(before[0].outcome, L"started") << "the unit had ended already";
+    ASSERT_TRUE(PumpUntil([&] { return !station_; })) << "the station window never went";
+    const std::vector<ProductionRecord> records = ProductionLog(logPath_).NewestRecords(2);
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[0].outcome, L"started");
+    EXPECT_EQ(records[1].serial, L"VT000100");
+    EXPECT_EQ(records[1].outcome, L"stopped");
+    EXPECT_EQ(g_pIniFile->GetEntry("Trelvik Production", "Next Serial", ""), "101");
+    EXPECT_FALSE(dialog_->Ended()) << "the main window stays";
+    EXPECT_TRUE(PumpUntil([&] { return dialog_->FindWindow(control::kRead)->IsEnabled(); }))
+        << "the main window has its buttons back";
+}
+
+// While the station waits for a unit its close box asks too: no keeps it waiting, yes closes it
+// at once. Escape there is the loop's Stop, which needs no question, and only a stopped station
+// closes on Escape.
+TEST_F(StationWindowFixture, TheStationsOwnCloseWhileItWaitsAsksAndEscapeOnlyStopsIt) {
+    ASSERT_NO_FATAL_FAILURE(PrepareStation());
+    const auto startWaiting = [&] {
+        ClickControl(Button(control::kStationStart));
+        ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    };
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+    questionAnswer_ = BoxAnswer::No;
+    size_t boxesBefore = boxes_.size();
+    CloseFromTheWindowManager();
+    ASSERT_EQ(boxes_.size(), boxesBefore + 1) << "closed while waiting without a question";
+    EXPECT_NE(boxes_.back().text.find(L"waiting for a unit"), std::wstring::npos)
+        << wxString(boxes_.back().text);
+    SettleInput();
+    ASSERT_TRUE(station_);
+    EXPECT_TRUE(PanelShows(L"WAITING"));
+    EXPECT_FALSE(dialog_->FindWindow(control::kRead)->IsEnabled()) << "the station still runs";
+
+    // The pointer rests on the station since the click on Start: the keys go to it.
+    boxesBefore = boxes_.size();
+    RealKey(WXK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    ASSERT_TRUE(station_) << "Escape closed a running station";
+    RealKey(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !station_; })) << "a stopped station stays on Escape";
+    EXPECT_EQ(boxes_.size(), boxesBefore) << "nothing to ask about a stopped station";
+
+    dialog_->ShowStation();
+    ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    ASSERT_NO_FATAL_FAILURE(startWaiting());
+    questionAnswer_ = BoxAnswer::Yes;
+    boxesBefore = boxes_.size();
+    CloseFromTheWindowManager();
+    ASSERT_EQ(boxes_.size(), boxesBefore + 1);
+    EXPECT_TRUE(PumpUntil([&] { return !station_; })) << "yes left the station open";
+    EXPECT_TRUE(PumpUntil([&] { return dialog_->FindWindow(control::kRead)->IsEnabled(); }))
+        << "the main window has its buttons back";
+    EXPECT_TRUE(ProductionLog(logPath_).NewestRecords(1).empty()) << "no unit was started";
 }
 
 TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImageAndTheScheme) {
@@ -366,6 +512,57 @@ TEST_F(StationWindowFixture, EnterInTheNextSerialFieldSavesItAndStartsNothing) {
     SettleInput();
     EXPECT_TRUE(PanelShows(L"STOPPED")) << "Enter started the loop";
     EXPECT_TRUE(Button(control::kStationStart)->IsEnabled());
+}
+
+// "Next Serial" saved below what the log has already reserved brings no serial back: the window
+// says so, naming the log's highest serial, and the unit then takes the serial it announced;
+// once the field and the next unit agree, the note is gone.
+TEST_F(StationWindowFixture, ANumberBelowTheLogsHighestSerialIsExplainedBesideTheField) {
+    ASSERT_NO_FATAL_FAILURE(PrepareFixture());
+    g_pIniFile->SetEntry("Trelvik Production", "Next Serial", "10", true);
+    // Units of another station sharing the log, the newest first reserved last.
+    for (const wchar_t* serial : {L"VT000109", L"VT000042"}) {
+        ProductionRecord started;
+        started.operation = L"program";
+        started.serial = serial;
+        started.outcome = L"started";
+        ASSERT_TRUE(ProductionLog(logPath_).Append(started));
+    }
+    dialog_->ShowStation();
+    ASSERT_NO_FATAL_FAILURE(WaitForStation());
+    const std::wstring why = L"VT000109 is already in the log, so the next unit takes VT000110.";
+    auto* field = dynamic_cast<wxTextCtrl*>(station_->FindWindow(control::kStationCounterNext));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(Label(control::kStationNextSerial), L"VT000110");
+    EXPECT_EQ(Label(control::kStationNextSerialNote), why);
+    EXPECT_TRUE(station_->FindWindow(control::kStationNextSerialNote)->IsShownOnScreen());
+
+    TypeInto(field, "50");
+    ClickControl(Button(control::kStationSaveNext));
+    ASSERT_TRUE(PumpUntil([&] {
+        return g_pIniFile->GetEntry("Trelvik Production", "Next Serial", "") == "50" &&
+               Label(control::kStationNextSerial) != StationModel::kReadingTheLog;
+    })) << wxString(Label(control::kStationNextSerial));
+    EXPECT_EQ(field->GetValue(), L"50");
+    EXPECT_EQ(Label(control::kStationNextSerial), L"VT000110");
+    EXPECT_EQ(Label(control::kStationNextSerialNote), why);
+
+    ClickControl(Button(control::kStationStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"WAITING", L"Attach one controller"));
+    sim_->SwapControllers(kOneUnit);
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PASS", L"VT000110"));
+    EXPECT_TRUE(FlashHolds(0, L"VT000110"));
+    EXPECT_EQ(field->GetValue(), L"111");
+    EXPECT_EQ(Label(control::kStationNextSerial), L"VT000111");
+    EXPECT_EQ(Label(control::kStationNextSerialNote), L"") << "the field and the next unit agree";
+
+    ClickControl(Button(control::kStationStop));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED"));
+    TypeInto(field, "200");
+    RealKey(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Label(control::kStationNextSerial) == L"VT000200"; }))
+        << wxString(Label(control::kStationNextSerial));
+    EXPECT_EQ(Label(control::kStationNextSerialNote), L"");
 }
 
 // An image every Start would refuse never enables Start: the station says which check it fails,
