@@ -7,6 +7,7 @@
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "operations/DeviceOperations.h"
+#include "operations/ProgramUnit.h"
 #include "platform/Process.h"
 #include "targets/ImageFiles.h"
 #include "targets/Production.h"

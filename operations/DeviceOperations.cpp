@@ -7,13 +7,9 @@
 
 namespace trelvik {
 
-namespace {
-
-// Ends an operation the same way for every front end: a write that failed after it began is
-// read back, the record goes to the log, the front end hears the result, and only then does
-// the operation's own result report go out.
-OperationResult Finish(TargetTable& target, OperationRecorder& recorder, OperationContext& context,
-                       std::optional<std::span<const uint8_t>> intended) {
+OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder,
+                                OperationContext& context,
+                                std::optional<std::span<const uint8_t>> intended) {
     OperationResult result;
     result.id = recorder.ResultId();
     result.passed = recorder.Passed();
@@ -35,14 +31,12 @@ OperationResult Finish(TargetTable& target, OperationRecorder& recorder, Operati
     return result;
 }
 
-}  // namespace
-
 OperationResult ReadController(TargetTable& target, OperationContext context) {
     OperationRecorder recorder(context.log, kOperationRead);
     if (target.Read() != 0) {
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
     }
-    return Finish(target, recorder, context, std::nullopt);
+    return FinishOperation(target, recorder, context, std::nullopt);
 }
 
 OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& path,
@@ -52,20 +46,21 @@ OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& pa
         DescribeFile(recorder.Record(), path, target.Images().ImageData);
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
     }
-    return Finish(target, recorder, context, std::nullopt);
+    return FinishOperation(target, recorder, context, std::nullopt);
 }
 
 OperationResult EraseController(TargetTable& target, OperationContext context) {
     OperationRecorder recorder(context.log, kOperationErase);
     target.Erase();
-    return Finish(target, recorder, context, std::span<const uint8_t>());
+    return FinishOperation(target, recorder, context, std::span<const uint8_t>());
 }
 
 OperationResult UpdateController(TargetTable& target, OperationContext context) {
     OperationRecorder recorder(context.log, kOperationUpdate);
     DescribeImage(recorder.Record(), target, target.Images().ImageData);
     target.Update();
-    return Finish(target, recorder, context, std::span<const uint8_t>(target.Images().ImageData));
+    return FinishOperation(target, recorder, context,
+                           std::span<const uint8_t>(target.Images().ImageData));
 }
 
 OperationResult DownloadImage(TargetTable& target, OperationContext context) {
@@ -73,7 +68,8 @@ OperationResult DownloadImage(TargetTable& target, OperationContext context) {
     DescribeFile(recorder.Record(), target.Images().FilePath, target.Images().FileData);
     DescribeImage(recorder.Record(), target, target.Images().FileData);
     target.Download();
-    return Finish(target, recorder, context, std::span<const uint8_t>(target.Images().FileData));
+    return FinishOperation(target, recorder, context,
+                           std::span<const uint8_t>(target.Images().FileData));
 }
 
 OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation,
@@ -82,7 +78,7 @@ OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation
     OperationRecorder recorder(context.log, operation);
     recorder.Record().file = file;
     ReportFailure(failureId);
-    return Finish(target, recorder, context, std::nullopt);
+    return FinishOperation(target, recorder, context, std::nullopt);
 }
 
 OperationResult DownloadFileToController(TargetTable& target, const std::wstring& path,
@@ -98,7 +94,7 @@ OperationResult DownloadFileToController(TargetTable& target, const std::wstring
     if (!images.FileData.empty()) {
         intended = std::span<const uint8_t>(images.FileData);
     }
-    return Finish(target, recorder, context, intended);
+    return FinishOperation(target, recorder, context, intended);
 }
 
 }  // namespace trelvik

@@ -43,6 +43,14 @@ struct OperationContext {
     BeforeResult beforeResult;
 };
 
+// How every operation ends, for every front end alike: a write that failed after it began (one
+// that was given an `intended` image, and whose input was not refused) is read back on a kind
+// that keeps backups; the record goes to the log; the front end hears the result; and only then
+// does the operation's own result report go out.
+OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder,
+                                OperationContext& context,
+                                std::optional<std::span<const uint8_t>> intended);
+
 // The controller's memory into the device image (the window's Read).
 OperationResult ReadController(TargetTable& target, OperationContext context);
 // The controller's memory into a file (-R).

@@ -16,6 +16,7 @@
 #include "core/ProductionLog.h"
 #include "core/SerialScheme.h"
 #include "operations/DeviceOperations.h"
+#include "operations/ProgramUnit.h"
 #include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"

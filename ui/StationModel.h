@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/SerialScheme.h"
+#include "operations/ProgramUnit.h"
 #include "targets/Production.h"
 #include "ui/KxThread.h"
 
