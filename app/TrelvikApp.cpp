@@ -7,6 +7,7 @@
 #include "core/TraceLog.h"
 #include "platform/Library.h"
 #include "platform/Process.h"
+#include "production/ConfigurationSave.h"
 #include "targets/DevTypeInfo.h"
 #include "ui/WindowEntry.h"
 

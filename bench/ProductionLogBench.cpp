@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/ProductionLog.h"
-#include "core/SerialScheme.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/Configuration.h"
 #include "core/Notify.h"
 #include "platform/Seams.h"
+#include "production/ConfigurationSave.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"

@@ -8,12 +8,14 @@
 set(trelvik_view_platform platform)
 set(trelvik_view_resources resources)
 set(trelvik_view_core platform core)
+set(trelvik_view_production platform core production)
 set(trelvik_view_device platform core device vscrlib)
-set(trelvik_view_targets platform core device targets resources vscrlib)
-set(trelvik_view_operations platform core targets operations)
-set(trelvik_view_ui platform core targets operations ui)
-set(trelvik_view_wx platform core targets operations ui wx resources)
-set(trelvik_view_app platform core device targets operations ui wx app resources vscrlib)
+set(trelvik_view_targets platform core production device targets resources vscrlib)
+set(trelvik_view_operations platform core production targets operations)
+set(trelvik_view_ui platform core production targets operations ui)
+set(trelvik_view_wx platform core production targets operations ui wx resources)
+set(trelvik_view_app platform core production device targets operations ui wx app resources
+    vscrlib)
 set(trelvik_view_sim sim vscrlib)
 
 # The include root of <layer>, made once per configure run.

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "core/FileFolders.h"
-#include "core/ProductionLog.h"
-#include "core/SerialScheme.h"
 #include "platform/Files.h"
 
 std::unique_ptr<CIniFile> g_pIniFile;
@@ -20,18 +18,6 @@ void LoadConfiguration() {
     g_pIniFile->SetPath(path);
     // Whatever was read before a failure stays in memory; every missing key has its default.
     g_pIniFile->Load();
-}
-
-void SaveConfiguration() {
-    if (!g_pIniFile) {
-        return;
-    }
-    // A configuration that cannot be written must not stop the program from exiting; the
-    // settings of this run are lost, the file stays as it was. A counter's "Next Serial" that
-    // another program moved on meanwhile is kept, never written back smaller.
-    trelvik::SaveKeepingLargerNextSerial(
-        *g_pIniFile, trelvik::ProductionLogPath(g_pIniFile.get(), trelvik::PrepareLogFolder()));
-    g_pIniFile.reset();
 }
 
 uint32_t ConfiguredTraceCategories() {

@@ -16,9 +16,8 @@ namespace trelvik {
 // file is made writable first, so that the write-back at exit can replace it.
 void LoadConfiguration();
 
-// Writes the configuration back to its file and destroys the object. A file that cannot be
-// written is left as it is.
-void SaveConfiguration();
+// SaveConfiguration, which writes it back at exit, is in production/ConfigurationSave.h: it keeps
+// a "Next Serial" that another program moved on.
 
 // The trace categories chosen in the configuration ("Trelvik Log", "LogCategory"); 0 when there
 // is no configuration object.

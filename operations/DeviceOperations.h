@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProductionLog.h"
+#include "production/ProductionLog.h"
 #include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "core/ProductionLog.h"
-#include "core/SerialScheme.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
 #include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"

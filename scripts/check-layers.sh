@@ -11,12 +11,13 @@ cd "$root"
 declare -A allowed=(
   [platform]="platform"
   [core]="platform core"
+  [production]="platform core production"
   [device]="platform core device vscrlib"
-  [targets]="platform core device targets resources"
-  [operations]="platform core targets operations"
-  [ui]="platform core targets operations ui"
-  [wx]="platform core targets operations ui wx resources"
-  [app]="platform core device targets operations ui wx app resources"
+  [targets]="platform core production device targets resources"
+  [operations]="platform core production targets operations"
+  [ui]="platform core production targets operations ui"
+  [wx]="platform core production targets operations ui wx resources"
+  [app]="platform core production device targets operations ui wx app resources"
   [sim]="sim vscrlib"
   [vscrlib]="vscrlib"
 )
@@ -62,7 +63,7 @@ while IFS= read -r line; do
   header="${header%%\"*}"
   [ -f "$header" ] && direct_includes[$file]+="$header "
 done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+/[^"]+"' \
-  --include='*.h' --include='*.cpp' platform core device targets operations ui wx vscrlib 2>/dev/null || true)
+  --include='*.h' --include='*.cpp' platform core production device targets operations ui wx vscrlib 2>/dev/null || true)
 
 walled_off='^(device|vscrlib)/'
 for layer in operations ui wx; do

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/Notify.h"
-#include "core/ProductionLog.h"
-#include "core/SerialScheme.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
 #include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Backups.h"
+#include "production/Backups.h"
 #include "targets/TargetTable.h"
 
 namespace trelvik {

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "core/FileFingerprint.h"
-#include "core/ProductionLog.h"
-#include "core/SerialScheme.h"
 #include "operations/DeviceOperations.h"
 #include "operations/ProgramUnit.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
 #include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "targets/WriteSafety.h"

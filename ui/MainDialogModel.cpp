@@ -4,18 +4,18 @@
 #include <string>
 #include <utility>
 
-#include "core/Backups.h"
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/Messages.h"
-#include "core/ProductionLog.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Library.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
+#include "production/Backups.h"
+#include "production/ProductionLog.h"
 #include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
 #include "targets/WriteSafety.h"

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/SerialScheme.h"
 #include "operations/ProgramUnit.h"
+#include "production/SerialScheme.h"
 #include "targets/Production.h"
 #include "ui/KxThread.h"
 

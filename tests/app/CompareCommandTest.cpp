@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/Crc32.h"
-#include "core/ProductionLog.h"
 #include "platform/Process.h"
+#include "production/ProductionLog.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
 

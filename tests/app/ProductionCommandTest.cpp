@@ -12,9 +12,9 @@
 
 #include "core/BuildTarget.h"
 #include "core/Crc32.h"
-#include "core/ProductionLog.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "production/ProductionLog.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"

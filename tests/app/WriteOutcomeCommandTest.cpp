@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "core/ProductionLog.h"
 #include "platform/Process.h"
+#include "production/ProductionLog.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SimFixture.h"
 

@@ -1,4 +1,5 @@
 #include "core/Configuration.h"
+#include "production/ConfigurationSave.h"
 
 #include <gtest/gtest.h>
 

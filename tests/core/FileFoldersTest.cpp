@@ -10,6 +10,7 @@
 
 #include "core/Configuration.h"
 #include "platform/Seams.h"
+#include "production/ConfigurationSave.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UserFolders.h"
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ProductionLog.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "production/ProductionLog.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

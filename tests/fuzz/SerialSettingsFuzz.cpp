@@ -16,10 +16,10 @@
 #include <string>
 #include <variant>
 
-#include "core/Backups.h"
 #include "core/IniFile.h"
-#include "core/SerialScheme.h"
 #include "platform/Text.h"
+#include "production/Backups.h"
+#include "production/SerialScheme.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
-#include "core/ProductionLog.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "platform/Library.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
+#include "production/ProductionLog.h"
 #include "tests/support/ForeignLibrary.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TraceLogTesting.h"

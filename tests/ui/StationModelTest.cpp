@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/ProductionLog.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
+#include "production/ProductionLog.h"
 #include "targets/WriteSafety.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"

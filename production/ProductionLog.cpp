@@ -1,4 +1,4 @@
-#include "core/ProductionLog.h"
+#include "production/ProductionLog.h"
 
 #include <algorithm>
 #include <cstdio>

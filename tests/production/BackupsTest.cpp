@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "core/Backups.h"
 #include "core/IniFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "production/Backups.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {

@@ -1,4 +1,4 @@
-#include "core/SerialScheme.h"
+#include "production/SerialScheme.h"
 
 #include <algorithm>
 #include <limits>

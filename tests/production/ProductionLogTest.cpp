@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "core/Crc32.h"
-#include "core/ProductionLog.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
+#include "production/ProductionLog.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
 

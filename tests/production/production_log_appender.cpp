@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/ProductionLog.h"
-#include "core/SerialScheme.h"
 #include "platform/Text.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {

@@ -1,4 +1,4 @@
-#include "core/Backups.h"
+#include "production/Backups.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -6,11 +6,11 @@
 
 #include "core/FileFolders.h"
 #include "core/IniFile.h"
-#include "core/SerialScheme.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "production/SerialScheme.h"
 
 namespace trelvik {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "core/IniFile.h"
-#include "core/SerialScheme.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "production/SerialScheme.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TempFolder.h"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/ProductionLog.h"
+#include "production/ProductionLog.h"
 
 class CIniFile;
 
