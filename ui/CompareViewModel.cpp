@@ -176,9 +176,10 @@ CompareListing CompareViewModel::Listing() const {
 }
 
 std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storageKind,
-                                                                 const TargetTable* targetObject) {
+                                                                 const TargetTable* targetObject,
+                                                                 const PromptOwner* owner) {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
+        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true, owner});
     if (!chosen || targetObject == nullptr) {
         return std::nullopt;
     }
@@ -187,7 +188,7 @@ std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storag
         ShowMessageBox({LoadStringText(LoadFailureId(storageKind)) + L"\n\n" +
                             DescribeImageFileProblem(file.problem, std::nullopt),
                         MessageCaption(static_cast<int32_t>(storageKind)), BoxIcon::Error,
-                        BoxButtons::Ok});
+                        BoxButtons::Ok, owner});
         return std::nullopt;
     }
     return CompareViewModel(std::move(file), targetObject->Images().ImageData);

@@ -16,6 +16,7 @@
 #include "core/SerialScheme.h"
 #include "targets/Production.h"
 #include "ui/KxThread.h"
+#include "ui/OperatorPrompts.h"
 
 namespace trelvik {
 
@@ -99,7 +100,7 @@ struct StationScreen {
     bool counterEditable = false;
 };
 
-class StationView {
+class StationView : public PromptOwner {
   public:
     virtual ~StationView() = default;
     virtual void ShowScreen(const StationScreen& screen) = 0;

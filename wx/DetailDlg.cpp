@@ -308,8 +308,8 @@ void CDetailDlg::EnablePage2Window(bool enabled) {
 }
 
 void CDetailDlg::OpenComparison() {
-    std::optional<CompareViewModel> comparison =
-        CompareDeviceImageWithChosenFile(static_cast<uint32_t>(target_.storageKind), targetObject_);
+    std::optional<CompareViewModel> comparison = CompareDeviceImageWithChosenFile(
+        static_cast<uint32_t>(target_.storageKind), targetObject_, this);
     if (!comparison) {
         return;
     }
