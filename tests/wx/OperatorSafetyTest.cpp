@@ -436,9 +436,13 @@ TEST_F(OperatorSafetyFixture, RestoreListShowsLongNamesWholeAndTheFullPathOfTheC
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
     const std::string content(flash.begin(), flash.end());
     const std::string longName = "FLASH-USB-20240102-101500-000-VR2024000001-LINE07-REWORK.bin";
-    const std::wstring newer = programFolder_.Write("backups/" + longName, content).wstring();
+    // In the host's own form, as the list names them.
+    const std::wstring newer =
+        programFolder_.Write("backups/" + longName, content).make_preferred().wstring();
     const std::wstring older =
-        programFolder_.Write("backups/FLASH-USB-20240101-090000-000-VR1.bin", content).wstring();
+        programFolder_.Write("backups/FLASH-USB-20240101-090000-000-VR1.bin", content)
+            .make_preferred()
+            .wstring();
 
     struct Seen {
         int fileColumn = 0;
