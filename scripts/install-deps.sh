@@ -6,7 +6,8 @@ set -euo pipefail
 
 # The fonts are named because the window tests' room and text depend on them: GTK's Sans and
 # Monospace are DejaVu's, and so are the faces that wine's prefix falls back on for the
-# Windows ones (Tahoma, Courier New), which it does not bring.
+# Windows ones (Tahoma, Courier New), which it does not bring. twm is the window manager that the
+# tests of the windows under one start on their display.
 packages=(
   g++ cmake ninja-build pkg-config
   libwxgtk3.2-dev libglib2.0-dev libgtk-3-dev
@@ -14,6 +15,7 @@ packages=(
   xvfb xauth fontconfig fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
   python3-pyatspi at-spi2-core dbus xdotool
+  twm
   dpkg-dev file lintian man-db
   "$@"
 )

@@ -175,9 +175,10 @@ CompareListing CompareViewModel::Listing() const {
     return CompareHexListing(shown, other, side_, firstLine * kHexBytesPerLine);
 }
 
-std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTable* targetObject) {
+std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTable* targetObject,
+                                                                 const PromptOwner* owner) {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
+        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true, owner});
     if (!chosen || targetObject == nullptr) {
         return std::nullopt;
     }
@@ -186,7 +187,7 @@ std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTab
         ShowMessageBox({LoadStringText(targetObject->Kind().loadFailureId) + L"\n\n" +
                             DescribeImageFileProblem(file.problem, std::nullopt),
                         MessageCaption(targetObject->Kind().storage), BoxIcon::Error,
-                        BoxButtons::Ok});
+                        BoxButtons::Ok, owner});
         return std::nullopt;
     }
     return CompareViewModel(std::move(file), targetObject->Images().ImageData);

@@ -15,6 +15,7 @@
 
 #include "core/ImageCompare.h"
 #include "targets/CompareFile.h"
+#include "ui/OperatorPrompts.h"
 
 namespace trelvik {
 
@@ -87,8 +88,10 @@ class CompareViewModel {
 
 // Asks for the file through the open-file seam that "Load ..." uses, reads it and compares the
 // target's device image with it. A file that cannot be taken is explained in a box (the storage
-// kind's load failure and why); nothing comes back then, nor when the operator cancelled.
-std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTable* targetObject);
+// kind's load failure and why); nothing comes back then, nor when the operator cancelled. The
+// file dialog and the box speak for `owner`.
+std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(
+    const TargetTable* targetObject, const PromptOwner* owner = nullptr);
 // Compares the target's device image as it is now (after a read, a load or an edit) again.
 void CompareAgainWithDeviceImage(CompareViewModel& model, const TargetTable* targetObject);
 

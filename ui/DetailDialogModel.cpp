@@ -148,19 +148,20 @@ void DetailDialogModel::Scroll(uint32_t message, uint32_t n) {
 
 void DetailDialogModel::OnSave() {
     std::optional<std::wstring> chosen =
-        ChooseSaveFile({L"bin", kImageFileFilter, /*overwritePrompt=*/true});
+        ChooseSaveFile({L"bin", kImageFileFilter, /*overwritePrompt=*/true, &view_});
     if (!chosen || !targetObject_) {
         return;
     }
     if (!SaveImageFile(*chosen, targetObject_->Images().ImageData)) {
         ShowMessageBox({LoadStringText(ids::kSaveImageFileFail),
-                        MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
+                        MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok,
+                        &view_});
     }
 }
 
 void DetailDialogModel::OnLoad() {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
+        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true, &view_});
     if (chosen) {
         LoadImageFrom(*chosen);
     }
@@ -175,8 +176,8 @@ void DetailDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
             L"again when it has ended.";
     }
     if (!refusal.empty()) {
-        ShowMessageBox(
-            {refusal, MessageCaption(target_.storageKind), BoxIcon::Warning, BoxButtons::Ok});
+        ShowMessageBox({refusal, MessageCaption(target_.storageKind), BoxIcon::Warning,
+                        BoxButtons::Ok, &view_});
         return;
     }
     LoadImageFrom(*choice.path);
@@ -190,8 +191,8 @@ void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     if (unwrittenEdits_ && unwrittenEdits_() &&
         ShowMessageBox({L"The device image holds edits that were never written to the "
                         L"controller.\n\nLoad the file and lose them?",
-                        MessageCaption(target_.storageKind), BoxIcon::Warning,
-                        BoxButtons::YesNo}) != BoxAnswer::Yes) {
+                        MessageCaption(target_.storageKind), BoxIcon::Warning, BoxButtons::YesNo,
+                        &view_}) != BoxAnswer::Yes) {
         return;
     }
     targetObject_->Images().ImagePath = path;
@@ -203,7 +204,8 @@ void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     if (!loaded && problem != ImageFileProblem::WrongSize) {
         ShowMessageBox({LoadStringText(targetObject_->Kind().loadFailureId) + L"\n\n" +
                             DescribeImageFileProblem(problem, targetObject_->Images().MemorySize()),
-                        MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok});
+                        MessageCaption(target_.storageKind), BoxIcon::Error, BoxButtons::Ok,
+                        &view_});
     }
     // The main dialog shows what the image holds now: the file, or nothing where a file that
     // could not be read let the old image go. An image left as it was needs no refresh, and is

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "targets/TargetTable.h"
+#include "ui/OperatorPrompts.h"
 #include "ui/WindowLayout.h"
 
 namespace trelvik {
@@ -20,7 +21,7 @@ namespace trelvik {
 inline constexpr wchar_t kImageFileFilter[] = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
 
 // The detail dialog's window: what the main dialog asks of it, and what its own model asks.
-class DetailDialogView {
+class DetailDialogView : public PromptOwner {
   public:
     virtual ~DetailDialogView() = default;
 

@@ -1,5 +1,6 @@
 #include "ui/InquiryPreview.h"
 
+#include <algorithm>
 #include <array>
 
 #include "ui/CardSlots.h"
@@ -155,6 +156,26 @@ std::wstring InquiryPreview(const InquiryTexts& texts, std::wstring_view lunStri
     }
     return PaddedTo(texts.vendor, kVendorWidth) + L" " + product + L" " +
            PaddedTo(texts.revision, kRevisionWidth);
+}
+
+size_t LongestInquiryPreview(const InquiryLimits& limits, int32_t chipFamily) {
+    constexpr uint32_t kModes = 16;
+    const std::wstring vendor(limits.vendor, L'W');
+    const std::wstring product(limits.product, L'W');
+    const std::wstring revision(limits.revision, L'W');
+    // A LUN string replaces the end of the product and can be longer than what it replaces.
+    const std::wstring lunStrings[] = {std::wstring(), std::wstring(limits.lunString, L'W')};
+    size_t longest = 0;
+    for (uint32_t mode = 0; mode < kModes; ++mode) {
+        for (uint32_t lun = 0; lun < kLunCount; ++lun) {
+            for (const std::wstring& lunString : lunStrings) {
+                longest = std::max(longest, InquiryPreview({vendor, product, revision}, lunString,
+                                                           mode, chipFamily, lun)
+                                                .size());
+            }
+        }
+    }
+    return longest;
 }
 
 }  // namespace trelvik

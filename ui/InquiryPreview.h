@@ -32,4 +32,15 @@ struct InquiryTexts {
 std::wstring InquiryPreview(const InquiryTexts& texts, std::wstring_view lunString, uint32_t mode,
                             int32_t chipFamily, uint32_t lun);
 
+// How long each text may be (the page's edits take no more).
+struct InquiryLimits {
+    size_t vendor = 0;
+    size_t product = 0;
+    size_t revision = 0;
+    size_t lunString = 0;
+};
+// The most characters a preview can have on this chip family, over every mode (0 to 15) and LUN,
+// with texts and LUN strings up to their limits: the room the page leaves for one.
+size_t LongestInquiryPreview(const InquiryLimits& limits, int32_t chipFamily);
+
 }  // namespace trelvik

@@ -45,7 +45,7 @@ void MainDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
     }
     if (!refusal.empty()) {
         if (!closing_) {
-            ShowMessageBox({refusal, Caption(), BoxIcon::Warning, BoxButtons::Ok});
+            ShowMessageBox({refusal, Caption(), BoxIcon::Warning, BoxButtons::Ok, &view_});
         }
         return;
     }
@@ -116,7 +116,8 @@ bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
         target_->Images().FilePath + L"\n\nLoaded:  " + loaded + L"\nOn disk: " + now +
         L"\n\nNothing has been written to the controller.\n\nLoad the file again and download "
         L"what it holds now? Its fields in the window are then taken from the file again.";
-    return ShowMessageBox({text, Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+    return ShowMessageBox({text, Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
+           BoxAnswer::Yes;
 }
 
 }  // namespace trelvik

@@ -352,7 +352,7 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
                         message == WM_OP_SUCCEEDED ? BoxIcon::None
                         : stopped                  ? BoxIcon::Warning
                                                    : BoxIcon::Error,
-                        BoxButtons::Ok});
+                        BoxButtons::Ok, &view_});
     }
     pendingLogWarning_.clear();
     pendingOutcome_.clear();
@@ -505,7 +505,7 @@ void MainDialogModel::TakeMembers() {
                 // The rest of the exchange keeps what the members held.
                 ShowMessageBox({L"Please enter no more than " + std::to_wstring(FieldLimit(field)) +
                                     L" characters.",
-                                L"Trelvik", BoxIcon::Warning, BoxButtons::Ok});
+                                L"Trelvik", BoxIcon::Warning, BoxButtons::Ok, &view_});
                 return;
             }
             (members_.*side)[field] = text;
@@ -625,7 +625,7 @@ void MainDialogModel::OnBackupMade(uint32_t saved) {
              worker_->LastBackupProblem() +
              L"\n\nGo on without a backup? What the controller holds now cannot be brought back "
              L"then.",
-         Caption(), BoxIcon::Warning, BoxButtons::YesNo});
+         Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_});
     if (answer != BoxAnswer::Yes || closing_) {
         return EndWriteBeforeStart(L"", BoxIcon::None);
     }
@@ -634,7 +634,7 @@ void MainDialogModel::OnBackupMade(uint32_t saved) {
 
 void MainDialogModel::EndWriteBeforeStart(const std::wstring& text, BoxIcon icon) {
     if (!text.empty() && !closing_) {
-        ShowMessageBox({text, Caption(), icon, BoxButtons::Ok});
+        ShowMessageBox({text, Caption(), icon, BoxButtons::Ok, &view_});
     }
     stopRequested_ = false;
     view_.PostToSelf(WM_PROGRESS, 0);
@@ -670,7 +670,7 @@ void MainDialogModel::OnUpdateOrCancel() {
 
 void MainDialogModel::OnBrowse() {
     std::optional<std::wstring> chosen = ChooseOpenFile(
-        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
+        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true, &view_});
     if (chosen) {
         LoadDownloadFileFrom(*chosen);
     }
@@ -695,7 +695,7 @@ void MainDialogModel::OnRestoreBackup() {
     if (!target_->Kind().keepsBackups) {
         ShowMessageBox({L"The " + KindName(targetInfo_.storageKind) +
                             L" is not backed up: fuses are burnt for good.",
-                        Caption(), BoxIcon::None, BoxButtons::Ok});
+                        Caption(), BoxIcon::None, BoxButtons::Ok, &view_});
         return;
     }
     const std::wstring& folder = backupFolder_;
@@ -704,7 +704,7 @@ void MainDialogModel::OnRestoreBackup() {
         ShowMessageBox({L"There is no backup of the " + KindName(targetInfo_.storageKind) +
                             L" in " + folder +
                             L" yet.\n\nOne is made before every Erase, Update and Download.",
-                        Caption(), BoxIcon::None, BoxButtons::Ok});
+                        Caption(), BoxIcon::None, BoxButtons::Ok, &view_});
         return;
     }
     ListChoiceRequest request{L"Restore Backup",
@@ -712,7 +712,10 @@ void MainDialogModel::OnRestoreBackup() {
                               L"it to the controller.",
                               L"Load",
                               {L"Time", L"Serial", L"Size", L"File"},
-                              {}};
+                              {},
+                              0,
+                              {},
+                              &view_};
     // The newest backup that brings the controller back is chosen; a newer one taken from a
     // controller that a failed write left half written is marked, and said to be there.
     const auto restorable = std::find_if(backups.begin(), backups.end(),
@@ -729,6 +732,7 @@ void MainDialogModel::OnRestoreBackup() {
         request.rows.push_back({entry.time,
                                 backup.validRecord ? serial : serial + L" (no valid record)",
                                 std::to_wstring(entry.size) + L" bytes", FileNameOf(entry.path)});
+        request.rowDetails.push_back(entry.path);
     }
     const std::optional<size_t> chosen = ChooseFromList(request);
     if (!chosen || *chosen >= backups.size() || closing_) {
@@ -753,7 +757,7 @@ bool MainDialogModel::RefuseUnwritableIdentifier(const IdentityTexts& texts, Ima
     startedBy_ = 0;
     ShowMessageBox({unwritable->text +
                         L"\n\nNothing was written. Give it four hexadecimal digits (0000 to FFFF).",
-                    Caption(), BoxIcon::Warning, BoxButtons::Ok});
+                    Caption(), BoxIcon::Warning, BoxButtons::Ok, &view_});
     SetUiState(false, false);
     view_.FocusControl(side == ImageSide::Device ? DeviceFieldId(unwritable->field)
                                                  : FileFieldId(unwritable->field));
@@ -862,8 +866,8 @@ bool MainDialogModel::ConfirmFuseBurn(std::span<const uint8_t> image) {
     if (plan.burnedBits == 0) {
         return true;  // nothing burns
     }
-    return ShowMessageBox({DescribeFuseBurn(plan), Caption(), BoxIcon::Warning,
-                           BoxButtons::YesNo}) == BoxAnswer::Yes;
+    return ShowMessageBox({DescribeFuseBurn(plan), Caption(), BoxIcon::Warning, BoxButtons::YesNo,
+                           &view_}) == BoxAnswer::Yes;
 }
 
 }  // namespace trelvik
@@ -877,10 +881,10 @@ bool MainDialogModel::ConfirmErase() {
         targetInfo_.storageKind == kFlash
             ? L"its code, its identity (VID, PID and strings) and its settings"
             : L"its identity (VID, PID and strings) and its settings";
-    return ShowMessageBox({L"Erase the " + kind +
-                               L" of the controller?\n\nEverything it holds now is lost: " + held +
-                               L". It must be programmed again before it is of use.",
-                           Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+    return ShowMessageBox(
+               {L"Erase the " + kind + L" of the controller?\n\nEverything it holds now is lost: " +
+                    held + L". It must be programmed again before it is of use.",
+                Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) == BoxAnswer::Yes;
 }
 
 bool MainDialogModel::ConfirmUnreadUpdate() {
@@ -892,7 +896,8 @@ bool MainDialogModel::ConfirmUnreadUpdate() {
                                   : L"the default image";
     return ShowMessageBox({L"The controller has not been read in this window.\n\nUpdate writes " +
                                what + L" over everything it holds now. Write it?",
-                           Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+                           Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
+           BoxAnswer::Yes;
 }
 
 bool MainDialogModel::HasUnwrittenEdits() const {
@@ -910,7 +915,8 @@ bool MainDialogModel::ConfirmCloseWithEdits() {
     }
     return ShowMessageBox({L"The device image holds edits that were never written to the "
                            L"controller.\n\nClose and lose them?",
-                           Caption(), BoxIcon::Warning, BoxButtons::YesNo}) == BoxAnswer::Yes;
+                           Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
+           BoxAnswer::Yes;
 }
 
 bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const std::wstring& text) {

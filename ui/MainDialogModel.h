@@ -34,8 +34,8 @@ enum class DeviceImageSource {
     File,        // loaded from a file with "Load ..."
 };
 
-// What the model asks of its window.
-class MainDialogView {
+// What the model asks of its window, which every box the model asks for speaks for.
+class MainDialogView : public PromptOwner {
   public:
     virtual ~MainDialogView() = default;
     // Queues a message to the dialog itself, behind the ones already queued. Called from any

@@ -10,6 +10,14 @@
 
 namespace trelvik {
 
+// The window a prompt speaks for. The windows' views derive from it; the toolkit's prompts are
+// owned by the window behind it and stay above it. A request without one belongs to the main
+// window.
+class PromptOwner {
+  public:
+    virtual ~PromptOwner() = default;
+};
+
 enum class BoxIcon { None, Error, Warning };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };
@@ -19,6 +27,7 @@ struct MessageBoxRequest {
     std::wstring caption;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
+    const PromptOwner* owner = nullptr;
 };
 using MessageBoxHandler = std::function<BoxAnswer(const MessageBoxRequest&)>;
 
@@ -34,6 +43,7 @@ struct OpenFileRequest {
     // Alternating description and pattern, separated by '|'.
     std::wstring filter;
     bool mustExist = true;
+    const PromptOwner* owner = nullptr;
 };
 using OpenFileHandler = std::function<std::optional<std::wstring>(const OpenFileRequest&)>;
 
@@ -49,6 +59,7 @@ struct SaveFileRequest {
     std::wstring filter;
     // Ask before an existing file is replaced.
     bool overwritePrompt = true;
+    const PromptOwner* owner = nullptr;
 };
 using SaveFileHandler = std::function<std::optional<std::wstring>(const SaveFileRequest&)>;
 
@@ -66,6 +77,10 @@ struct ListChoiceRequest {
     std::vector<std::wstring> columns;
     std::vector<std::vector<std::wstring>> rows;
     size_t selected = 0;  // the row chosen when the list opens
+    // Per row, the whole of what a column may show only in part (a backup's full path): shown
+    // below the list for the selected row and as the row's tooltip. May be empty.
+    std::vector<std::wstring> rowDetails;
+    const PromptOwner* owner = nullptr;
 };
 using ListChoiceHandler = std::function<std::optional<size_t>(const ListChoiceRequest&)>;
 

@@ -386,7 +386,7 @@ void StationModel::OnAlreadyPassed(const std::wstring& serial) {
             {L"The controller attached already holds the serial " + serial +
                  L", which the production log shows as passed.\n\nProgram it again with a new "
                  L"serial? Its label would then be wrong.",
-             L"Production Station", BoxIcon::Warning, BoxButtons::YesNo});
+             L"Production Station", BoxIcon::Warning, BoxButtons::YesNo, &view_});
         // Stop or the main window's closing may have come while the box was open.
         if (answer == BoxAnswer::Yes && phase_ == StationPhase::Programming && !hostClosing_) {
             PostProgram(/*reprogramPassed=*/true);
@@ -473,7 +473,7 @@ void StationModel::OnBrowse() {
         return;
     }
     std::optional<std::wstring> chosen = ChooseOpenFile(
-        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
+        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true, &view_});
     if (!chosen) {
         return;
     }
@@ -518,8 +518,8 @@ bool StationModel::AskToStopAndClose(std::wstring_view closesWhen) const {
                        L"close? " +
                            std::wstring(closesWhen)
                      : L"The production station is waiting for a unit.\n\nStop it and close?";
-    return ShowMessageBox({text, L"Production Station", BoxIcon::Warning, BoxButtons::YesNo}) ==
-           BoxAnswer::Yes;
+    return ShowMessageBox({text, L"Production Station", BoxIcon::Warning, BoxButtons::YesNo,
+                           &view_}) == BoxAnswer::Yes;
 }
 
 bool StationModel::ConfirmHostClosing() {

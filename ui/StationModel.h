@@ -17,6 +17,7 @@
 #include "production/SerialScheme.h"
 #include "targets/Production.h"
 #include "ui/KxThread.h"
+#include "ui/OperatorPrompts.h"
 
 namespace trelvik {
 
@@ -103,7 +104,7 @@ struct StationScreen {
     bool counterEditable = false;
 };
 
-class StationView {
+class StationView : public PromptOwner {
   public:
     virtual ~StationView() = default;
     virtual void ShowScreen(const StationScreen& screen) = 0;

@@ -308,7 +308,8 @@ void CDetailDlg::EnablePage2Window(bool enabled) {
 }
 
 void CDetailDlg::OpenComparison() {
-    std::optional<CompareViewModel> comparison = CompareDeviceImageWithChosenFile(targetObject_);
+    std::optional<CompareViewModel> comparison =
+        CompareDeviceImageWithChosenFile(targetObject_, this);
     if (!comparison) {
         return;
     }

@@ -6,9 +6,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/ControlIds.h"
+#include "ui/InquiryPreview.h"
 #include "wx/AccessibleName.h"
 
 namespace {
@@ -41,13 +43,13 @@ CDetailPage_1::CDetailPage_1(wxWindow* parent, PostFn postToDetail, const BuildT
                              trelvik::TargetTable* targetObject)
     : wxPanel(parent, control::kLunPageTemplate),
       model_(*this, target, targetObject, std::move(postToDetail)) {
-    CreateControls();
+    CreateControls(target);
     BindEvents();
     // The page's window exists from here on: its initialisation reads the image.
     model_.OnInitDialog();
 }
 
-void CDetailPage_1::CreateControls() {
+void CDetailPage_1::CreateControls(const BuildTargetInfo& target) {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* combos = new wxBoxSizer(wxHORIZONTAL);
@@ -73,6 +75,11 @@ void CDetailPage_1::CreateControls() {
     top->Add(combos, 0, wxEXPAND | wxALL, kGap);
 
     const wxFont monospace(wxFontInfo().Family(wxFONTFAMILY_TELETYPE));
+    // The template's width, or the longest preview the limits allow where the host's monospace
+    // font is wider than that (wine's own fonts are).
+    const size_t longestPreview = LongestInquiryPreview(
+        {kInquiryVendorLimit, kInquiryProductLimit, kInquiryRevisionLimit, kLunStringLimit},
+        target.chipFamily);
     auto* grid = new wxFlexGridSizer(1 + kCardColumns + 2, kGap, kGap);
     grid->AddGrowableCol(1 + kCardColumns);
     grid->AddSpacer(0);
@@ -91,9 +98,15 @@ void CDetailPage_1::CreateControls() {
             SetAccessibleName(*cards_[lun][column], LunName(lun) + L" " + kColumnHeaders[column]);
             grid->Add(cards_[lun][column], 0, wxALIGN_CENTER);
         }
-        previews_[lun] = new wxStaticText(this, control::kLunPreviewBase + n, LunName(lun));
+        // Its width is the sizer's: a label that sized itself to a longer text would reach under
+        // the LUN string beside it.
+        previews_[lun] = new wxStaticText(this, control::kLunPreviewBase + n, LunName(lun),
+                                          wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
         previews_[lun]->SetFont(monospace);
-        previews_[lun]->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(kPreviewWidth, 0)).x, -1));
+        const int previewWidth =
+            std::max(ConvertDialogToPixels(wxSize(kPreviewWidth, 0)).x,
+                     previews_[lun]->GetTextExtent(wxString(L'W', longestPreview)).GetWidth());
+        previews_[lun]->SetMinSize(wxSize(previewWidth, -1));
         grid->Add(previews_[lun], 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         lunStrings_[lun] = new wxTextCtrl(this, control::kLunStringBase + n);
         SetAccessibleName(*lunStrings_[lun], LunName(lun) + L" String");

@@ -39,7 +39,7 @@ class CDetailPage_1 : public wxPanel, public trelvik::DetailPage1View {
     void ApplyControls(const trelvik::DetailPage1Controls& controls) override;
 
   private:
-    void CreateControls();
+    void CreateControls(const trelvik::BuildTargetInfo& target);
     void BindEvents();
 
     trelvik::DetailPage1Model model_;

@@ -23,6 +23,7 @@
 #include "wx/QueuedMessages.h"
 #include "wx/SkinButton.h"
 #include "wx/StationDlg.h"
+#include "wx/ToolkitPrompts.h"
 #include "wx/WindowPictures.h"
 #ifdef __WXMSW__
 #include "wx/SystemMenu.h"
@@ -263,6 +264,9 @@ void CTrelvikDlg::ApplyUiState(const std::vector<ControlSetting>& settings) {
 }
 
 void CTrelvikDlg::KeepKeyboard() {
+    if (PutOffWhilePromptIsUp(*this, [this] { KeepKeyboard(); })) {
+        return;
+    }
     // Giving the keyboard to a window that is not active brings that window forward (GTK
     // presents it, Windows activates it): while the operator works in another window of the
     // program, such as the station's, whose Start disables these controls, it stays there.
@@ -317,6 +321,9 @@ void CTrelvikDlg::SetDetailChecked(bool checked) {
 }
 
 void CTrelvikDlg::FocusDownload() {
+    if (PutOffWhilePromptIsUp(*this, [this] { FocusDownload(); })) {
+        return;
+    }
     download_->SetDefault();
     download_->SetFocus();
 }
@@ -337,6 +344,10 @@ void CTrelvikDlg::RunUntilEnded() {
 }
 
 void CTrelvikDlg::FocusControl(int id) {
+    // A failed Update's image report comes while its box is up.
+    if (PutOffWhilePromptIsUp(*this, [this, id] { FocusControl(id); })) {
+        return;
+    }
     if (wxWindow* control = FindWindow(id);
         control != nullptr && control->IsEnabled() && control->IsShownOnScreen()) {
         control->SetFocus();
@@ -439,6 +450,7 @@ void CTrelvikDlg::ShowStation() {
 }
 
 void CTrelvikDlg::ShowAbout() {
+    const PromptUp up;
     CAboutDlg about(this);
     about.ShowModal();
 }

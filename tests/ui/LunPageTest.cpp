@@ -351,6 +351,28 @@ TEST(InquiryPreview, LunStringReplacesTheEndAndShortTextsArePadded) {
     EXPECT_EQ(BuildLunProduct(L"ABCDEFGHIJKLMNOPQRS", 1, 0, 0), L"ABCDEFGHIJKLMNOPQRS");
 }
 
+// The room a preview needs: an 8-character vendor, a 16-character product and a 4-character
+// revision make 30 characters with the blanks, unless a suffix or a LUN string makes the product
+// longer than 16 (the 7-character "-M.S.  " of chip family 3 after 10 kept).
+TEST(InquiryPreview, TheLongestPreviewCountsSuffixesAndLunStrings) {
+    const struct {
+        InquiryLimits limits;
+        int32_t chipFamily;
+        size_t longest;
+    } cases[] = {
+        {{8, 16, 4, 16}, 4, 30}, {{8, 16, 4, 16}, 0, 30},
+        {{8, 16, 4, 16}, 3, 31}, {{8, 16, 4, 20}, 4, 34},  // a LUN string longer than the product
+        {{8, 4, 4, 0}, 4, 30},                             // a short product is padded to 16
+        {{2, 16, 1, 0}, 4, 30},                            // and so are a short vendor and revision
+        {{8, 20, 4, 0}, 1, 34},  // a longer product stays as it is in mode 1
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LongestInquiryPreview(c.limits, c.chipFamily), c.longest)
+            << "family " << c.chipFamily << " product " << c.limits.product << " LUN string "
+            << c.limits.lunString;
+    }
+}
+
 // The suffix table, row by row: a mode, its chip families, the suffix of each LUN.
 struct SuffixRow {
     uint32_t mode;

@@ -300,6 +300,55 @@ TEST_F(DetailWindowFixture, MaxLunChangesLeaveNoTraceOfTheOldLayout) {
     CloseAndWait();
 }
 
+// With every row shown and the longest product, nothing on the LUN page covers anything else and
+// each preview shows the whole of its text, in the fonts of either host (wine's differ from
+// GTK's).
+TEST_F(DetailWindowFixture, TheLunPageOverlapsNothingAndItsPreviewsShowTheirWholeText) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    ChooseDirectly(kMaxLun, 4);  // "5"
+    Settle();
+    TypeInto(dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryProduct)), "WWWWWWWWWWWWWWWW");
+    Settle();
+    ASSERT_TRUE(DetailText(kLunPreviewBase).ends_with(L" 1.00")) << DetailText(kLunPreviewBase);
+    for (int lun = 0; lun < 5; ++lun) {
+        SCOPED_TRACE(lun);
+        wxWindow* preview = DetailControl(kLunPreviewBase + lun);
+        wxWindow* string = DetailControl(kLunStringBase + lun);
+        ASSERT_TRUE(preview->IsShownOnScreen());
+        const wxRect previewRect = preview->GetRect();
+        const wxRect stringRect = string->GetRect();
+        EXPECT_FALSE(previewRect.Intersects(stringRect))
+            << "preview " << previewRect.x << "+" << previewRect.width << ", LUN string "
+            << stringRect.x << "+" << stringRect.width;
+        EXPECT_LE(preview->GetTextExtent(preview->GetLabel()).GetWidth(),
+                  preview->GetClientSize().GetWidth())
+            << "the preview cuts \"" << preview->GetLabel() << "\"";
+    }
+    // Every other pair of controls too.
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : Detail()->Page1()->GetChildren()) {
+        if (child->IsShown()) {
+            shown.push_back(child);
+        }
+    }
+    for (size_t a = 0; a < shown.size(); ++a) {
+        for (size_t b = a + 1; b < shown.size(); ++b) {
+            EXPECT_FALSE(shown[a]->GetRect().Intersects(shown[b]->GetRect()))
+                << "control " << shown[a]->GetId() << " \"" << shown[a]->GetLabel()
+                << "\" overlaps control " << shown[b]->GetId() << " \"" << shown[b]->GetLabel()
+                << "\"";
+        }
+    }
+    // And the page holds them all.
+    const wxRect page(wxPoint(0, 0), Detail()->Page1()->GetClientSize());
+    for (wxWindow* control : shown) {
+        EXPECT_TRUE(page.Contains(control->GetRect()))
+            << "control " << control->GetId() << " \"" << control->GetLabel()
+            << "\" reaches past the page";
+    }
+    CloseAndWait();
+}
+
 TEST_F(DetailWindowFixture, TypingAnInquiryStringWritesItAndRefreshesTheListing) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     const uint32_t record = *g_pDevTypeInfo->ImageRecord;

@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -423,6 +424,91 @@ TEST_F(OperatorSafetyFixture, AfterTwoFailedWritesEnterInTheRestoreListBringsThe
     RunToEnd(kDownload);
     EXPECT_EQ(LastBox().text, L"Download Flash Code Succeed.");
     EXPECT_EQ(sim_->Memory(0, "flash"), before);
+    CloseAndWait();
+}
+
+// A backup's name carries the controller's serial and can be long: the list shows every column
+// whole, and below it the full path of the row the keyboard chose; the row under the pointer
+// names its path in a tooltip.
+TEST_F(OperatorSafetyFixture, RestoreListShowsLongNamesWholeAndTheFullPathOfTheChosenRow) {
+    Open();
+    RunToEnd(kRead);
+    const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
+    const std::string content(flash.begin(), flash.end());
+    const std::string longName = "FLASH-USB-20240102-101500-000-VR2024000001-LINE07-REWORK.bin";
+    // In the host's own form, as the list names them.
+    const std::wstring newer =
+        programFolder_.Write("backups/" + longName, content).make_preferred().wstring();
+    const std::wstring older =
+        programFolder_.Write("backups/FLASH-USB-20240101-090000-000-VR1.bin", content)
+            .make_preferred()
+            .wstring();
+
+    struct Seen {
+        int fileColumn = 0;
+        int fileName = 0;
+        int columns = 0;
+        int listWidth = 0;
+        int screen = 0;
+        int pathWidth = 0;  // of the first row's path, written out
+        int lineWidth = 0;
+        std::vector<std::wstring> pathLines;  // what the line below the list said, row by row
+        std::wstring tip;
+    } seen;
+    // The text below the list; the prompt is above it.
+    auto pathLine = [](wxWindow* dialog) -> wxStaticText* {
+        for (wxWindow* child : dialog->GetChildren()) {
+            if (auto* text = dynamic_cast<wxStaticText*>(child);
+                text != nullptr && !text->GetLabel().StartsWith(L"Choose a backup.")) {
+                return text;
+            }
+        }
+        return nullptr;
+    };
+    const std::optional<ListChoiceRequest> offered = RestoreThroughTheMenu([&](wxListView* list) {
+        seen.fileColumn = list->GetColumnWidth(3);
+        seen.fileName = list->GetTextExtent(wxString::FromUTF8(longName)).GetWidth();
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            seen.columns += list->GetColumnWidth(column);
+        }
+        seen.listWidth = list->GetClientSize().GetWidth();
+        seen.screen = WorkAreaOf(list).GetWidth();
+        wxWindow* dialog = list->GetParent();
+        for (int row = 0; row < 2; ++row) {
+            wxStaticText* line = pathLine(dialog);
+            seen.pathLines.push_back(line != nullptr ? line->GetLabel().ToStdWstring()
+                                                     : L"<no path line>");
+            if (row == 0 && line != nullptr) {
+                seen.pathWidth = line->GetTextExtent(line->GetLabel()).GetWidth();
+                seen.lineWidth = line->GetClientSize().GetWidth();
+            }
+            if (row == 0) {
+                RealKey(WXK_DOWN);
+                PumpUntil([&] { return list->GetFirstSelected() == 1; }, std::chrono::seconds(2));
+            }
+        }
+        wxRect first;
+        list->GetItemRect(0, first);
+        RealMouseMove(list->ClientToScreen(first.GetPosition() + wxPoint(20, first.height / 2)));
+        PumpUntil([&] { return !list->GetToolTipText().empty(); }, std::chrono::seconds(2));
+        seen.tip = list->GetToolTipText().ToStdWstring();
+        RealKey(WXK_RETURN);
+    });
+    ASSERT_TRUE(offered.has_value());
+    ASSERT_EQ(offered->rows.size(), 2u);
+    EXPECT_GE(seen.fileColumn, seen.fileName) << "the File column cuts the long name";
+    // Only a display narrower than the columns leaves the path line alone to show the name.
+    if (seen.columns < seen.screen * 3 / 4) {
+        EXPECT_LE(seen.columns, seen.listWidth) << "the columns run past the list's edge";
+    }
+    if (seen.pathWidth < seen.screen * 3 / 4) {
+        EXPECT_LE(seen.pathWidth, seen.lineWidth) << "the path line is cut";
+    }
+    ASSERT_EQ(seen.pathLines.size(), 2u);
+    EXPECT_EQ(seen.pathLines[0], newer) << "the full path of the row chosen when the list opened";
+    EXPECT_EQ(seen.pathLines[1], older) << "the full path of the row the Down key chose";
+    EXPECT_EQ(seen.tip, newer) << "the row under the pointer names its path";
+    EXPECT_EQ(Text(kDownloadPath), older) << "Enter loaded the row the keyboard chose";
     CloseAndWait();
 }
 
