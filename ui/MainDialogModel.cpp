@@ -7,6 +7,7 @@
 #include "core/Backups.h"
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
+#include "core/FileFingerprint.h"
 #include "core/FileFolders.h"
 #include "core/Messages.h"
 #include "core/ProductionLog.h"
@@ -728,7 +729,7 @@ void MainDialogModel::OnRestoreBackup() {
         const std::wstring serial = entry.serial.empty() ? L"-" : entry.serial;
         request.rows.push_back({entry.time,
                                 backup.validRecord ? serial : serial + L" (no valid record)",
-                                std::to_wstring(entry.size) + L" bytes", FileNameOf(entry.path)});
+                                DescribeSize(entry.size), FileNameOf(entry.path)});
     }
     const std::optional<size_t> chosen = ChooseFromList(request);
     if (!chosen || *chosen >= backups.size() || closing_) {

@@ -6,6 +6,7 @@
 
 #include "core/Configuration.h"
 #include "core/Crc32.h"
+#include "core/FileFingerprint.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
@@ -151,7 +152,7 @@ void StationModel::LoadImageInfo() {
     }
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                         bytes->size());
-    screen_.imageInfo = std::to_wstring(data.size()) + L" bytes, CRC-32 " + Crc32Text(Crc32(data));
+    screen_.imageInfo = DescribeSize(data.size(), Crc32(data));
     // Checked as the download file is: a file every Start would refuse never enables it.
     if (const std::wstring problem = host_.ImageProblem(data); !problem.empty()) {
         screen_.imageInfo += L". It cannot be programmed: " + problem;
