@@ -170,14 +170,19 @@ void CKxThread::FinishRecord(trelvik::OperationRecorder& recorder) {
 
 void CKxThread::OnRead() {
     trelvik::OperationRecorder recorder(OperationLog(), trelvik::kOperationRead);
-    if (target_.Read() == 0) {
+    const bool read = target_.Read() != 0;
+    if (!read) {
         // Never leave half-read data on show.
         PrepareDefaultImage(target_);
     } else {
         trelvik::DescribeImage(recorder.Record(), target_, target_.Images().ImageData);
     }
+    const uint32_t valid = DeviceImageValidity();
+    // Known before the result goes: an erased controller reads as a success, and its box says
+    // why every field is empty.
+    lastReadFoundNoRecord_ = read && !target_.Images().ImageData.empty() && valid == 0;
     FinishRecord(recorder);
-    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, DeviceImageValidity());
+    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, valid);
 }
 
 void CKxThread::OnBackup() {

@@ -391,6 +391,10 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     if (message == WM_OP_FAILED && stopRequested_ && request != 0) {
         return StoppedText(request, targetInfo_.storageKind);
     }
+    if (message == WM_OP_SUCCEEDED && request == WM_THREAD_READ && worker_ &&
+        worker_->LastReadFoundNoRecord()) {
+        return text + L"\n\n" + ReadWithoutRecordText(targetInfo_.storageKind);
+    }
     if (stringId == ids::kDownloadFileGone || stringId == ids::kDownloadFileUnreadable) {
         return text + L"\n\n" +
                (target_ != nullptr ? target_->Images().FilePath : members_.downloadPath) +

@@ -37,4 +37,9 @@ std::wstring StoppedText(uint32_t request, uint32_t storageKind) {
     }
 }
 
+std::wstring ReadWithoutRecordText(uint32_t storageKind) {
+    return L"The " + LoadStringText(ids::kKindNameBase + storageKind) +
+           L" image holds no configuration record, so the fields are empty.";
+}
+
 }  // namespace trelvik

@@ -19,4 +19,8 @@ uint32_t LoadFailureId(uint32_t storageKind);
 // storage kind: what was stopped, and what that leaves on the controller.
 std::wstring StoppedText(uint32_t request, uint32_t storageKind);
 
+// The line under a Read's success when the image read holds no configuration record: the fields
+// are empty because there is nothing in it to show, not because the read failed.
+std::wstring ReadWithoutRecordText(uint32_t storageKind);
+
 }  // namespace trelvik

@@ -208,6 +208,32 @@ TEST_F(MainWindowFixture, FailedReadShowsTheBoxThenNullFields) {
     CloseAndWait();
 }
 
+TEST_F(MainWindowFixture, ReadOfAnErasedControllerSaysWhyTheFieldsAreEmpty) {
+    Open();
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"F7E1"; }));
+    EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
+    const std::vector<uint8_t> programmed = sim_->Memory(0, "flash");
+    sim_->SetMemory(0, "flash", std::vector<uint8_t>(programmed.size(), 0xFF));
+
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"NULL"; }));
+    EXPECT_EQ(boxes_.back().text,
+              L"Read Flash Code Succeed.\n\nThe FLASH image holds no configuration record, so "
+              L"the fields are empty.");
+    EXPECT_EQ(boxes_.back().icon, BoxIcon::None);
+    for (int id : kDeviceEdits) {
+        EXPECT_EQ(Text(id), L"NULL") << id;
+    }
+
+    // Programmed again (at another bench, say): the next Read has nothing more to say.
+    sim_->SetMemory(0, "flash", programmed);
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"F7E1"; }));
+    EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
+    CloseAndWait();
+}
+
 TEST_F(MainWindowFixture, TypedIdentifiersAndStringsGoIntoTheImage) {
     Open();
     RunUntilResult(kRead);
