@@ -97,7 +97,11 @@ void DetailDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
         case WM_DETAIL_SHOW:
             return view_.ShowDialog(wParam != 0);
         case WM_HEX_REFRESH:
-            return ShowBinary();
+            ShowBinary();
+            if (imageEdited_) {
+                imageEdited_();
+            }
+            return;
         case WM_HEX_SCROLL_TO:
         case WM_HEX_SCROLL_BELOW_BASE:
         case WM_HEX_SCROLL_ABOVE_BASE:

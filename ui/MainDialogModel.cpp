@@ -271,7 +271,14 @@ void MainDialogModel::ShowDeviceSource() {
         case DeviceImageSource::Controller:
             break;
     }
-    view_.SetDeviceGroupLabel(label);
+    view_.SetDeviceGroupLabel(HasUnwrittenEdits() ? EditedImageCaption(label) : label);
+}
+
+void MainDialogModel::OnDeviceImageEdited() {
+    // While a request runs the image is the worker's; its last report shows the caption anew.
+    if (!WorkerOwnsImages()) {
+        ShowDeviceSource();
+    }
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -845,6 +852,7 @@ void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
                 target_->SetPid(target_->Images().ImageData, value);
             }
         }
+        ShowDeviceSource();
         if (g_pDetailDlg != nullptr) {
             g_pDetailDlg->PostToDetail(WM_HEX_REFRESH, 1);
         }
@@ -855,6 +863,7 @@ void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
         view_.PostToSelf(WM_OP_FAILED, ids::kTooManyCharacters);
         return;
     }
+    ShowDeviceSource();
     if (g_pDetailDlg != nullptr) {
         g_pDetailDlg->PostToDetail(WM_HEX_REFRESH, 1);
         g_pDetailDlg->PostToDetail(WM_HEX_SCROLL_TO,

@@ -42,4 +42,8 @@ std::wstring ReadWithoutRecordText(uint32_t storageKind) {
            L" image holds no configuration record, so the fields are empty.";
 }
 
+std::wstring EditedImageCaption(const std::wstring& caption) {
+    return caption + L" (edited)";
+}
+
 }  // namespace trelvik

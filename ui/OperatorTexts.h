@@ -23,4 +23,8 @@ std::wstring StoppedText(uint32_t request, uint32_t storageKind);
 // are empty because there is nothing in it to show, not because the read failed.
 std::wstring ReadWithoutRecordText(uint32_t storageKind);
 
+// The device group's caption while the device image holds edits not yet written to the
+// controller: the caption it has otherwise, marked.
+std::wstring EditedImageCaption(const std::wstring& caption);
+
 }  // namespace trelvik

@@ -359,7 +359,11 @@ bool CTrelvikDlg::FocusSafeHome() {
 }
 
 void CTrelvikDlg::SetDeviceGroupLabel(const std::wstring& label) {
-    FindWindow(control::kDeviceGroup)->SetLabel(label);
+    // Asked at every keystroke in a device field: the caption is only set when it changes.
+    wxWindow* group = FindWindow(control::kDeviceGroup);
+    if (group->GetLabel() != label) {
+        group->SetLabel(label);
+    }
 }
 
 void CTrelvikDlg::ShowClosing() {
@@ -377,6 +381,7 @@ void CTrelvikDlg::EndDialog() {
 DetailDialogView* CTrelvikDlg::NewDetailDialog() {
     detailDlg_ = new CDetailDlg(this, model_.Target(), model_.TargetObject());
     detailDlg_->Model().SetUnwrittenEditsCheck([this] { return model_.HasUnwrittenEdits(); });
+    detailDlg_->Model().SetImageEditedHandler([this] { model_.OnDeviceImageEdited(); });
     return detailDlg_;
 }
 

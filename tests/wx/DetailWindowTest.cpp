@@ -314,6 +314,22 @@ TEST_F(DetailWindowFixture, TypingAnInquiryStringWritesItAndRefreshesTheListing)
     CloseAndWait();
 }
 
+TEST_F(DetailWindowFixture, AnEditOnAPageMarksTheDeviceGroupOfTheMainWindow) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    const std::wstring caption = Text(kDeviceGroup);
+    EXPECT_EQ(caption, L"FLASH From Vostrel Card Reader");
+    auto* vendor = dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryVendor));
+    const wxString read = vendor->GetValue();
+    TypeInto(vendor, "Acme");
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceGroup) == caption + L" (edited)"; },
+                          std::chrono::seconds(5)))
+        << wxString(Text(kDeviceGroup));
+    TypeInto(vendor, read);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceGroup) == caption; }, std::chrono::seconds(5)))
+        << "typed back as read, the caption reads " << wxString(Text(kDeviceGroup));
+    CloseAndWait();
+}
+
 TEST_F(DetailWindowFixture, EnterEscapeAndTheCloseBoxHideItThroughTheMainWindow) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     auto* toggle = dynamic_cast<CxSkinButton*>(Control(kDetail));
