@@ -95,6 +95,15 @@ std::wstring BackupFileName(std::wstring_view kind, std::wstring_view bus,
     return name + std::wstring(kExtension);
 }
 
+std::wstring ImageFileName(std::wstring_view kind, std::wstring_view bus,
+                           std::wstring_view serial) {
+    std::wstring name = FileNamePart(kind) + L"-" + FileNamePart(bus);
+    if (!serial.empty()) {
+        name += L"-" + FileNamePart(serial);
+    }
+    return name + std::wstring(kExtension);
+}
+
 std::optional<BackupEntry> ParseBackupFileName(std::wstring_view name) {
     if (name.size() <= kExtension.size() || !name.ends_with(kExtension)) {
         return std::nullopt;

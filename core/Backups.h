@@ -45,6 +45,11 @@ std::wstring BackupFolder(const std::wstring& logFolder);
 std::wstring BackupFileName(std::wstring_view kind, std::wstring_view bus,
                             const platform::LocalTime& time, std::wstring_view serial);
 
+// "<kind>-<bus>[-<serial>].bin": the name a saved image is offered under, a backup's name
+// without its time, so that one controller's files sort together. The serial is made safe for a
+// file name on every host as BackupFileName makes it.
+std::wstring ImageFileName(std::wstring_view kind, std::wstring_view bus, std::wstring_view serial);
+
 struct BackupEntry {
     std::wstring path;
     std::wstring kind;  // "<kind>-<bus>" as in the name

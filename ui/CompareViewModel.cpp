@@ -178,7 +178,10 @@ CompareListing CompareViewModel::Listing() const {
 std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(uint32_t storageKind,
                                                                  const TargetTable* targetObject) {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::CompareWithDeviceImage),
+                        .defaultExtension = L"bin",
+                        .filter = kImageFileFilter,
+                        .mustExist = true});
     if (!chosen || targetObject == nullptr) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/Backups.h"
 #include "core/BuildTarget.h"
 #include "core/Messages.h"
 #include "core/Notify.h"
@@ -10,11 +11,13 @@
 #include "core/TraceLog.h"
 #include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
+#include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "ui/ControlIds.h"
 #include "ui/DroppedFiles.h"
 #include "ui/HexListing.h"
 #include "ui/HexScroll.h"
+#include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/OperatorTexts.h"
@@ -150,9 +153,24 @@ void DetailDialogModel::Scroll(uint32_t message, uint32_t n) {
 
 // ---- Save, load and closing -----------------------------------------------------------------
 
+std::wstring DetailDialogModel::SuggestedFileName() const {
+    std::wstring serial;
+    if (DeviceImageDecodes() && HasSerialNumberString(*targetObject_)) {
+        serial = targetObject_->GetSerialNumber(targetObject_->Images().ImageData);
+        if (serial == kMissingText) {
+            serial.clear();
+        }
+    }
+    return ImageFileName(KindName(target_.storageKind), BusName(target_.bus), serial);
+}
+
 void DetailDialogModel::OnSave() {
     std::optional<std::wstring> chosen =
-        ChooseSaveFile({L"bin", kImageFileFilter, /*overwritePrompt=*/true});
+        ChooseSaveFile({.title = FileDialogTitle(FileDialogPurpose::SaveDeviceImage),
+                        .defaultExtension = L"bin",
+                        .filter = kImageFileFilter,
+                        .overwritePrompt = true,
+                        .suggestedName = SuggestedFileName()});
     if (!chosen || !targetObject_) {
         return;
     }
@@ -164,7 +182,10 @@ void DetailDialogModel::OnSave() {
 
 void DetailDialogModel::OnLoad() {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true});
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::LoadDeviceImage),
+                        .defaultExtension = L"bin",
+                        .filter = kImageFileFilter,
+                        .mustExist = true});
     if (chosen) {
         LoadImageFrom(*chosen);
     }

@@ -115,6 +115,8 @@ class DetailDialogModel {
     void ShowBinary();
     void Scroll(uint32_t message, uint32_t n);
     bool DeviceImageDecodes() const;
+    // The name "Save ..." offers: the kind, the bus and the image's serial number.
+    std::wstring SuggestedFileName() const;
     // "Load ..." once its file is chosen.
     void LoadImageFrom(const std::wstring& path);
 

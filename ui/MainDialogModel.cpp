@@ -225,12 +225,15 @@ void MainDialogModel::LoadUserSetting() {
     const std::string section =
         platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
     members_.downloadPath =
-        DecodeRememberedPath(g_pIniFile->GetEntry(section, kDownloadFileKey, ""),
-                             g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, ""));
+        ReadRememberedPath(*g_pIniFile, section, kDownloadFileKey, kDownloadFileEscapedKey);
     if (!members_.downloadPath.empty()) {
         MakeAbsolutePath(members_.downloadPath);
     }
     recentFiles_.Load(*g_pIniFile, RecentFilesSection(section));
+    // The file dialogs open where the last run's did; before any, beside the download file.
+    std::wstring folder =
+        ReadRememberedPath(*g_pIniFile, section, kLastFolderKey, kLastFolderEscapedKey);
+    SetLastFileFolder(folder.empty() ? FolderOf(members_.downloadPath) : std::move(folder));
 }
 
 void MainDialogModel::SaveUserSetting() {
@@ -239,15 +242,14 @@ void MainDialogModel::SaveUserSetting() {
     }
     const std::string section =
         platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
-    const RememberedPathSetting setting = EncodeRememberedPath(members_.downloadPath);
-    g_pIniFile->SetEntry(section, kDownloadFileKey, setting.ansi, true);
-    // Written only when needed, and emptied when no longer: an older escaped path must not
-    // outlive the plain one that replaced it.
-    if (!setting.escaped.empty() ||
-        !g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, "").empty()) {
-        g_pIniFile->SetEntry(section, kDownloadFileEscapedKey, setting.escaped, true);
-    }
+    WriteRememberedPath(*g_pIniFile, section, kDownloadFileKey, kDownloadFileEscapedKey,
+                        members_.downloadPath);
     recentFiles_.Save(*g_pIniFile, RecentFilesSection(section));
+    // Only once a file dialog has been used: a run that never opened one leaves no empty key.
+    if (const std::wstring folder = LastFileFolder();
+        !folder.empty() || !g_pIniFile->GetEntry(section, kLastFolderKey, "").empty()) {
+        WriteRememberedPath(*g_pIniFile, section, kLastFolderKey, kLastFolderEscapedKey, folder);
+    }
 }
 
 void MainDialogModel::InitUI() {
@@ -681,8 +683,11 @@ void MainDialogModel::OnUpdateOrCancel() {
 }
 
 void MainDialogModel::OnBrowse() {
-    std::optional<std::wstring> chosen = ChooseOpenFile(
-        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
+    std::optional<std::wstring> chosen =
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::DownloadFile),
+                        .defaultExtension = L"bin",
+                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .mustExist = true});
     if (chosen) {
         LoadDownloadFileFrom(*chosen);
     }

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "targets/ImageFiles.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/OperatorTexts.h"
 #include "ui/RememberedPath.h"
 
 namespace trelvik {
@@ -412,8 +413,11 @@ void StationModel::OnBrowse() {
     if (phase_ != StationPhase::Stopped || hostClosing_) {
         return;
     }
-    std::optional<std::wstring> chosen = ChooseOpenFile(
-        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true});
+    std::optional<std::wstring> chosen =
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::StationImage),
+                        .defaultExtension = L"bin",
+                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .mustExist = true});
     if (!chosen) {
         return;
     }

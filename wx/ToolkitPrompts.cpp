@@ -51,12 +51,16 @@ BoxAnswer ShowToolkitMessageBox(const MessageBoxRequest& request) {
 
 namespace {
 
+wxString DialogTitle(const std::wstring& title) {
+    return title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title);
+}
+
 std::optional<std::wstring> ToolkitOpenFile(const OpenFileRequest& request) {
     long style = wxFD_OPEN;
     if (request.mustExist) {
         style |= wxFD_FILE_MUST_EXIST;
     }
-    wxFileDialog dialog(BoxParent(), wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
+    wxFileDialog dialog(BoxParent(), DialogTitle(request.title), request.folder, wxEmptyString,
                         ToolkitFilter(request.filter), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
@@ -69,8 +73,8 @@ std::optional<std::wstring> ToolkitSaveFile(const SaveFileRequest& request) {
     if (request.overwritePrompt) {
         style |= wxFD_OVERWRITE_PROMPT;
     }
-    wxFileDialog dialog(BoxParent(), wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
-                        ToolkitFilter(request.filter), style);
+    wxFileDialog dialog(BoxParent(), DialogTitle(request.title), request.folder,
+                        request.suggestedName, ToolkitFilter(request.filter), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }

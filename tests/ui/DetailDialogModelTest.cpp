@@ -3,6 +3,8 @@
 // that is not the memory's size) and its closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,9 +93,11 @@ class DetailDialogModelFixture : public ::testing::Test {
             saveRequests_.push_back(request);
             return chosenFile_;
         });
+        SetLastFileFolder({});
         g_dwErrorCode = 0;
     }
     void TearDown() override {
+        SetLastFileFolder({});
         model_.reset();
         g_pKxThread = nullptr;
         worker_.reset();
@@ -251,6 +255,82 @@ TEST_F(DetailDialogModelFixture, LoadReplacesTheImageAndTellsTheMainDialog) {
     EXPECT_EQ(g_pDevTypeInfo->ImagePath, *chosenFile_);
     EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_DEVICE_IMAGE_CHANGED, 1}}));
 }
+
+// "Save ..." offers the kind, the bus and the image's serial as the name, in the folder of the
+// file chosen last in any file dialog.
+TEST_F(DetailDialogModelFixture, SaveAfterALoadOffersTheImagesNameInTheLoadedFilesFolder) {
+    OpenEeprom();
+    std::vector<uint8_t> unit = Image();
+    ASSERT_TRUE(g_pDevTypeInfo->SetDescriptorStrings(unit, L"Acme", L"Reader", L"SN 07/B:x"));
+    const std::filesystem::path loaded =
+        folder_.Write("images/unit.bin", std::string(unit.begin(), unit.end()));
+    chosenFile_ = loaded.wstring();
+    model_->OnLoad();
+    ASSERT_EQ(openRequests_.size(), 1u);
+    EXPECT_EQ(openRequests_[0].title, L"Load a file into the device image");
+    EXPECT_EQ(openRequests_[0].folder, L"") << "no file dialog was used before";
+    ASSERT_EQ(Image(), unit);
+
+    chosenFile_ = folder_.WidePath("saved/copy.bin");
+    std::filesystem::create_directories(folder_.path() / "saved");
+    model_->OnSave();
+    ASSERT_EQ(saveRequests_.size(), 1u);
+    EXPECT_EQ(saveRequests_[0].title, L"Save the device image");
+    EXPECT_EQ(saveRequests_[0].suggestedName, L"EEPROM-USB-SN_07_B_x.bin");
+    EXPECT_EQ(saveRequests_[0].folder, loaded.parent_path().wstring() + L"/");
+    EXPECT_EQ(folder_.Read("saved/copy.bin"), std::string(unit.begin(), unit.end()));
+
+    // The folder saved to is the one the next dialog opens in.
+    chosenFile_.reset();
+    model_->OnLoad();
+    ASSERT_EQ(openRequests_.size(), 2u);
+    EXPECT_EQ(openRequests_[1].folder, (folder_.path() / "saved").wstring() + L"/");
+}
+
+struct SuggestedName {
+    const char* name;
+    uint32_t targetCode;
+    BuildTargetInfo target;
+    uint32_t imageId;
+    // The serial written into the image; nullptr: the image is erased (no record).
+    const wchar_t* serial;
+    const wchar_t* offered;
+};
+
+void PrintTo(const SuggestedName& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SuggestedNameTest : public DetailDialogModelFixture,
+                          public ::testing::WithParamInterface<SuggestedName> {};
+
+TEST_P(SuggestedNameTest, IsTheKindTheBusAndTheSerialAsAFileNameOfEveryHost) {
+    const SuggestedName& c = GetParam();
+    Open(c.targetCode, c.target, c.imageId);
+    if (c.serial == nullptr) {
+        std::fill(Image().begin(), Image().end(), uint8_t{0xFF});
+    } else if (*c.serial != L'\0') {
+        ASSERT_TRUE(g_pDevTypeInfo->SetDescriptorStrings(Image(), L"Acme", L"Reader", c.serial));
+    }
+    model_->OnSave();
+    ASSERT_EQ(saveRequests_.size(), 1u);
+    EXPECT_EQ(saveRequests_[0].suggestedName, c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, SuggestedNameTest,
+    ::testing::Values(
+        SuggestedName{"Serial", kTargetEepromUsb, kEepromUsb, kEepromDefaultImage, L"VR0042",
+                      L"EEPROM-USB-VR0042.bin"},
+        SuggestedName{"SerialWithSeparators", kTargetEepromUsb, kEepromUsb, kEepromDefaultImage,
+                      L"a\\b/c:d*e?f\"g<h>i|j", L"EEPROM-USB-a_b_c_d_e_f_g_h_i_j.bin"},
+        SuggestedName{"NoRecord", kTargetEepromUsb, kEepromUsb, kEepromDefaultImage, nullptr,
+                      L"EEPROM-USB.bin"},
+        // Fuses hold no serial number.
+        SuggestedName{"Efuse", kTargetEfuseUsb, kEfuseUsb, 2182, L"", L"EFUSE-USB.bin"}),
+    [](const ::testing::TestParamInfo<SuggestedName>& info) {
+        return std::string(info.param.name);
+    });
 
 struct RefusedLoad {
     const char* name;

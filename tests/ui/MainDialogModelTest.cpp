@@ -495,6 +495,22 @@ TEST_F(MainDialogModelFixture, RememberedPathKeepsItsBytesAcrossAStart) {
     CloseAndWait();
 }
 
+TEST_F(MainDialogModelFixture, BeforeAnyFileDialogTheFirstOpensBesideTheRememberedDownloadFile) {
+    StartFixture(kOneController, kTargetFlashUsb);
+    const std::filesystem::path images = programFolder_.path() / "images";
+    g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File",
+                         platform::WideToAnsi((images / "gone.bin").wstring()), true);
+    OpenDialog(kFlashUsb);
+    ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
+    chosenFile_.reset();
+    Click(kBrowse);
+    ASSERT_EQ(openRequests_.size(), 1u);
+    EXPECT_EQ(openRequests_[0].title, L"Choose the download file");
+    EXPECT_EQ(openRequests_[0].folder, (images / "").wstring());
+    CloseAndWait();
+}
+
 TEST_F(MainDialogModelFixture, RememberedMissingFileShowsTheBoxAndNullFields) {
     StartFixture(kOneController, kTargetFlashUsb);
     g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
