@@ -20,6 +20,7 @@
 #include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
 #include "wx/FileDropTarget.h"
+#include "wx/MinimumSize.h"
 #include "wx/QueuedMessages.h"
 #include "wx/SkinButton.h"
 #include "wx/StationDlg.h"
@@ -63,6 +64,9 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
       model_(*this, target, targetObject) {
     CreateControls();
+    // The sizer's minimum, which SetSizeHints gave the window, holds also where no window
+    // manager keeps it (a bare X display, wine).
+    KeepMinimumSize(*this);
     SetIcon(LoadWindowIcon(control::kWindowIconBase + target.storageKind));
     // GTK has no window menu of the application's own: the about entry is in the window's
     // context menu (right click, the menu key or Shift+F10), and on Windows in the system menu
