@@ -384,15 +384,18 @@ TEST_F(DetailWindowFixture, FileDialogsOpenWhereTheLastFileWasAndSaveOffersTheIm
     g_pIniFile = std::make_unique<CIniFile>(configuration);
     OpenWindow(kFlashUsb);
     RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Control(kDetail)->IsEnabled(); }));
     Click(kDetail);
     ASSERT_TRUE(PumpUntil([&] { return Detail()->IsShown(); }));
 
     std::vector<uint8_t> unit = Image();
     ASSERT_TRUE(g_pDevTypeInfo->SetDescriptorStrings(unit, L"Vostrel", L"Vostrel Card Reader",
                                                      L"UNIT-0042"));
+    // In the host's own form, as its file dialogs give paths.
     const std::filesystem::path loaded =
-        programFolder_.Write("units/unit.bin", std::string(unit.begin(), unit.end()));
-    const std::wstring units = loaded.parent_path().wstring() + L"/";
+        programFolder_.Write("units/unit.bin", std::string(unit.begin(), unit.end()))
+            .make_preferred();
+    const std::wstring units = (loaded.parent_path() / "").wstring();
     chosenFile_ = loaded.wstring();
     DetailClick(kLoadImage);
     ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceSerial) == L"UNIT-0042"; }));
@@ -408,7 +411,7 @@ TEST_F(DetailWindowFixture, FileDialogsOpenWhereTheLastFileWasAndSaveOffersTheIm
     EXPECT_EQ(saveRequests_[0].folder, units);
 
     Click(kDetail);
-    ASSERT_TRUE(PumpUntil([&] { return !Detail()->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Detail()->IsShown() && Control(kBrowse)->IsEnabled(); }));
     chosenFile_.reset();
     Click(kBrowse);
     ASSERT_TRUE(PumpUntil([&] { return openRequests_.size() == 2; }));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/TempFolder.h"
+#include "tests/wx/DisplayWindows.h"
 #include "tests/wx/RealQuestions.h"
 #include "tests/wx/WindowDriving.h"
 #include "ui/OperatorPrompts.h"
@@ -67,17 +68,20 @@ class DialogKeys final : public wxModalDialogHook {
             input.Char(WXK_ESCAPE);
             return;
         }
-        // GTK's dialog is a window of the toolkit's; the system's dialog on Windows has none
-        // the toolkit knows of, and has the keyboard as the active window.
-        if (dialog_->IsShown()) {
-            const wxRect area = dialog_->GetScreenRect();
-            input.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + 8);
+        // GTK's dialog is a window of the toolkit's; the system's dialog on Windows is found
+        // by its title.
+        const std::optional<wxRect> area = dialog_->IsShown()
+                                               ? std::optional<wxRect>(dialog_->GetScreenRect())
+                                               : SystemWindowRect(title_);
+        if (!area) {
+            return;
         }
+        input.MouseMove(area->GetLeft() + area->GetWidth() / 2, area->GetTop() + 8);
         // Typed once; Enter again on later ticks should the first come before the dialog had
         // the keyboard.
-        if (!typed_.empty() && !typed_done_) {
+        if (!typed_.empty() && !typedOnce_) {
             input.Text(typed_.utf8_str());
-            typed_done_ = true;
+            typedOnce_ = true;
         }
         input.Char(WXK_RETURN);
     }
@@ -87,7 +91,7 @@ class DialogKeys final : public wxModalDialogHook {
     wxDialog* dialog_ = nullptr;
     wxString title_;
     int ticks_ = 0;
-    bool typed_done_ = false;
+    bool typedOnce_ = false;
 };
 
 class ToolkitFileDialogFixture : public ::testing::Test {
@@ -96,7 +100,7 @@ class ToolkitFileDialogFixture : public ::testing::Test {
         InstallToolkitPrompts();
         SetLastFileFolder({});
         std::filesystem::create_directories(folder_.path() / "units");
-        units_ = (folder_.path() / "units").wstring() + L"/";
+        units_ = (folder_.path() / "units" / "").wstring();
     }
     void TearDown() override {
         RemoveToolkitPrompts();

@@ -1,6 +1,6 @@
-// The windows shrunk from outside the program, through the display server, as a window manager or
-// xdotool shrinks them: each stays at least at the minimum its layout needs, with every button
-// whole inside it.
+// The windows shrunk from outside the toolkit, as a window manager or another program shrinks
+// them (on X through the display server): each stays at least at the minimum its layout needs,
+// as the display shows it and as the toolkit has it, with every button whole inside it.
 #include <gtest/gtest.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
@@ -28,17 +28,24 @@ const wxSize kTiny(100, 100);
 
 class WindowSizeFixture : public WindowFixture {
   protected:
-    // Shrinks `window` to kTiny through the display server, then takes events until the window
+    // Shrinks `window` to kTiny from outside the toolkit, then takes events until the window
     // is at least `least` both as the display has it and as the toolkit has it, with the
     // buttons inside its client area; false when that never comes.
     bool ShrinkAndWait(wxTopLevelWindow* window, wxSize least, const std::vector<int>& buttons) {
-        const std::optional<std::string> id = DisplayWindowId(window->GetTitle());
+        // The display may learn a new title a moment after the toolkit (under wine).
+        std::optional<std::string> id;
+        PumpUntil(
+            [&] {
+                id = DisplayWindowId(window->GetTitle());
+                return id.has_value();
+            },
+            std::chrono::seconds(10));
         if (!id) {
             ADD_FAILURE() << "no window titled \"" << window->GetTitle() << "\" on the display";
             return false;
         }
-        if (!ResizeThroughDisplay(*id, kTiny)) {
-            ADD_FAILURE() << "xdotool could not resize the window";
+        if (!ResizeFromOutside(*window, *id, kTiny)) {
+            ADD_FAILURE() << "the window could not be resized from outside";
             return false;
         }
         std::optional<wxSize> shown;
