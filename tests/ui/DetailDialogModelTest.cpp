@@ -262,8 +262,9 @@ TEST_F(DetailDialogModelFixture, SaveAfterALoadOffersTheImagesNameInTheLoadedFil
     OpenEeprom();
     std::vector<uint8_t> unit = Image();
     ASSERT_TRUE(g_pDevTypeInfo->SetDescriptorStrings(unit, L"Acme", L"Reader", L"SN 07/B:x"));
+    // Paths in the host's own form, as its file dialogs give them.
     const std::filesystem::path loaded =
-        folder_.Write("images/unit.bin", std::string(unit.begin(), unit.end()));
+        folder_.Write("images/unit.bin", std::string(unit.begin(), unit.end())).make_preferred();
     chosenFile_ = loaded.wstring();
     model_->OnLoad();
     ASSERT_EQ(openRequests_.size(), 1u);
@@ -271,20 +272,21 @@ TEST_F(DetailDialogModelFixture, SaveAfterALoadOffersTheImagesNameInTheLoadedFil
     EXPECT_EQ(openRequests_[0].folder, L"") << "no file dialog was used before";
     ASSERT_EQ(Image(), unit);
 
-    chosenFile_ = folder_.WidePath("saved/copy.bin");
-    std::filesystem::create_directories(folder_.path() / "saved");
+    const std::filesystem::path saved = folder_.path() / "saved";
+    std::filesystem::create_directories(saved);
+    chosenFile_ = (saved / "copy.bin").wstring();
     model_->OnSave();
     ASSERT_EQ(saveRequests_.size(), 1u);
     EXPECT_EQ(saveRequests_[0].title, L"Save the device image");
     EXPECT_EQ(saveRequests_[0].suggestedName, L"EEPROM-USB-SN_07_B_x.bin");
-    EXPECT_EQ(saveRequests_[0].folder, loaded.parent_path().wstring() + L"/");
+    EXPECT_EQ(saveRequests_[0].folder, (loaded.parent_path() / "").wstring());
     EXPECT_EQ(folder_.Read("saved/copy.bin"), std::string(unit.begin(), unit.end()));
 
     // The folder saved to is the one the next dialog opens in.
     chosenFile_.reset();
     model_->OnLoad();
     ASSERT_EQ(openRequests_.size(), 2u);
-    EXPECT_EQ(openRequests_[1].folder, (folder_.path() / "saved").wstring() + L"/");
+    EXPECT_EQ(openRequests_[1].folder, (saved / "").wstring());
 }
 
 struct SuggestedName {
