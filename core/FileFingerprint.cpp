@@ -48,9 +48,16 @@ std::wstring GroupedNumber(uint64_t value) {
     return digits;
 }
 
+std::wstring DescribeSize(uint64_t size, std::optional<uint32_t> crc) {
+    std::wstring text = GroupedNumber(size) + (size == 1 ? L" byte" : L" bytes");
+    if (crc) {
+        text += L", CRC-32 " + Crc32Text(*crc);
+    }
+    return text;
+}
+
 std::wstring DescribeFingerprint(const FileFingerprint& fingerprint) {
-    return GroupedNumber(fingerprint.size) + (fingerprint.size == 1 ? L" byte" : L" bytes") +
-           L"  CRC-32 " + Crc32Text(fingerprint.crc);
+    return DescribeSize(fingerprint.size, fingerprint.crc);
 }
 
 std::wstring DescribeTimeMove(std::optional<int64_t> taken, std::optional<int64_t> now) {

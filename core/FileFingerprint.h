@@ -44,7 +44,10 @@ FileCheck CheckFileAgainst(const std::wstring& path, const FileFingerprint& take
 
 // "65,536": thousands separated by commas, whatever the host's locale, as the README shows it.
 std::wstring GroupedNumber(uint64_t value);
-// "65,536 bytes  CRC-32 1A2B3C4D".
+// The one way a file's or an image's size is written for the operator: "65,536 bytes, CRC-32
+// 9881461D", "1 byte" for one, and only the size ("65,536 bytes") where no CRC-32 is known.
+std::wstring DescribeSize(uint64_t size, std::optional<uint32_t> crc = std::nullopt);
+// The fingerprint's size and CRC-32, as DescribeSize writes them.
 std::wstring DescribeFingerprint(const FileFingerprint& fingerprint);
 // How far the file's time moved since it was taken: "2 min 5 s later", "3 s earlier"; empty
 // when either time is unknown or they are the same to the second.

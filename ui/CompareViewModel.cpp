@@ -178,7 +178,11 @@ CompareListing CompareViewModel::Listing() const {
 std::optional<CompareViewModel> CompareDeviceImageWithChosenFile(const TargetTable* targetObject,
                                                                  const PromptOwner* owner) {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true, owner});
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::CompareWithDeviceImage),
+                        .defaultExtension = L"bin",
+                        .filter = kImageFileFilter,
+                        .mustExist = true,
+                        .owner = owner});
     if (!chosen || targetObject == nullptr) {
         return std::nullopt;
     }

@@ -10,11 +10,13 @@
 #include "core/TraceLog.h"
 #include "targets/ImageAccessors.h"
 #include "targets/ImageFiles.h"
+#include "targets/Production.h"
 #include "targets/TargetTable.h"
 #include "ui/ControlIds.h"
 #include "ui/DroppedFiles.h"
 #include "ui/HexListing.h"
 #include "ui/HexScroll.h"
+#include "ui/IdentityFields.h"
 #include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/OperatorTexts.h"
@@ -97,7 +99,11 @@ void DetailDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
         case WM_DETAIL_SHOW:
             return view_.ShowDialog(wParam != 0);
         case WM_HEX_REFRESH:
-            return ShowBinary();
+            ShowBinary();
+            if (imageEdited_) {
+                imageEdited_();
+            }
+            return;
         case WM_HEX_SCROLL_TO:
         case WM_HEX_SCROLL_BELOW_BASE:
         case WM_HEX_SCROLL_ABOVE_BASE:
@@ -148,7 +154,11 @@ void DetailDialogModel::Scroll(uint32_t message, uint32_t n) {
 
 void DetailDialogModel::OnSave() {
     std::optional<std::wstring> chosen =
-        ChooseSaveFile({L"bin", kImageFileFilter, /*overwritePrompt=*/true, &view_});
+        ChooseSaveFile({.title = FileDialogTitle(FileDialogPurpose::SaveDeviceImage),
+                        .defaultExtension = L"bin",
+                        .filter = kImageFileFilter,
+                        .overwritePrompt = true,
+                        .owner = &view_});
     if (!chosen || !targetObject_) {
         return;
     }
@@ -161,7 +171,11 @@ void DetailDialogModel::OnSave() {
 
 void DetailDialogModel::OnLoad() {
     std::optional<std::wstring> chosen =
-        ChooseOpenFile({L"bin", kImageFileFilter, /*mustExist=*/true, &view_});
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::LoadDeviceImage),
+                        .defaultExtension = L"bin",
+                        .filter = kImageFileFilter,
+                        .mustExist = true,
+                        .owner = &view_});
     if (chosen) {
         LoadImageFrom(*chosen);
     }

@@ -81,6 +81,9 @@ class DetailDialogModel {
     // Whether the device image holds edits never written to the controller (the main dialog
     // knows); Load asks before it discards them.
     void SetUnwrittenEditsCheck(std::function<bool()> check) { unwrittenEdits_ = std::move(check); }
+    // Told whenever the listing is refreshed after an edit of the device image (the pages' and
+    // the main dialog's fields' alike), so the main dialog can show that the image was edited.
+    void SetImageEditedHandler(std::function<void()> handler) { imageEdited_ = std::move(handler); }
     // When the window has been made: its first contents and states.
     void OnInitDialog();
     // Every message queued to the dialog, in the order posted.
@@ -118,6 +121,7 @@ class DetailDialogModel {
 
     DetailDialogView& view_;
     std::function<bool()> unwrittenEdits_;
+    std::function<void()> imageEdited_;
     const BuildTargetInfo target_;
     TargetTable* targetObject_;
     // The pair of the main dialog's last busy state: only an idle dialog may replace the image.

@@ -180,7 +180,17 @@ trelvik::OperationContext CKxThread::Context() {
 }
 
 void CKxThread::OnRead() {
-    if (!trelvik::ReadController(target_, Context()).passed) {
+    trelvik::OperationContext context = Context();
+    // Known before the result goes: an erased controller reads as a success, and its box says
+    // why every field is empty.
+    context.beforeResult = [this, tell = std::move(context.beforeResult)](
+                               const trelvik::OperationResult& result,
+                               trelvik::OperationRecorder& held) {
+        lastReadFoundNoRecord_ =
+            result.passed && !target_.Images().ImageData.empty() && DeviceImageValidity() == 0;
+        tell(result, held);
+    };
+    if (!trelvik::ReadController(target_, std::move(context)).passed) {
         // Never leave half-read data on show.
         PrepareDefaultImage(target_);
     }

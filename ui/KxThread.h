@@ -63,6 +63,9 @@ class CKxThread {
     // Why the last download file was refused. Like the images, it belongs to the worker until
     // the request's last report.
     ImageFileProblem LastFileProblem() const { return lastFileProblem_; }
+    // True when the last Read succeeded and the image it read holds no configuration record (an
+    // erased controller, say): its fields then show nothing. Set before the Read's result.
+    bool LastReadFoundNoRecord() const { return lastReadFoundNoRecord_; }
     // What the download file held when it was loaded; nothing while no file is loaded. Like
     // the images, it belongs to the worker until the request's last report.
     const std::optional<trelvik::FileFingerprint>& LoadedFile() const { return loadedFile_; }
@@ -140,6 +143,7 @@ class CKxThread {
     // as there is nothing to run it with.
     bool bound_ = false;
     ImageFileProblem lastFileProblem_ = ImageFileProblem::None;
+    bool lastReadFoundNoRecord_ = false;
     std::optional<trelvik::FileFingerprint> loadedFile_;
     trelvik::FileCheck lastFileCheck_;
     // Guarded by their own mutex: the window writes the job and reads the result while the

@@ -104,8 +104,7 @@ bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
     if (worker_ && worker_->LoadedFile()) {
         const FileFingerprint& taken = *worker_->LoadedFile();
         loaded = DescribeFingerprint(taken);
-        now = check.crc ? DescribeFingerprint({check.size, check.modified, *check.crc})
-                        : GroupedNumber(check.size) + L" bytes";
+        now = DescribeSize(check.size, check.crc);
         if (const std::wstring moved = DescribeTimeMove(taken.modified, check.modified);
             !moved.empty()) {
             now += L"\nIts modification time is " + moved + L".";

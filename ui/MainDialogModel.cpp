@@ -6,6 +6,7 @@
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
+#include "core/FileFingerprint.h"
 #include "core/FileFolders.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
@@ -224,12 +225,15 @@ void MainDialogModel::LoadUserSetting() {
     const std::string section =
         platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
     members_.downloadPath =
-        DecodeRememberedPath(g_pIniFile->GetEntry(section, kDownloadFileKey, ""),
-                             g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, ""));
+        ReadRememberedPath(*g_pIniFile, section, kDownloadFileKey, kDownloadFileEscapedKey);
     if (!members_.downloadPath.empty()) {
         MakeAbsolutePath(members_.downloadPath);
     }
     recentFiles_.Load(*g_pIniFile, RecentFilesSection(section));
+    // The file dialogs open where the last run's did; before any, beside the download file.
+    std::wstring folder =
+        ReadRememberedPath(*g_pIniFile, section, kLastFolderKey, kLastFolderEscapedKey);
+    SetLastFileFolder(folder.empty() ? FolderOf(members_.downloadPath) : std::move(folder));
 }
 
 void MainDialogModel::SaveUserSetting() {
@@ -238,15 +242,14 @@ void MainDialogModel::SaveUserSetting() {
     }
     const std::string section =
         platform::WideToAnsi(UserSettingSection(targetInfo_.storageKind, targetInfo_.bus));
-    const RememberedPathSetting setting = EncodeRememberedPath(members_.downloadPath);
-    g_pIniFile->SetEntry(section, kDownloadFileKey, setting.ansi, true);
-    // Written only when needed, and emptied when no longer: an older escaped path must not
-    // outlive the plain one that replaced it.
-    if (!setting.escaped.empty() ||
-        !g_pIniFile->GetEntry(section, kDownloadFileEscapedKey, "").empty()) {
-        g_pIniFile->SetEntry(section, kDownloadFileEscapedKey, setting.escaped, true);
-    }
+    WriteRememberedPath(*g_pIniFile, section, kDownloadFileKey, kDownloadFileEscapedKey,
+                        members_.downloadPath);
     recentFiles_.Save(*g_pIniFile, RecentFilesSection(section));
+    // Only once a file dialog has been used: a run that never opened one leaves no empty key.
+    if (const std::wstring folder = LastFileFolder();
+        !folder.empty() || !g_pIniFile->GetEntry(section, kLastFolderKey, "").empty()) {
+        WriteRememberedPath(*g_pIniFile, section, kLastFolderKey, kLastFolderEscapedKey, folder);
+    }
 }
 
 void MainDialogModel::InitUI() {
@@ -270,7 +273,14 @@ void MainDialogModel::ShowDeviceSource() {
         case DeviceImageSource::Controller:
             break;
     }
-    view_.SetDeviceGroupLabel(label);
+    view_.SetDeviceGroupLabel(HasUnwrittenEdits() ? EditedImageCaption(label) : label);
+}
+
+void MainDialogModel::OnDeviceImageEdited() {
+    // While a request runs the image is the worker's; its last report shows the caption anew.
+    if (!WorkerOwnsImages()) {
+        ShowDeviceSource();
+    }
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -389,6 +399,10 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     }
     if (message == WM_OP_FAILED && stopRequested_ && request != 0) {
         return StoppedText(request, targetInfo_.storageKind);
+    }
+    if (message == WM_OP_SUCCEEDED && request == WM_THREAD_READ && worker_ &&
+        worker_->LastReadFoundNoRecord()) {
+        return text + L"\n\n" + ReadWithoutRecordText(targetInfo_.storageKind);
     }
     if (stringId == ids::kDownloadFileGone || stringId == ids::kDownloadFileUnreadable) {
         return text + L"\n\n" +
@@ -669,8 +683,12 @@ void MainDialogModel::OnUpdateOrCancel() {
 }
 
 void MainDialogModel::OnBrowse() {
-    std::optional<std::wstring> chosen = ChooseOpenFile(
-        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true, &view_});
+    std::optional<std::wstring> chosen =
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::DownloadFile),
+                        .defaultExtension = L"bin",
+                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .mustExist = true,
+                        .owner = &view_});
     if (chosen) {
         LoadDownloadFileFrom(*chosen);
     }
@@ -731,7 +749,7 @@ void MainDialogModel::OnRestoreBackup() {
         const std::wstring serial = entry.serial.empty() ? L"-" : entry.serial;
         request.rows.push_back({entry.time,
                                 backup.validRecord ? serial : serial + L" (no valid record)",
-                                std::to_wstring(entry.size) + L" bytes", FileNameOf(entry.path)});
+                                DescribeSize(entry.size), FileNameOf(entry.path)});
         request.rowDetails.push_back(entry.path);
     }
     const std::optional<size_t> chosen = ChooseFromList(request);
@@ -844,6 +862,7 @@ void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
                 target_->SetPid(target_->Images().ImageData, value);
             }
         }
+        ShowDeviceSource();
         if (g_pDetailDlg != nullptr) {
             g_pDetailDlg->PostToDetail(WM_HEX_REFRESH, 1);
         }
@@ -854,6 +873,7 @@ void MainDialogModel::OnDeviceFieldChanged(IdentityField field) {
         view_.PostToSelf(WM_OP_FAILED, ids::kTooManyCharacters);
         return;
     }
+    ShowDeviceSource();
     if (g_pDetailDlg != nullptr) {
         g_pDetailDlg->PostToDetail(WM_HEX_REFRESH, 1);
         g_pDetailDlg->PostToDetail(WM_HEX_SCROLL_TO,

@@ -54,7 +54,8 @@ class MainDialogView : public PromptOwner {
     virtual void FocusDownload() = 0;
     // Gives the keyboard focus to a control of the window.
     virtual void FocusControl(int id) = 0;
-    // The device group's caption: the layout's, or that with what the image shown is.
+    // The device group's caption: the layout's, or that with what the image shown is and
+    // whether it holds edits not yet written.
     virtual void SetDeviceGroupLabel(const std::wstring& label) = 0;
     // Says, in the window, that it closes once the running operation has stopped.
     virtual void ShowClosing() = 0;
@@ -106,6 +107,9 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     void OnRestoreBackup();
     // The operator changed a device field's text.
     void OnDeviceFieldChanged(IdentityField field);
+    // The detail dialog's pages changed the device image in place: the device group's caption
+    // tells whether it now holds edits not yet written.
+    void OnDeviceImageEdited();
     // Files dropped on the window: one .bin file is loaded as the download file, as "..."
     // loads it; anything else is refused with a box that says why.
     void OnFilesDropped(const std::vector<std::wstring>& paths);

@@ -1,5 +1,6 @@
 #include "ui/OperatorPrompts.h"
 
+#include "core/FileFolders.h"
 #include "platform/Process.h"
 
 namespace trelvik {
@@ -11,6 +12,22 @@ MessageBoxHandler g_messageBox;
 OpenFileHandler g_openFile;
 SaveFileHandler g_saveFile;
 ListChoiceHandler g_listChoice;
+std::wstring g_lastFolder;
+
+template <class Request>
+Request InLastFolder(const Request& request) {
+    Request shown = request;
+    if (shown.folder.empty()) {
+        shown.folder = g_lastFolder;
+    }
+    return shown;
+}
+
+void KeepFolderOf(const std::optional<std::wstring>& chosen) {
+    if (chosen && !FolderOf(*chosen).empty()) {
+        g_lastFolder = FolderOf(*chosen);
+    }
+}
 
 }  // namespace
 
@@ -27,10 +44,12 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request) {
-    if (g_openFile) {
-        return g_openFile(request);
+    if (!g_openFile) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::optional<std::wstring> chosen = g_openFile(InLastFolder(request));
+    KeepFolderOf(chosen);
+    return chosen;
 }
 
 void SetOpenFileHandler(OpenFileHandler handler) {
@@ -38,14 +57,24 @@ void SetOpenFileHandler(OpenFileHandler handler) {
 }
 
 std::optional<std::wstring> ChooseSaveFile(const SaveFileRequest& request) {
-    if (g_saveFile) {
-        return g_saveFile(request);
+    if (!g_saveFile) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::optional<std::wstring> chosen = g_saveFile(InLastFolder(request));
+    KeepFolderOf(chosen);
+    return chosen;
 }
 
 void SetSaveFileHandler(SaveFileHandler handler) {
     g_saveFile = std::move(handler);
+}
+
+std::wstring LastFileFolder() {
+    return g_lastFolder;
+}
+
+void SetLastFileFolder(std::wstring folder) {
+    g_lastFolder = std::move(folder);
 }
 
 std::optional<size_t> ChooseFromList(const ListChoiceRequest& request) {

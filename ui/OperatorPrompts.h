@@ -39,35 +39,50 @@ BoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
 struct OpenFileRequest {
+    // What the file is for, as the dialog's title says it.
+    std::wstring title;
     std::wstring defaultExtension;
     // Alternating description and pattern, separated by '|'.
     std::wstring filter;
     bool mustExist = true;
+    // Where the dialog opens; ChooseOpenFile puts the last folder used here when it is empty.
+    std::wstring folder = {};
     const PromptOwner* owner = nullptr;
 };
 using OpenFileHandler = std::function<std::optional<std::wstring>(const OpenFileRequest&)>;
 
-// The chosen file's full path, or nothing when the operator cancelled.
+// The chosen file's full path, or nothing when the operator cancelled. The chosen file's folder
+// becomes the last folder used.
 std::optional<std::wstring> ChooseOpenFile(const OpenFileRequest& request);
 // Installs the function behind ChooseOpenFile; an empty one restores the fallback, which
 // cancels.
 void SetOpenFileHandler(OpenFileHandler handler);
 
 struct SaveFileRequest {
+    std::wstring title;
     std::wstring defaultExtension;
     // Alternating description and pattern, separated by '|'.
     std::wstring filter;
     // Ask before an existing file is replaced.
     bool overwritePrompt = true;
+    // As OpenFileRequest's.
+    std::wstring folder = {};
     const PromptOwner* owner = nullptr;
 };
 using SaveFileHandler = std::function<std::optional<std::wstring>(const SaveFileRequest&)>;
 
-// The full path to save to, or nothing when the operator cancelled.
+// The full path to save to, or nothing when the operator cancelled; as ChooseOpenFile, it keeps
+// the folder.
 std::optional<std::wstring> ChooseSaveFile(const SaveFileRequest& request);
 // Installs the function behind ChooseSaveFile; an empty one restores the fallback, which
 // cancels.
 void SetSaveFileHandler(SaveFileHandler handler);
+
+// The folder of the file chosen last in any file dialog (with its trailing separator), where
+// the next one opens; empty before the first, when the toolkit's own default applies. The main
+// dialog sets it at its start from what it remembers of the run before.
+std::wstring LastFileFolder();
+void SetLastFileFolder(std::wstring folder);
 
 // A choice of one row from a table (the backups to restore).
 struct ListChoiceRequest {

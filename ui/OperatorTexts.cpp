@@ -26,4 +26,29 @@ std::wstring StoppedText(uint32_t request, uint32_t storageKind) {
     }
 }
 
+std::wstring ReadWithoutRecordText(uint32_t storageKind) {
+    return L"The " + LoadStringText(ids::kKindNameBase + storageKind) +
+           L" image holds no configuration record, so the fields are empty.";
+}
+
+std::wstring FileDialogTitle(FileDialogPurpose purpose) {
+    switch (purpose) {
+        case FileDialogPurpose::DownloadFile:
+            return L"Choose the download file";
+        case FileDialogPurpose::SaveDeviceImage:
+            return L"Save the device image";
+        case FileDialogPurpose::LoadDeviceImage:
+            return L"Load a file into the device image";
+        case FileDialogPurpose::CompareWithDeviceImage:
+            return L"Choose the file to compare with the device image";
+        case FileDialogPurpose::StationImage:
+            break;
+    }
+    return L"Choose the station's image file";
+}
+
+std::wstring EditedImageCaption(const std::wstring& caption) {
+    return caption + L" (edited)";
+}
+
 }  // namespace trelvik

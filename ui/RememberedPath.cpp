@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/IniFile.h"
 #include "platform/Text.h"
 
 namespace trelvik {
@@ -80,6 +81,21 @@ std::wstring DecodeRememberedPath(std::string_view ansi, std::string_view escape
         }
     }
     return platform::AnsiToWide(ansi);
+}
+
+std::wstring ReadRememberedPath(const CIniFile& file, std::string_view section,
+                                std::string_view key, std::string_view escapedKey) {
+    return DecodeRememberedPath(file.GetEntry(section, key, ""),
+                                file.GetEntry(section, escapedKey, ""));
+}
+
+void WriteRememberedPath(CIniFile& file, std::string_view section, std::string_view key,
+                         std::string_view escapedKey, const std::wstring& path) {
+    const RememberedPathSetting setting = EncodeRememberedPath(path);
+    file.SetEntry(section, key, setting.ansi, true);
+    if (!setting.escaped.empty() || !file.GetEntry(section, escapedKey, "").empty()) {
+        file.SetEntry(section, escapedKey, setting.escaped, true);
+    }
 }
 
 }  // namespace trelvik

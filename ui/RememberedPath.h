@@ -8,10 +8,15 @@
 #include <string>
 #include <string_view>
 
+class CIniFile;
+
 namespace trelvik {
 
 inline constexpr char kDownloadFileKey[] = "Download File";
 inline constexpr char kDownloadFileEscapedKey[] = "Download File (escaped)";
+// The folder the file dialogs opened in last, for the next run's first one.
+inline constexpr char kLastFolderKey[] = "Last Folder";
+inline constexpr char kLastFolderEscapedKey[] = "Last Folder (escaped)";
 
 struct RememberedPathSetting {
     std::string ansi;     // the value of "Download File"
@@ -26,5 +31,13 @@ RememberedPathSetting EncodeRememberedPath(const std::wstring& path);
 // The path the two values keep: the escaped one when it is there and well formed, else the
 // ANSI one.
 std::wstring DecodeRememberedPath(std::string_view ansi, std::string_view escaped);
+
+// The path kept under a key and its escaped key in a section of config.ini.
+std::wstring ReadRememberedPath(const CIniFile& file, std::string_view section,
+                                std::string_view key, std::string_view escapedKey);
+// Keeps the path there: the plain key always, the escaped one only when needed and emptied when
+// no longer, so that an older escaped path never outlives the plain one that replaced it.
+void WriteRememberedPath(CIniFile& file, std::string_view section, std::string_view key,
+                         std::string_view escapedKey, const std::wstring& path);
 
 }  // namespace trelvik

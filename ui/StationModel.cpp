@@ -6,11 +6,13 @@
 
 #include "core/Configuration.h"
 #include "core/Crc32.h"
+#include "core/FileFingerprint.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "targets/ImageFiles.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/OperatorTexts.h"
 #include "ui/RememberedPath.h"
 
 namespace trelvik {
@@ -214,7 +216,7 @@ void StationModel::LoadImageInfo() {
     }
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                         bytes->size());
-    screen_.imageInfo = std::to_wstring(data.size()) + L" bytes, CRC-32 " + Crc32Text(Crc32(data));
+    screen_.imageInfo = DescribeSize(data.size(), Crc32(data));
     // Checked as the download file is: a file every Start would refuse never enables it.
     if (const std::wstring problem = host_.ImageProblem(data); !problem.empty()) {
         screen_.imageInfo += L". It cannot be programmed: " + problem;
@@ -472,8 +474,12 @@ void StationModel::OnBrowse() {
     if (phase_ != StationPhase::Stopped || hostClosing_) {
         return;
     }
-    std::optional<std::wstring> chosen = ChooseOpenFile(
-        {L"bin", L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||", /*mustExist=*/true, &view_});
+    std::optional<std::wstring> chosen =
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::StationImage),
+                        .defaultExtension = L"bin",
+                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .mustExist = true,
+                        .owner = &view_});
     if (!chosen) {
         return;
     }

@@ -14,6 +14,7 @@
 #include "wx/DetailPage_1.h"
 #include "wx/DetailPage_2.h"
 #include "wx/FileDropTarget.h"
+#include "wx/MinimumSize.h"
 #include "wx/QueuedMessages.h"
 
 namespace {
@@ -94,6 +95,7 @@ void CDetailDlg::MakeWindow() {
     Create(owner_, control::kDetailTemplate, kTemplateTitle, wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     CreateControls();
+    KeepMinimumSize(*this);
     // Escape, Enter and the close box ask the main dialog; the dialog never hides itself.
     SetEscapeId(wxID_NONE);
     OnQueuedMessages(

@@ -17,6 +17,7 @@
 #include "core/FileFolders.h"
 #include "ui/ControlIds.h"
 #include "wx/AccessibleName.h"
+#include "wx/MinimumSize.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ StationDlg::StationDlg(wxWindow* parent, MainDialogModel& main)
       model_(*this, main, FoldersOfThisRun()),
       poll_(this) {
     CreateControls();
+    KeepMinimumSize(*this);
     // Escape is Stop here while the loop runs, and the window stays for the next Start.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_CHAR_HOOK, &StationDlg::OnCharHook, this);

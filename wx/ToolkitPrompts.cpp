@@ -121,13 +121,17 @@ BoxAnswer ShowToolkitMessageBox(const MessageBoxRequest& request) {
 
 namespace {
 
+wxString DialogTitle(const std::wstring& title) {
+    return title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title);
+}
+
 std::optional<std::wstring> ToolkitOpenFile(const OpenFileRequest& request) {
     long style = wxFD_OPEN;
     if (request.mustExist) {
         style |= wxFD_FILE_MUST_EXIST;
     }
     const PromptUp up;
-    wxFileDialog dialog(BoxParent(request.owner), wxFileSelectorPromptStr, wxEmptyString,
+    wxFileDialog dialog(BoxParent(request.owner), DialogTitle(request.title), request.folder,
                         wxEmptyString, ToolkitFilter(request.filter), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
@@ -141,7 +145,7 @@ std::optional<std::wstring> ToolkitSaveFile(const SaveFileRequest& request) {
         style |= wxFD_OVERWRITE_PROMPT;
     }
     const PromptUp up;
-    wxFileDialog dialog(BoxParent(request.owner), wxFileSelectorPromptStr, wxEmptyString,
+    wxFileDialog dialog(BoxParent(request.owner), DialogTitle(request.title), request.folder,
                         wxEmptyString, ToolkitFilter(request.filter), style);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;

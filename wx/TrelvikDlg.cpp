@@ -20,6 +20,7 @@
 #include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
 #include "wx/FileDropTarget.h"
+#include "wx/MinimumSize.h"
 #include "wx/QueuedMessages.h"
 #include "wx/SkinButton.h"
 #include "wx/StationDlg.h"
@@ -64,6 +65,9 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
       model_(*this, target, targetObject) {
     CreateControls();
+    // The sizer's minimum, which SetSizeHints gave the window, holds also where no window
+    // manager keeps it (a bare X display, wine).
+    KeepMinimumSize(*this);
     SetIcon(LoadWindowIcon(control::kWindowIconBase + target.storageKind));
     // GTK has no window menu of the application's own: the about entry is in the window's
     // context menu (right click, the menu key or Shift+F10), and on Windows in the system menu
@@ -370,7 +374,11 @@ bool CTrelvikDlg::FocusSafeHome() {
 }
 
 void CTrelvikDlg::SetDeviceGroupLabel(const std::wstring& label) {
-    FindWindow(control::kDeviceGroup)->SetLabel(label);
+    // Asked at every keystroke in a device field: the caption is only set when it changes.
+    wxWindow* group = FindWindow(control::kDeviceGroup);
+    if (group->GetLabel() != label) {
+        group->SetLabel(label);
+    }
 }
 
 void CTrelvikDlg::ShowClosing() {
@@ -388,6 +396,7 @@ void CTrelvikDlg::EndDialog() {
 DetailDialogView* CTrelvikDlg::NewDetailDialog() {
     detailDlg_ = new CDetailDlg(this, model_.Target(), model_.TargetObject());
     detailDlg_->Model().SetUnwrittenEditsCheck([this] { return model_.HasUnwrittenEdits(); });
+    detailDlg_->Model().SetImageEditedHandler([this] { model_.OnDeviceImageEdited(); });
     return detailDlg_;
 }
 

@@ -120,9 +120,22 @@ TEST_F(FileCheckFixture, AFileThatCannotBeReadIsNotTakenForUnchanged) {
 }
 
 TEST(FileFingerprintText, SizesAndTimesAsTheOperatorReadsThem) {
-    EXPECT_EQ(DescribeFingerprint({65536, std::nullopt, 0x1A2B3C4D}),
-              L"65,536 bytes  CRC-32 1A2B3C4D");
-    EXPECT_EQ(DescribeFingerprint({1, std::nullopt, 0xD202EF8D}), L"1 byte  CRC-32 D202EF8D");
+    EXPECT_EQ(DescribeFingerprint({65536, std::nullopt, 0x9881461D}),
+              L"65,536 bytes, CRC-32 9881461D");
+    EXPECT_EQ(DescribeFingerprint({1, std::nullopt, 0xD202EF8D}), L"1 byte, CRC-32 D202EF8D");
+    const struct {
+        uint64_t size;
+        std::optional<uint32_t> crc;
+        const wchar_t* text;
+    } sizes[] = {{65536, 0x9881461D, L"65,536 bytes, CRC-32 9881461D"},
+                 {65536, std::nullopt, L"65,536 bytes"},
+                 {1, std::nullopt, L"1 byte"},
+                 {0, std::nullopt, L"0 bytes"},
+                 {999, 0x00000A0B, L"999 bytes, CRC-32 00000A0B"},
+                 {1048576, 0xabcdef01, L"1,048,576 bytes, CRC-32 ABCDEF01"}};
+    for (const auto& c : sizes) {
+        EXPECT_EQ(DescribeSize(c.size, c.crc), c.text) << c.size;
+    }
     const struct {
         uint64_t value;
         const wchar_t* text;

@@ -47,8 +47,15 @@ class OperatorFixture : public ::testing::Test {
             boxes_.push_back({request.text, request.caption, request.icon, request.buttons});
             return request.buttons == BoxButtons::YesNo ? questionAnswer_ : BoxAnswer::Ok;
         });
-        SetOpenFileHandler([this](const OpenFileRequest&) { return chosenFile_; });
-        SetSaveFileHandler([this](const SaveFileRequest&) { return chosenFile_; });
+        SetOpenFileHandler([this](const OpenFileRequest& request) {
+            openRequests_.push_back(request);
+            return chosenFile_;
+        });
+        SetSaveFileHandler([this](const SaveFileRequest& request) {
+            saveRequests_.push_back(request);
+            return chosenFile_;
+        });
+        SetLastFileFolder({});
         g_dwErrorCode = 0;
     }
     // Called by the fixtures once their window or model is gone.
@@ -58,6 +65,7 @@ class OperatorFixture : public ::testing::Test {
         SetMessageBoxHandler(nullptr);
         SetOpenFileHandler(nullptr);
         SetSaveFileHandler(nullptr);
+        SetLastFileFolder({});
         platform::SetExecutableFolderForTesting(std::nullopt);
         EXPECT_EQ(g_pMainDlg, nullptr) << "a main dialog was left behind";
         EXPECT_EQ(g_pKxThread, nullptr) << "a worker was left behind";
@@ -96,6 +104,9 @@ class OperatorFixture : public ::testing::Test {
     BoxAnswer questionAnswer_ = BoxAnswer::No;
     // The answer of the next file dialog; nothing: cancelled.
     std::optional<std::wstring> chosenFile_;
+    // What each file dialog was asked to show, in order.
+    std::vector<OpenFileRequest> openRequests_;
+    std::vector<SaveFileRequest> saveRequests_;
 };
 
 }  // namespace trelvik::testing

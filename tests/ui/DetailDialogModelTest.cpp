@@ -3,6 +3,8 @@
 // that is not the memory's size) and its closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,9 +93,11 @@ class DetailDialogModelFixture : public ::testing::Test {
             saveRequests_.push_back(request);
             return chosenFile_;
         });
+        SetLastFileFolder({});
         g_dwErrorCode = 0;
     }
     void TearDown() override {
+        SetLastFileFolder({});
         model_.reset();
         g_pKxThread = nullptr;
         worker_.reset();
@@ -250,6 +254,38 @@ TEST_F(DetailDialogModelFixture, LoadReplacesTheImageAndTellsTheMainDialog) {
     EXPECT_EQ(Image(), std::vector<uint8_t>(128, 0x5A));
     EXPECT_EQ(g_pDevTypeInfo->ImagePath, *chosenFile_);
     EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_DEVICE_IMAGE_CHANGED, 1}}));
+}
+
+// "Save ..." offers the kind, the bus and the image's serial as the name, in the folder of the
+// file chosen last in any file dialog.
+TEST_F(DetailDialogModelFixture, SaveAfterALoadOpensInTheLoadedFilesFolder) {
+    OpenEeprom();
+    std::vector<uint8_t> unit = Image();
+    ASSERT_TRUE(g_pDevTypeInfo->SetDescriptorStrings(unit, L"Acme", L"Reader", L"SN 07/B:x"));
+    // Paths in the host's own form, as its file dialogs give them.
+    const std::filesystem::path loaded =
+        folder_.Write("images/unit.bin", std::string(unit.begin(), unit.end())).make_preferred();
+    chosenFile_ = loaded.wstring();
+    model_->OnLoad();
+    ASSERT_EQ(openRequests_.size(), 1u);
+    EXPECT_EQ(openRequests_[0].title, L"Load a file into the device image");
+    EXPECT_EQ(openRequests_[0].folder, L"") << "no file dialog was used before";
+    ASSERT_EQ(Image(), unit);
+
+    const std::filesystem::path saved = folder_.path() / "saved";
+    std::filesystem::create_directories(saved);
+    chosenFile_ = (saved / "copy.bin").wstring();
+    model_->OnSave();
+    ASSERT_EQ(saveRequests_.size(), 1u);
+    EXPECT_EQ(saveRequests_[0].title, L"Save the device image");
+    EXPECT_EQ(saveRequests_[0].folder, (loaded.parent_path() / "").wstring());
+    EXPECT_EQ(folder_.Read("saved/copy.bin"), std::string(unit.begin(), unit.end()));
+
+    // The folder saved to is the one the next dialog opens in.
+    chosenFile_.reset();
+    model_->OnLoad();
+    ASSERT_EQ(openRequests_.size(), 2u);
+    EXPECT_EQ(openRequests_[1].folder, (saved / "").wstring());
 }
 
 struct RefusedLoad {

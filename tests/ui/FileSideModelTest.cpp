@@ -221,7 +221,8 @@ TEST_F(FileSideModelFixture, QuestionNamesTheFileAndWhatWasLoadedAndWhatIsThereN
     ASSERT_EQ(question.buttons, BoxButtons::YesNo);
     EXPECT_EQ(question.icon, BoxIcon::Warning);
     EXPECT_EQ(question.caption, L"KelvarFF");
-    const std::wstring size = GroupedNumber(loaded.size()) + L" bytes  CRC-32 ";
+    ASSERT_EQ(loaded.size(), 65536u);
+    const std::wstring size = L"65,536 bytes, CRC-32 ";
     EXPECT_EQ(question.text,
               L"The download file has changed on disk since it was loaded:\n\n" + file.wstring() +
                   L"\n\nLoaded:  " + size + Crc32Text(Crc32(Bytes(loaded))) + L"\nOn disk: " +
@@ -308,8 +309,8 @@ TEST_F(FileSideModelFixture, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
     EXPECT_EQ(view_.controls_.fileSummary, L"") << "no file yet";
     const std::string first = ImageWithPid(kLoadedPid);
     Choose(Write("first.bin", first));
-    const std::wstring firstSummary =
-        GroupedNumber(first.size()) + L" bytes  CRC-32 " + Crc32Text(Crc32(Bytes(first)));
+    ASSERT_EQ(first.size(), 65536u);
+    const std::wstring firstSummary = L"65,536 bytes, CRC-32 " + Crc32Text(Crc32(Bytes(first)));
     EXPECT_EQ(view_.controls_.fileSummary, firstSummary);
 
     // The operator's field edits go into the image, not into the file: no question, and the
@@ -329,7 +330,7 @@ TEST_F(FileSideModelFixture, FileGroupShowsTheSizeAndCrcOfEachLoadedFile) {
     const std::string second = ImageWithPid(kReplacementPid);
     Choose(Write("second.bin", second));
     EXPECT_EQ(view_.controls_.fileSummary,
-              GroupedNumber(second.size()) + L" bytes  CRC-32 " + Crc32Text(Crc32(Bytes(second))));
+              L"65,536 bytes, CRC-32 " + Crc32Text(Crc32(Bytes(second))));
     CloseAndWait();
 }
 

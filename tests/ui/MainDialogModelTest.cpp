@@ -154,6 +154,59 @@ TEST_F(MainDialogModelFixture, ReadShowsTheResultThenTheDeviceFields) {
     CloseAndWait();
 }
 
+// A Read that succeeds on a controller whose memory holds no configuration record (erased, or
+// never programmed) says so under the success, which the string table keeps as it is.
+struct ReadWithoutRecordCase {
+    const char* name;
+    const char* scenario;
+    uint32_t code;
+    BuildTargetInfo target;
+    const wchar_t* text;
+    bool fieldsEmpty;
+};
+
+void PrintTo(const ReadWithoutRecordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadWithoutRecord : public MainDialogModelFixture,
+                          public ::testing::WithParamInterface<ReadWithoutRecordCase> {};
+
+TEST_P(ReadWithoutRecord, SaysWhyTheFieldsAreEmpty) {
+    const ReadWithoutRecordCase& c = GetParam();
+    StartFixture(c.scenario, c.code);
+    OpenDialog(c.target);
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, c.text);
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::None);
+    EXPECT_EQ(view_.controls_.device == MissingIdentity(), c.fieldsEmpty);
+    CloseAndWait();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReadWithoutRecord,
+    ::testing::Values(
+        ReadWithoutRecordCase{"ErasedFlash", "controller usb-stor flash-content=blank\n",
+                              kTargetFlashUsb, kFlashUsb,
+                              L"Read Flash Code Succeed.\n\nThe FLASH image holds no "
+                              L"configuration record, so the fields are empty.",
+                              true},
+        ReadWithoutRecordCase{"ErasedEeprom", "controller usb-stor eeprom-content=blank\n",
+                              kTargetEepromUsb, BuildTargetInfo{kEeprom, kUsb, 4, 0},
+                              L"Read EEPROM Code Succeed.\n\nThe EEPROM image holds no "
+                              L"configuration record, so the fields are empty.",
+                              true},
+        ReadWithoutRecordCase{"ProgrammedFlash", kOneController, kTargetFlashUsb, kFlashUsb,
+                              L"Read Flash Code Succeed.", false},
+        // Unburnt fuses still read as an identifier: the fields show it.
+        ReadWithoutRecordCase{"UnburntEfuse", "controller usb-stor efuse-content=blank\n",
+                              kTargetEfuseUsb, kEfuseUsb, L"Read EFUSE Code Succeed.", false}),
+    [](const ::testing::TestParamInfo<ReadWithoutRecordCase>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST_F(MainDialogModelFixture, NothingCanBeAskedBeforeTheWorkerIsReady) {
     StartFixture(kOneController, kTargetFlashUsb);
     model_ = std::make_unique<MainDialogModel>(view_, kFlashUsb, g_pDevTypeInfo.get());
@@ -439,6 +492,22 @@ TEST_F(MainDialogModelFixture, RememberedPathKeepsItsBytesAcrossAStart) {
     ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
     EXPECT_TRUE(model_->FileImageValid());
     EXPECT_EQ(view_.controls_.file, kSimulatorIdentity);
+    CloseAndWait();
+}
+
+TEST_F(MainDialogModelFixture, BeforeAnyFileDialogTheFirstOpensBesideTheRememberedDownloadFile) {
+    StartFixture(kOneController, kTargetFlashUsb);
+    const std::filesystem::path images = programFolder_.path() / "images";
+    g_pIniFile = std::make_unique<CIniFile>((programFolder_.path() / "config.ini").wstring());
+    g_pIniFile->SetEntry("KelvarFF_USB", "Download File",
+                         platform::WideToAnsi((images / "gone.bin").wstring()), true);
+    OpenDialog(kFlashUsb);
+    ASSERT_TRUE(PumpUntil([&] { return !model_->RequestInFlight(); }));
+    chosenFile_.reset();
+    Click(kBrowse);
+    ASSERT_EQ(openRequests_.size(), 1u);
+    EXPECT_EQ(openRequests_[0].title, L"Choose the download file");
+    EXPECT_EQ(openRequests_[0].folder, (images / "").wstring());
     CloseAndWait();
 }
 

@@ -252,7 +252,7 @@ TEST_F(WriteSafetyFixture, RestoringTheBackupAfterAnEraseBringsTheContentBack) {
     ASSERT_EQ(offered.size(), 1u);
     ASSERT_EQ(offered[0].rows.size(), 1u);
     EXPECT_EQ(offered[0].rows[0][1], L"VR2024000001");
-    EXPECT_EQ(offered[0].rows[0][2], L"65536 bytes");
+    EXPECT_EQ(offered[0].rows[0][2], L"65,536 bytes");
     EXPECT_EQ(view_.controls_.downloadPath, Backups().at(0).wstring());
     const std::vector<std::wstring>& recent = model_->Recent().Paths();
     EXPECT_EQ(std::find(recent.begin(), recent.end(), Backups().at(0).wstring()), recent.end())

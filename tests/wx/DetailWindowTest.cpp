@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
+#include "core/Configuration.h"
 #include "core/Messages.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
@@ -363,6 +364,22 @@ TEST_F(DetailWindowFixture, TypingAnInquiryStringWritesItAndRefreshesTheListing)
     CloseAndWait();
 }
 
+TEST_F(DetailWindowFixture, AnEditOnAPageMarksTheDeviceGroupOfTheMainWindow) {
+    OpenAfterRead(kTargetFlashUsb, kFlashUsb);
+    const std::wstring caption = Text(kDeviceGroup);
+    EXPECT_EQ(caption, L"FLASH From Vostrel Card Reader");
+    auto* vendor = dynamic_cast<wxTextCtrl*>(DetailControl(kInquiryVendor));
+    const wxString read = vendor->GetValue();
+    TypeInto(vendor, "Acme");
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceGroup) == caption + L" (edited)"; },
+                          std::chrono::seconds(5)))
+        << wxString(Text(kDeviceGroup));
+    TypeInto(vendor, read);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceGroup) == caption; }, std::chrono::seconds(5)))
+        << "typed back as read, the caption reads " << wxString(Text(kDeviceGroup));
+    CloseAndWait();
+}
+
 TEST_F(DetailWindowFixture, EnterEscapeAndTheCloseBoxHideItThroughTheMainWindow) {
     OpenAfterRead(kTargetFlashUsb, kFlashUsb);
     auto* toggle = dynamic_cast<CxSkinButton*>(Control(kDetail));
@@ -405,6 +422,63 @@ TEST_F(DetailWindowFixture, SaveWritesTheImageAndALoadedFileWithoutRecordDisable
     EXPECT_FALSE(Detail()->Page1()->IsEnabled());
     EXPECT_FALSE(Detail()->Page2()->IsEnabled());
     EXPECT_EQ(Text(kDeviceVid), L"NULL") << "the main window shows the image too";
+    CloseAndWait();
+}
+
+// Each file dialog says what it is for and opens in the folder of the file chosen last, in this
+// run or, for the first one, the run before; "Save ..." offers the image's own name.
+TEST_F(DetailWindowFixture, FileDialogsOpenWhereTheLastFileWasAndSaveOffersTheImagesName) {
+    StartFixture(kOneController, kTargetFlashUsb);
+    const std::wstring configuration = (programFolder_.path() / "config.ini").wstring();
+    g_pIniFile = std::make_unique<CIniFile>(configuration);
+    OpenWindow(kFlashUsb);
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Control(kDetail)->IsEnabled(); }));
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return Detail()->IsShown(); }));
+
+    std::vector<uint8_t> unit = Image();
+    ASSERT_TRUE(g_pDevTypeInfo->SetDescriptorStrings(unit, L"Vostrel", L"Vostrel Card Reader",
+                                                     L"UNIT-0042"));
+    // In the host's own form, as its file dialogs give paths.
+    const std::filesystem::path loaded =
+        programFolder_.Write("units/unit.bin", std::string(unit.begin(), unit.end()))
+            .make_preferred();
+    const std::wstring units = (loaded.parent_path() / "").wstring();
+    chosenFile_ = loaded.wstring();
+    DetailClick(kLoadImage);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceSerial) == L"UNIT-0042"; }));
+    ASSERT_EQ(openRequests_.size(), 1u);
+    EXPECT_EQ(openRequests_[0].title, L"Load a file into the device image");
+
+    chosenFile_ = (loaded.parent_path() / "copy.bin").wstring();
+    DetailClick(kSaveImage);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(*chosenFile_); }));
+    ASSERT_EQ(saveRequests_.size(), 1u);
+    EXPECT_EQ(saveRequests_[0].title, L"Save the device image");
+    EXPECT_EQ(saveRequests_[0].folder, units);
+
+    Click(kDetail);
+    ASSERT_TRUE(PumpUntil([&] { return !Detail()->IsShown() && Control(kBrowse)->IsEnabled(); }));
+    chosenFile_.reset();
+    Click(kBrowse);
+    ASSERT_TRUE(PumpUntil([&] { return openRequests_.size() == 2; }));
+    EXPECT_EQ(openRequests_[1].title, L"Choose the download file");
+    EXPECT_EQ(openRequests_[1].folder, units);
+    CloseAndWait();
+    DestroyWindow();
+    ASSERT_TRUE(g_pIniFile->Save());
+
+    // The next run, with the settings as the file keeps them.
+    SetLastFileFolder({});
+    g_pIniFile = std::make_unique<CIniFile>(configuration);
+    ASSERT_TRUE(g_pIniFile->Load());
+    g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
+    OpenWindow(kFlashUsb);
+    ASSERT_TRUE(PumpUntil([&] { return Control(kBrowse)->IsEnabled(); }));
+    Click(kBrowse);
+    ASSERT_TRUE(PumpUntil([&] { return openRequests_.size() == 3; }));
+    EXPECT_EQ(openRequests_[2].folder, units);
     CloseAndWait();
 }
 

@@ -16,7 +16,6 @@
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
 #include "core/Crc32.h"
-#include "core/FileFingerprint.h"
 #include "platform/Text.h"
 #include "tests/wx/RealQuestions.h"
 #include "tests/wx/WindowDriving.h"
@@ -60,10 +59,11 @@ class FileSideWindowFixture : public WindowFixture {
         ASSERT_TRUE(PumpUntil([&] { return Text(kFilePid) == pid && Idle(); }))
             << "the file fields show " << wxString(Text(kFilePid));
     }
+    // Every image here is a whole 64 KiB flash.
     static std::wstring Summary(const std::string& bytes) {
-        return DescribeFingerprint(
-            {bytes.size(), std::nullopt,
-             Crc32({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})});
+        EXPECT_EQ(bytes.size(), 65536u);
+        return L"65,536 bytes, CRC-32 " +
+               Crc32Text(Crc32({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
     }
     uint16_t FlashPid() const { return g_pDevTypeInfo->GetPid(sim_->Memory(0, "flash")); }
 
@@ -76,7 +76,6 @@ TEST_F(FileSideWindowFixture, ChangedFileIsAskedAboutAndAnsweredWithTheBoxsKeys)
     const fs::path file = programFolder_.Write("unit.bin", loaded);
     Browse(file, L"0D01");
     EXPECT_EQ(Text(kFileSummary), Summary(loaded));
-    EXPECT_EQ(Text(kFileSummary).substr(0, 13), L"65,536 bytes ");
     EXPECT_TRUE(Control(kFileSummary)->IsShownOnScreen());
 
     // Rebuilt on disk after the load: same size, another PID.

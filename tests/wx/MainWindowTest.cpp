@@ -208,6 +208,32 @@ TEST_F(MainWindowFixture, FailedReadShowsTheBoxThenNullFields) {
     CloseAndWait();
 }
 
+TEST_F(MainWindowFixture, ReadOfAnErasedControllerSaysWhyTheFieldsAreEmpty) {
+    Open();
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"F7E1"; }));
+    EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
+    const std::vector<uint8_t> programmed = sim_->Memory(0, "flash");
+    sim_->SetMemory(0, "flash", std::vector<uint8_t>(programmed.size(), 0xFF));
+
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"NULL"; }));
+    EXPECT_EQ(boxes_.back().text,
+              L"Read Flash Code Succeed.\n\nThe FLASH image holds no configuration record, so "
+              L"the fields are empty.");
+    EXPECT_EQ(boxes_.back().icon, BoxIcon::None);
+    for (int id : kDeviceEdits) {
+        EXPECT_EQ(Text(id), L"NULL") << id;
+    }
+
+    // Programmed again (at another bench, say): the next Read has nothing more to say.
+    sim_->SetMemory(0, "flash", programmed);
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceVid) == L"F7E1"; }));
+    EXPECT_EQ(boxes_.back().text, L"Read Flash Code Succeed.");
+    CloseAndWait();
+}
+
 TEST_F(MainWindowFixture, TypedIdentifiersAndStringsGoIntoTheImage) {
     Open();
     RunUntilResult(kRead);
@@ -224,6 +250,39 @@ TEST_F(MainWindowFixture, TypedIdentifiersAndStringsGoIntoTheImage) {
     const std::vector<uint8_t> flash = sim_->Memory(0, "flash");
     EXPECT_EQ(g_pDevTypeInfo->GetVid(flash), 0x12A4);
     EXPECT_EQ(g_pDevTypeInfo->GetManufacturer(flash), L"Acme");
+    CloseAndWait();
+}
+
+// The device group's caption says "(edited)" exactly while the image holds typing that the
+// controller does not.
+TEST_F(MainWindowFixture, DeviceGroupCaptionMarksEditsNotYetWritten) {
+    constexpr const wchar_t* kCaption = L"FLASH From Vostrel Card Reader";
+    constexpr const wchar_t* kEdited = L"FLASH From Vostrel Card Reader (edited)";
+    Open();
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceSerial) == L"VR2024000001"; }));
+    EXPECT_EQ(Text(kDeviceGroup), kCaption);
+    const auto typeAndWait = [&](int id, const wxString& text, const wchar_t* caption) {
+        TypeInto(Edit(id), text);
+        EXPECT_TRUE(PumpUntil([&] { return Text(id) == text && Text(kDeviceGroup) == caption; },
+                              std::chrono::seconds(5)))
+            << "after typing \"" << text << "\" the caption reads \""
+            << wxString(Text(kDeviceGroup)) << "\"";
+    };
+
+    typeAndWait(kDeviceSerial, "VR2024000002", kEdited);
+    // Typed back as it was read, the image is the controller's again.
+    typeAndWait(kDeviceSerial, "VR2024000001", kCaption);
+    typeAndWait(kDevicePid, "0C32", kEdited);
+    RunUntilResult(kUpdate);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceGroup) == kCaption; }))
+        << "written by Update, the caption still reads \"" << wxString(Text(kDeviceGroup)) << "\"";
+    EXPECT_EQ(g_pDevTypeInfo->GetPid(sim_->Memory(0, "flash")), 0x0C32);
+
+    typeAndWait(kDeviceManufacturer, "Acme", kEdited);
+    RunUntilResult(kRead);
+    ASSERT_TRUE(PumpUntil([&] { return Text(kDeviceManufacturer) == L"Vostrel"; }));
+    EXPECT_EQ(Text(kDeviceGroup), kCaption) << "a Read replaces the edits with the controller's";
     CloseAndWait();
 }
 

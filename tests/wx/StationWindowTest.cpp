@@ -479,9 +479,10 @@ TEST_F(StationWindowFixture, TheMainWindowsContextMenuOpensTheStationWithTheImag
     const std::optional<std::string> image = platform::ReadWholeFile(image_.wstring());
     ASSERT_TRUE(image);
     const std::wstring info = Label(control::kStationImageInfo);
-    EXPECT_NE(info.find(std::to_wstring(image->size()) + L" bytes"), std::wstring::npos) << info;
-    EXPECT_NE(info.find(Crc32Text(Crc32(
-                  std::span(reinterpret_cast<const uint8_t*>(image->data()), image->size())))),
+    ASSERT_EQ(image->size(), 65536u);
+    EXPECT_NE(info.find(L"65,536 bytes, CRC-32 " +
+                        Crc32Text(Crc32(std::span(reinterpret_cast<const uint8_t*>(image->data()),
+                                                  image->size())))),
               std::wstring::npos)
         << info;
     EXPECT_EQ(Label(control::kStationScheme), L"Counter VT{6 digits}, step 1");
