@@ -1,12 +1,15 @@
 // The main dialog's file side beyond "...": the recent files, files dropped on the window, and
 // what Download does when the file on disk is no longer the one loaded.
 #include "core/FileFingerprint.h"
+#include "core/FileFolders.h"
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
+#include "production/Backups.h"
 #include "ui/DroppedFiles.h"
 #include "ui/MainDialogModel.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/OperatorTexts.h"
 
 namespace trelvik {
 
@@ -117,6 +120,83 @@ bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
         L"what it holds now? Its fields in the window are then taken from the file again.";
     return ShowMessageBox({text, Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
            BoxAnswer::Yes;
+}
+
+void MainDialogModel::OnBrowse() {
+    std::optional<std::wstring> chosen =
+        ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::DownloadFile),
+                        .defaultExtension = L"bin",
+                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .mustExist = true,
+                        .owner = &view_});
+    if (chosen) {
+        LoadDownloadFileFrom(*chosen);
+    }
+}
+
+void MainDialogModel::LoadDownloadFileFrom(const std::wstring& path) {
+    if (target_ == nullptr) {
+        return;
+    }
+    members_.downloadPath = path;
+    ShowMembers();
+    SetUiState(false, true);
+    target_->Images().FilePath = members_.downloadPath;
+    PostRequest(WM_THREAD_LOAD_FILE);
+}
+
+void MainDialogModel::OnRestoreBackup() {
+    if (!requests_.WorkerReady() || requests_.InFlight() != 0 || stationRunning_ ||
+        requests_.StationRequest() != 0 || closing_ || target_ == nullptr) {
+        return;  // the worker is busy; the menu comes back when it is not
+    }
+    if (!target_->Kind().keepsBackups) {
+        ShowMessageBox({L"The " + KindName(targetInfo_.storageKind) +
+                            L" is not backed up: fuses are burnt for good.",
+                        Caption(), BoxIcon::None, BoxButtons::Ok, &view_});
+        return;
+    }
+    const std::wstring& folder = backupFolder_;
+    const std::vector<RestorableBackup> backups = ListRestorableBackups(*target_, folder);
+    if (backups.empty()) {
+        ShowMessageBox({L"There is no backup of the " + KindName(targetInfo_.storageKind) +
+                            L" in " + folder +
+                            L" yet.\n\nOne is made before every Erase, Update and Download.",
+                        Caption(), BoxIcon::None, BoxButtons::Ok, &view_});
+        return;
+    }
+    ListChoiceRequest request{L"Restore Backup",
+                              L"Choose a backup. It becomes the download file; Download writes "
+                              L"it to the controller.",
+                              L"Load",
+                              {L"Time", L"Serial", L"Size", L"File"},
+                              {},
+                              0,
+                              {},
+                              &view_};
+    // The newest backup that brings the controller back is chosen; a newer one taken from a
+    // controller that a failed write left half written is marked, and said to be there.
+    const auto restorable = std::find_if(backups.begin(), backups.end(),
+                                         [](const RestorableBackup& b) { return b.validRecord; });
+    request.selected =
+        restorable != backups.end() ? static_cast<size_t>(restorable - backups.begin()) : 0;
+    if (request.selected > 0) {
+        request.prompt += L"\n\nThe newest backup that holds a valid record, from " +
+                          restorable->entry.time + L", is chosen; the newer ones hold none.";
+    }
+    for (const RestorableBackup& backup : backups) {
+        const BackupEntry& entry = backup.entry;
+        const std::wstring serial = entry.serial.empty() ? L"-" : entry.serial;
+        request.rows.push_back({entry.time,
+                                backup.validRecord ? serial : serial + L" (no valid record)",
+                                DescribeSize(entry.size), FileNameOf(entry.path)});
+        request.rowDetails.push_back(entry.path);
+    }
+    const std::optional<size_t> chosen = ChooseFromList(request);
+    if (!chosen || *chosen >= backups.size() || closing_) {
+        return;
+    }
+    LoadDownloadFileFrom(backups[*chosen].entry.path);
 }
 
 }  // namespace trelvik
