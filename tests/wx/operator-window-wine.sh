@@ -22,11 +22,16 @@ cd "$folder"
 
 "$wine_run" "$folder/$(basename "$program")" 2>"$folder/stderr" &
 pid=$!
-# The title changes from the template's to the target's when the worker is ready.
-window="$(timeout 60 xdotool search --sync --name "^$(sed 's/[][().*^$]/\\&/g' <<<"$title")\$" |
-  head -n 1)"
+# The title changes from the template's to the target's when the worker is ready. Only a mapped
+# window takes the keyboard: on a loaded machine wine names it before X shows it.
+window="$(timeout 60 xdotool search --sync --onlyvisible \
+  --name "^$(sed 's/[][().*^$]/\\&/g' <<<"$title")\$" | head -n 1)"
 [ -n "$window" ] || fail "no window titled '$title' appeared: $(cat "$folder/stderr")"
-xdotool windowfocus --sync "$window" key Escape
+for _ in $(seq 50); do
+  xdotool windowfocus --sync "$window" 2>/dev/null && break
+  sleep 0.1
+done
+xdotool key Escape
 for _ in $(seq 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
