@@ -427,7 +427,7 @@ TEST_F(DetailWindowFixture, SaveWritesTheImageAndALoadedFileWithoutRecordDisable
 
 // Each file dialog says what it is for and opens in the folder of the file chosen last, in this
 // run or, for the first one, the run before; "Save ..." offers the image's own name.
-TEST_F(DetailWindowFixture, FileDialogsOpenWhereTheLastFileWasAndSaveOffersTheImagesName) {
+TEST_F(DetailWindowFixture, FileDialogsOpenWhereTheLastFileWas) {
     StartFixture(kOneController, kTargetFlashUsb);
     const std::wstring configuration = (programFolder_.path() / "config.ini").wstring();
     g_pIniFile = std::make_unique<CIniFile>(configuration);
