@@ -9,10 +9,6 @@ namespace trelvik {
 
 namespace {
 
-// Only the first difference matters to a script; the count tells a whole other image from a
-// changed serial number.
-constexpr size_t kNoListedDifferences = 0;
-
 std::wstring LengthText(const ImageComparison& comparison) {
     const bool longer = comparison.fileSize > comparison.deviceSize;
     const size_t by = longer ? comparison.fileSize - comparison.deviceSize
@@ -35,35 +31,6 @@ std::wstring DifferenceLine(const ImageComparison& comparison) {
         line += LengthText(comparison) + L"; the bytes both hold are the same";
     }
     return line + L")";
-}
-
-ControllerComparison CompareControllerWithFile(CDevTypeInfo& target, const std::wstring& path) {
-    ControllerComparison outcome;
-    outcome.file.path = path;
-    if (!target.Kind().reads) {
-        // As -R on this target: nothing to read, so nothing to compare.
-        g_dwErrorCode = ids::kNotSupport;
-        return outcome;
-    }
-    outcome.file = ReadCompareFile(path);
-    if (outcome.file.problem != ImageFileProblem::None) {
-        platform::WriteErrorLine(
-            L"trelvik: " + FileProblemLine(outcome.file.path.empty() ? path : outcome.file.path,
-                                           outcome.file.problem, std::nullopt));
-        ReportFailure(target.Kind().loadFailureId);
-        return outcome;
-    }
-    if (target.Read() == 0) {
-        return outcome;
-    }
-    outcome.comparison = CompareImages(target.ImageData, outcome.file.bytes, kNoListedDifferences);
-    if (outcome.comparison->Equal()) {
-        outcome.result = 1;
-        return outcome;
-    }
-    ReportFailure(ids::kControllerDiffers);
-    platform::WriteErrorLine(L"trelvik: " + DifferenceLine(*outcome.comparison));
-    return outcome;
 }
 
 }  // namespace trelvik

@@ -6,6 +6,7 @@
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
+#include "operations/CompareController.h"
 #include "operations/DeviceOperations.h"
 #include "operations/ProgramUnit.h"
 #include "platform/Process.h"
@@ -21,12 +22,12 @@ ProductionLog CommandLineLog() {
     return ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
 }
 
-void FinishWithWarning(OperationRecorder& recorder, const ProductionLog& log) {
-    std::wstring reason;
-    if (!recorder.Finish(&reason)) {
+// The result stands; the script reads with it that its record is missing.
+void WarnOfLogProblem(const OperationResult& result) {
+    if (!result.logProblem.empty()) {
         platform::WriteErrorLine(L"trelvik: warning: " +
                                  LoadStringText(ids::kProductionLogNotWritable) + L" " +
-                                 log.Path() + L": " + reason);
+                                 result.logProblem);
     }
 }
 
@@ -71,11 +72,7 @@ OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& pa
             }
             platform::WriteErrorLine(line);
         }
-        if (!result.logProblem.empty()) {
-            platform::WriteErrorLine(L"trelvik: warning: " +
-                                     LoadStringText(ids::kProductionLogNotWritable) + L" " +
-                                     result.logProblem);
-        }
+        WarnOfLogProblem(result);
     };
     return context;
 }
@@ -123,14 +120,18 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
 
 uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path) {
     const ProductionLog log = CommandLineLog();
-    OperationRecorder recorder(&log, kOperationCompare);
-    const ControllerComparison outcome = CompareControllerWithFile(target, path);
-    DescribeFile(recorder.Record(), outcome.file.path, outcome.file.bytes);
-    if (outcome.comparison) {
-        DescribeImage(recorder.Record(), target, target.ImageData);
+    // Any size of file is compared: the download file's refusals are not this file's.
+    const ControllerComparison compared = CompareControllerWithFile(target, path, {.log = &log});
+    if (target.Kind().reads && compared.file.problem != ImageFileProblem::None) {
+        platform::WriteErrorLine(
+            L"trelvik: " + FileProblemLine(compared.file.path.empty() ? path : compared.file.path,
+                                           compared.file.problem, std::nullopt));
     }
-    FinishWithWarning(recorder, log);
-    return outcome.result;
+    if (compared.comparison && !compared.comparison->Equal()) {
+        platform::WriteErrorLine(L"trelvik: " + DifferenceLine(*compared.comparison));
+    }
+    WarnOfLogProblem(compared.result);
+    return compared.result.passed;
 }
 
 uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) {

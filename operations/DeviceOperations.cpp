@@ -32,7 +32,7 @@ OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder
 }
 
 OperationResult ReadController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, kOperationRead);
+    OperationRecorder recorder(context.log, target.Kind(), kOperationRead);
     if (target.Read() != 0) {
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
     }
@@ -41,7 +41,7 @@ OperationResult ReadController(TargetTable& target, OperationContext context) {
 
 OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& path,
                                      OperationContext context) {
-    OperationRecorder recorder(context.log, kOperationRead);
+    OperationRecorder recorder(context.log, target.Kind(), kOperationRead);
     if (target.ReadToFile(path) != 0) {
         DescribeFile(recorder.Record(), path, target.Images().ImageData);
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
@@ -50,13 +50,13 @@ OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& pa
 }
 
 OperationResult EraseController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, kOperationErase);
+    OperationRecorder recorder(context.log, target.Kind(), kOperationErase);
     target.Erase();
     return FinishOperation(target, recorder, context, std::span<const uint8_t>());
 }
 
 OperationResult UpdateController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, kOperationUpdate);
+    OperationRecorder recorder(context.log, target.Kind(), kOperationUpdate);
     DescribeImage(recorder.Record(), target, target.Images().ImageData);
     target.Update();
     return FinishOperation(target, recorder, context,
@@ -64,7 +64,7 @@ OperationResult UpdateController(TargetTable& target, OperationContext context) 
 }
 
 OperationResult DownloadImage(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, kOperationDownload);
+    OperationRecorder recorder(context.log, target.Kind(), kOperationDownload);
     DescribeFile(recorder.Record(), target.Images().FilePath, target.Images().FileData);
     DescribeImage(recorder.Record(), target, target.Images().FileData);
     target.Download();
@@ -75,7 +75,7 @@ OperationResult DownloadImage(TargetTable& target, OperationContext context) {
 OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation,
                                 const std::wstring& file, uint32_t failureId,
                                 OperationContext context) {
-    OperationRecorder recorder(context.log, operation);
+    OperationRecorder recorder(context.log, target.Kind(), operation);
     recorder.Record().file = file;
     ReportFailure(failureId);
     return FinishOperation(target, recorder, context, std::nullopt);
@@ -83,7 +83,7 @@ OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation
 
 OperationResult DownloadFileToController(TargetTable& target, const std::wstring& path,
                                          OperationContext context) {
-    OperationRecorder recorder(context.log, kOperationDownload);
+    OperationRecorder recorder(context.log, target.Kind(), kOperationDownload);
     target.DownloadFile(path);
     const CMpConfig& images = target.Images();
     DescribeFile(recorder.Record(), images.FilePath.empty() ? path : images.FilePath,

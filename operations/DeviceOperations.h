@@ -37,10 +37,10 @@ using BeforeResult = std::function<void(const OperationResult& result, Operation
 struct OperationContext {
     const ProductionLog* log = nullptr;  // null: nothing is recorded
     // Where the backups of this target lie, for the restore to offer.
-    std::wstring backupFolder;
+    std::wstring backupFolder = {};
     // The backup made before the write, if one was.
-    BackupAttempt backup;
-    BeforeResult beforeResult;
+    BackupAttempt backup = {};
+    BeforeResult beforeResult = {};
 };
 
 // How every operation ends, for every front end alike: a write that failed after it began (one

@@ -53,7 +53,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
                            const SerialScheme& scheme, const ProductionLog& log,
                            const ReservationHook& reserved) {
     UnitResult unit;
-    OperationRecorder recorder(&log, kOperationProgram);
+    OperationRecorder recorder(&log, target.Kind(), kOperationProgram);
     ProductionRecord& record = recorder.Record();
     auto refuse = [&](uint32_t id, std::wstring detail) {
         ReportFailure(id);
@@ -84,7 +84,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     }
     const std::wstring manufacturer = target.GetManufacturer(target.Images().FileData);
     const std::wstring product = target.GetProduct(target.Images().FileData);
-    ProductionRecord started = BeginRecord(kOperationProgram);
+    ProductionRecord started = BeginRecord(target.Kind(), kOperationProgram);
     DescribeFile(started, target.Images().FilePath, target.Images().FileData);
     std::vector<uint8_t> stamped;
     std::wstring stampProblem;

@@ -40,12 +40,12 @@ std::wstring Hex4(uint16_t value) {
 
 }  // namespace
 
-ProductionRecord BeginRecord(std::wstring_view operation) {
+ProductionRecord BeginRecord(const TargetKind& target, std::wstring_view operation) {
     ProductionRecord record;
     record.time = FormatIsoTime(platform::LocalTimeNow());
     record.station = platform::HostName();
     record.program = ProgramName();
-    record.target = KindName(g_nStorageKind) + L" " + BusName(g_nBusType);
+    record.target = target.Name() + L" " + target.BusText();
     record.operation = operation;
     return record;
 }
@@ -75,8 +75,9 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
     }
 }
 
-OperationRecorder::OperationRecorder(const ProductionLog* log, std::wstring_view operation)
-    : log_(log), record_(BeginRecord(operation)), startMs_(MonotonicMs()) {}
+OperationRecorder::OperationRecorder(const ProductionLog* log, const TargetKind& target,
+                                     std::wstring_view operation)
+    : log_(log), record_(BeginRecord(target, operation)), startMs_(MonotonicMs()) {}
 
 bool OperationRecorder::Finish(std::wstring* reason) {
     const bool written = Write(reason);

@@ -26,7 +26,7 @@ inline constexpr std::wstring_view kOperationProgram = L"program";
 inline constexpr std::wstring_view kUnitStoppedText = L"Programming stopped by the operator.";
 
 // A record with the time, station, program and target filled in; the duration counts from here.
-ProductionRecord BeginRecord(std::wstring_view operation);
+ProductionRecord BeginRecord(const TargetKind& target, std::wstring_view operation);
 // What a record says of an image: CRC-32, and the serial, VID and PID of its record where the
 // target finds one.
 void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
@@ -40,7 +40,8 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
 class OperationRecorder {
   public:
     // A null log records nothing (there is no configuration).
-    OperationRecorder(const ProductionLog* log, std::wstring_view operation);
+    OperationRecorder(const ProductionLog* log, const TargetKind& target,
+                      std::wstring_view operation);
     ProductionRecord& Record() { return record_; }
     // The result as the operation reported it: its identifier (0 when none came).
     uint32_t ResultId() const { return capture_.LastResultId(); }
