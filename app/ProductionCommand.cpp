@@ -49,10 +49,12 @@ void SayWhyTheFileWasRefused(CDevTypeInfo& target, const std::wstring& path) {
 }
 
 // The command line's front end of an operation: what the window shows in boxes, a script reads
-// in lines on standard error before the result's own line.
+// in lines on standard error before the result's own line. Only a backup made before the write
+// is offered to restore, so only then is its folder needed.
 OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& path,
-                                    const ProductionLog& log, BackupAttempt backup) {
-    OperationContext context{&log, BackupFolder(PrepareLogFolder()), std::move(backup), {}};
+                                    const ProductionLog& log, BackupAttempt backup = {},
+                                    std::wstring backupFolder = {}) {
+    OperationContext context{&log, std::move(backupFolder), std::move(backup), {}};
     context.beforeResult = [&target, path, made = context.backup.path](
                                const OperationResult& result, OperationRecorder&) {
         if (!result.passed && result.id == target.Kind().loadFailureId) {
@@ -81,7 +83,7 @@ OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& pa
 
 uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
     const ProductionLog log = CommandLineLog();
-    return ReadControllerToFile(target, path, CommandLineContext(target, path, log, {})).passed;
+    return ReadControllerToFile(target, path, CommandLineContext(target, path, log)).passed;
 }
 
 uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
@@ -93,28 +95,31 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
                                  L"; nothing was written");
         return RefuseOperation(target, kOperationDownload, path, ids::kBackupSettingsInvalid,
-                               CommandLineContext(target, path, log, {}))
+                               CommandLineContext(target, path, log))
             .passed;
     }
     BackupAttempt backup;
+    std::wstring backupFolder;
     const auto* backups = std::get_if<BackupSettings>(&read);
     if (backups != nullptr && backups->commandLine && target.Kind().keepsBackups) {
         // Only for a file that loads: a missing file touches no controller, not even to read.
         target.FilePath = path;
         if (target.LoadDownloadFile()) {
-            backup = MakeBackup(target, BackupFolder(PrepareLogFolder()), backups->keep);
+            backupFolder = BackupFolder(PrepareLogFolder());
+            backup = MakeBackup(target, backupFolder, backups->keep);
             if (!backup.path) {
                 // The script asked for a backup before every write: no backup, no write.
                 platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +
                                          L"); nothing was written");
                 return RefuseOperation(target, kOperationDownload, path, backup.failureId,
-                                       CommandLineContext(target, path, log, {}))
+                                       CommandLineContext(target, path, log))
                     .passed;
             }
         }
     }
-    return DownloadFileToController(target, path,
-                                    CommandLineContext(target, path, log, std::move(backup)))
+    return DownloadFileToController(
+               target, path,
+               CommandLineContext(target, path, log, std::move(backup), std::move(backupFolder)))
         .passed;
 }
 
@@ -144,7 +149,7 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         platform::WriteErrorLine(L"trelvik: " + *problem);
         return RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
-                               CommandLineContext(target, path, log, {}))
+                               CommandLineContext(target, path, log))
             .passed;
     }
     auto saveNext = [](const Reservation& reservation) {

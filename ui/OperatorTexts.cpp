@@ -8,7 +8,7 @@
 namespace trelvik {
 
 std::wstring StoppedText(uint32_t request, uint32_t storageKind) {
-    const std::wstring kind = LoadStringText(ids::kKindNameBase + storageKind);
+    const std::wstring kind = KindName(static_cast<int32_t>(storageKind));
     switch (request) {
         case WM_THREAD_READ:
             return L"Read stopped by the operator.\n\nNothing on the controller was changed.";
@@ -27,7 +27,7 @@ std::wstring StoppedText(uint32_t request, uint32_t storageKind) {
 }
 
 std::wstring ReadWithoutRecordText(uint32_t storageKind) {
-    return L"The " + LoadStringText(ids::kKindNameBase + storageKind) +
+    return L"The " + KindName(static_cast<int32_t>(storageKind)) +
            L" image holds no configuration record, so the fields are empty.";
 }
 

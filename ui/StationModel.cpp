@@ -242,7 +242,7 @@ void StationModel::SetPanel(PanelTone tone, std::wstring headline, std::wstring 
 
 void StationModel::Refresh() {
     const bool stopped = phase_ == StationPhase::Stopped;
-    const bool closing = hostClosing_ || closingAfterUnit_;
+    const bool closing = Closing();
     const bool ready =
         scheme_.has_value() && !screen_.imagePath.empty() && imageUsable_ && !closing;
     screen_.startEnabled =
@@ -261,8 +261,7 @@ void StationModel::Refresh() {
 void StationModel::OnStart() {
     // The button may show an older state: the main window may have started something since.
     if (phase_ != StationPhase::Stopped || !scheme_ || screen_.imagePath.empty() || !imageUsable_ ||
-        hostClosing_ || closingAfterUnit_ || requestInFlight_ || peekPending_ ||
-        !host_.StationCanRun()) {
+        Closing() || requestInFlight_ || peekPending_ || !host_.StationCanRun()) {
         return;
     }
     holdingHost_ = true;
@@ -409,7 +408,7 @@ void StationModel::OnAlreadyPassed(const std::wstring& serial) {
                  L"Not programmed: the controller holds " + serial + L", which has passed.");
     }
     Refresh();
-    if (hostClosing_ || closingAfterUnit_) {
+    if (Closing()) {
         view_.CloseStation();
     }
 }
@@ -452,7 +451,7 @@ void StationModel::OnUnitProgrammed() {
     }
     if (phase_ == StationPhase::Stopping || hostClosing_) {
         EndLoop();
-        if (hostClosing_ || closingAfterUnit_) {
+        if (Closing()) {
             Refresh();
             view_.CloseStation();
             return;
@@ -537,7 +536,7 @@ bool StationModel::ConfirmHostClosing() {
 }
 
 void StationModel::OnCloseRequested() {
-    if (hostClosing_ || closingAfterUnit_) {
+    if (Closing()) {
         return;  // on its way already
     }
     if (phase_ != StationPhase::Stopped &&

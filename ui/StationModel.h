@@ -173,6 +173,8 @@ class StationModel {
     void LoadImageInfo();
     void LoadLog();
     void Refresh();
+    // The main window or the station's own close is ending the station.
+    bool Closing() const { return hostClosing_ || closingAfterUnit_; }
     void RequestCount();
     void SetPanel(PanelTone tone, std::wstring headline, std::wstring detail);
     void EndLoop();
