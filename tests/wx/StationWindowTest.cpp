@@ -203,7 +203,9 @@ TEST_F(StationWindowFixture, StopWhileAUnitIsProgrammedShowsTheStopAndWhatTheCon
     PrepareStation();
     sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites));
     ClickControl(Button(control::kStationStart));
-    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
+    // Stopped once the write has begun (its progress shows): on a loaded machine a Stop right
+    // after the panel turns comes before the controller is even opened.
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING", L" %"));
     ClickControl(Button(control::kStationStop));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED", std::wstring(kUnitStoppedText)));
     const std::wstring detail = Label(control::kStationDetail);
