@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/BuildTarget.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Process.h"
@@ -157,30 +157,34 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
         return 0;
     }
     CDevTypeInfo& target = *g_pDevTypeInfo;
+    // Every report of the command goes by the command line's rule: its failure becomes the
+    // exit status.
+    trelvik::CommandLineReports reports;
+    const trelvik::ReportingTo reporting(target, reports);
     if (!target.LoadKxLib()) {
         trelvik::ReportBindingProblem(target);
-        trelvik::ReportFatal(ids::kLoadKxLibFail);
+        reports.Fatal(ids::kLoadKxLibFail);
         return 0;
     }
     if (!target.LoadKxFun()) {
         trelvik::ReportBindingProblem(target);
-        trelvik::ReportFatal(ids::kLoadKxFunFail);
+        reports.Fatal(ids::kLoadKxFunFail);
         target.FreeKxLib();
         return 0;
     }
     uint32_t result = 0;
     switch (letter) {
         case 'R':
-            result = trelvik::RecordedRead(target, argument);
+            result = trelvik::RecordedRead(target, argument, reports);
             break;
         case 'W':
-            result = trelvik::RecordedDownload(target, argument);
+            result = trelvik::RecordedDownload(target, argument, reports);
             break;
         case 'P':
-            result = trelvik::ProgramFromCommandLine(target, argument);
+            result = trelvik::ProgramFromCommandLine(target, argument, reports);
             break;
         case 'C':
-            result = trelvik::RecordedCompare(target, argument);
+            result = trelvik::RecordedCompare(target, argument, reports);
             break;
         default:
             g_dwErrorCode = ids::kNotSupport;

@@ -1,6 +1,6 @@
 #include "app/CompareCommand.h"
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "platform/Process.h"
 #include "targets/ImageFiles.h"

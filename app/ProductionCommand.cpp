@@ -81,12 +81,13 @@ OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& pa
 
 }  // namespace
 
-uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path) {
+uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
     const ProductionLog log = CommandLineLog();
-    return ReadControllerToFile(target, path, CommandLineContext(target, path, log)).passed;
+    return ReadControllerToFile(target, path, CommandLineContext(target, path, log), reports)
+        .passed;
 }
 
-uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
+uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
     const ProductionLog log = CommandLineLog();
     const auto read = ReadBackupSettings(g_pIniFile.get());
     if (const std::wstring* problem = std::get_if<std::wstring>(&read);
@@ -95,7 +96,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
                                  L"; nothing was written");
         return RefuseOperation(target, kOperationDownload, path, ids::kBackupSettingsInvalid,
-                               CommandLineContext(target, path, log))
+                               CommandLineContext(target, path, log), reports)
             .passed;
     }
     BackupAttempt backup;
@@ -112,21 +113,23 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path) {
                 platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +
                                          L"); nothing was written");
                 return RefuseOperation(target, kOperationDownload, path, backup.failureId,
-                                       CommandLineContext(target, path, log))
+                                       CommandLineContext(target, path, log), reports)
                     .passed;
             }
         }
     }
     return DownloadFileToController(
                target, path,
-               CommandLineContext(target, path, log, std::move(backup), std::move(backupFolder)))
+               CommandLineContext(target, path, log, std::move(backup), std::move(backupFolder)),
+               reports)
         .passed;
 }
 
-uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path) {
+uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
     const ProductionLog log = CommandLineLog();
     // Any size of file is compared: the download file's refusals are not this file's.
-    const ControllerComparison compared = CompareControllerWithFile(target, path, {.log = &log});
+    const ControllerComparison compared =
+        CompareControllerWithFile(target, path, {.log = &log}, reports);
     if (target.Kind().reads && compared.file.problem != ImageFileProblem::None) {
         platform::WriteErrorLine(
             L"trelvik: " + FileProblemLine(compared.file.path.empty() ? path : compared.file.path,
@@ -139,9 +142,9 @@ uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path) {
     return compared.result.passed;
 }
 
-uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) {
+uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
     if (!g_pIniFile) {
-        ReportFailure(ids::kProductionSettingsInvalid);
+        reports.Failure(ids::kProductionSettingsInvalid);
         return 0;
     }
     const ProductionLog log = CommandLineLog();
@@ -149,7 +152,7 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         platform::WriteErrorLine(L"trelvik: " + *problem);
         return RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
-                               CommandLineContext(target, path, log))
+                               CommandLineContext(target, path, log), reports)
             .passed;
     }
     auto saveNext = [](const Reservation& reservation) {
@@ -161,7 +164,7 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
         }
     };
     const UnitResult unit =
-        ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext);
+        ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext, reports);
     if (!unit.detail.empty()) {
         platform::WriteErrorLine(L"trelvik: " + unit.detail);
     } else if (!unit.passed && unit.resultId == target.Kind().loadFailureId) {

@@ -2,7 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Library.h"

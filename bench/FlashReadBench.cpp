@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/SimFixture.h"

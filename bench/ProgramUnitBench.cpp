@@ -9,7 +9,7 @@
 
 #include "app/ProductionCommand.h"
 #include "core/Configuration.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "platform/Seams.h"
 #include "production/ConfigurationSave.h"
 #include "targets/Targets.h"
@@ -59,11 +59,13 @@ void BM_ProgramUnitAgainstDownload(benchmark::State& state) {
         total += std::chrono::steady_clock::now() - start;
         return result;
     };
+    trelvik::CommandLineReports reports;
     auto runDownload = [&] {
-        return timed([&] { return trelvik::RecordedDownload(target, path); }, download);
+        return timed([&] { return trelvik::RecordedDownload(target, path, reports); }, download);
     };
     auto runProgram = [&] {
-        return timed([&] { return trelvik::ProgramFromCommandLine(target, path); }, program);
+        return timed([&] { return trelvik::ProgramFromCommandLine(target, path, reports); },
+                     program);
     };
     for (auto _ : state) {
         g_dwErrorCode = 0;

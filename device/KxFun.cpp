@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "device/RebindDriver.h"
 #include "platform/Library.h"
@@ -46,7 +46,7 @@ KxHandle CKxFun::OpenOnce() {
 
 uint32_t CKxFun::OpenDevice() {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         CloseDevice();
@@ -128,26 +128,26 @@ bool CKxFun::IsUnderListedDevice(uint32_t instance) {
 uint32_t CKxFun::SelectOneDevice(bool detect) {
     uint8_t count = bus_ == 0 ? CountUsbDevices() : CountPcieDevices();
     if (count >= 2) {
-        trelvik::ReportFailure(ids::kMoreThanOneDevice);
+        Reporter().Failure(ids::kMoreThanOneDevice);
         return 0;
     }
     if (detect) {
         return DetectDevice();
     }
     if (OpenDevice() == 0) {
-        trelvik::ReportFailure(ids::kDetectDeviceFail);
+        Reporter().Failure(ids::kDetectDeviceFail);
         return 0;
     }
-    trelvik::PostProgress(20);
+    Reporter().Progress(20);
     return 1;
 }
 
 uint32_t CKxFun::DetectDevice() {
     if (OpenDevice() == 0) {
-        trelvik::ReportFailure(ids::kDetectDeviceFail);
+        Reporter().Failure(ids::kDetectDeviceFail);
         return 0;
     }
-    trelvik::PostProgress(10);
+    Reporter().Progress(10);
     uint32_t resetNeeded = 0;
     NeedRomReset(resetNeeded);
     if (resetNeeded != 0) {
@@ -157,7 +157,7 @@ uint32_t CKxFun::DetectDevice() {
             return 0;
         }
     }
-    trelvik::PostProgress(20);
+    Reporter().Progress(20);
     return 1;
 }
 
@@ -240,7 +240,7 @@ uint32_t CKxFun::ResetDevice(uint8_t code) {
 uint32_t CKxFun::ResetDeviceWithRetry(uint8_t code) {
     uint32_t result = 0;
     for (int attempt = 0; attempt < kResetAttempts; ++attempt) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         // ResetDevice closed the device; a retry must reach the controller again.
@@ -262,7 +262,7 @@ uint32_t CKxFun::ResetAndReopen(uint8_t code) {
     }
     int failures = 0;
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         trelvik::platform::SleepFor(kReopenWait);
@@ -283,7 +283,7 @@ uint32_t CKxFun::ResetAndReopen(uint8_t code) {
 uint32_t CKxFun::ResetAndReopenOrReport(uint8_t code) {
     uint32_t result = ResetAndReopen(code);
     if (result == 0) {
-        trelvik::ReportFailure(ids::kResetDeviceFail);
+        Reporter().Failure(ids::kResetDeviceFail);
     }
     return result;
 }

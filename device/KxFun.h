@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Reports.h"
 #include "device/KxLibExternalUse.h"
 
 // Reset codes of ResetDevice.
@@ -71,6 +72,11 @@ class CKxFun : public CKxLibExternalUse {
 
     const std::vector<uint32_t>& StorInstances() const { return m_storInstances; }
 
+    // Where the flows report: the sink of the operation that runs, handed in by its caller;
+    // the command line's rule until one is.
+    trelvik::Reports& Reporter() const { return *reports_; }
+    void ReportTo(trelvik::Reports& reports) { reports_ = &reports; }
+
   private:
     KxHandle OpenOnce();
     // Rebuilds the stor-instance list from the devices that open answers; their number.
@@ -78,4 +84,5 @@ class CKxFun : public CKxLibExternalUse {
 
     int32_t bus_;
     std::vector<uint32_t> m_storInstances;
+    trelvik::Reports* reports_ = &trelvik::CommandLineRule();
 };

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/TraceLog.h"
 #include "platform/Seams.h"
 
@@ -19,10 +19,10 @@ enum class WaitAfter { FailedAttempt, EveryAttempt };
 // Only the value 1 ends the attempts; the parts need a pause after a write before they answer
 // again, also when the write went through.
 template <class Transfer>
-uint32_t Retry(WaitAfter waitAfter, Transfer transfer) {
+uint32_t Retry(trelvik::Reports& reports, WaitAfter waitAfter, Transfer transfer) {
     uint32_t result = 0;
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
-        if (trelvik::StopRequested()) {
+        if (reports.StopRequested()) {
             return 0;
         }
         result = transfer();
@@ -40,7 +40,7 @@ uint32_t Retry(WaitAfter waitAfter, Transfer transfer) {
 
 uint32_t CMpFlow2::MP_ReadEeprom(std::span<uint8_t> buffer) {
     const auto length = static_cast<uint16_t>(buffer.size());
-    return Retry(WaitAfter::FailedAttempt, [&] {
+    return Retry(Reporter(), WaitAfter::FailedAttempt, [&] {
         return Library().VSReadEeprom(DeviceHandle(), length, buffer.data(), length);
     });
 }
@@ -49,7 +49,7 @@ uint32_t CMpFlow2::MP_WriteEeprom(std::span<const uint8_t> data) {
     const auto length = static_cast<uint16_t>(data.size());
     // The library takes a writable buffer; the caller's image stays untouched.
     std::vector<uint8_t> outgoing(data.begin(), data.begin() + length);
-    return Retry(WaitAfter::EveryAttempt, [&] {
+    return Retry(Reporter(), WaitAfter::EveryAttempt, [&] {
         return Library().VSWriteEeprom(DeviceHandle(), length, outgoing.data(), length);
     });
 }
@@ -57,7 +57,7 @@ uint32_t CMpFlow2::MP_WriteEeprom(std::span<const uint8_t> data) {
 uint32_t CMpFlow2::MP_WriteEepromBlock(std::span<const uint8_t> data) {
     std::array<uint8_t, kEepromBlockSize + 1> block{};
     std::copy_n(data.begin(), std::min<size_t>(data.size(), kEepromBlockSize), block.begin());
-    return Retry(WaitAfter::EveryAttempt, [&] {
+    return Retry(Reporter(), WaitAfter::EveryAttempt, [&] {
         return Library().VSWriteEeprom(DeviceHandle(), kEepromBlockSize, block.data(),
                                        kEepromBlockSize);
     });
@@ -65,14 +65,14 @@ uint32_t CMpFlow2::MP_WriteEepromBlock(std::span<const uint8_t> data) {
 
 uint32_t CMpFlow2::MP_ReadEfuse(std::span<uint8_t> buffer) {
     const auto length = static_cast<uint8_t>(buffer.size());
-    return Retry(WaitAfter::FailedAttempt,
+    return Retry(Reporter(), WaitAfter::FailedAttempt,
                  [&] { return Library().VSReadEfuse(DeviceHandle(), 0, length, buffer.data()); });
 }
 
 uint32_t CMpFlow2::MP_WriteEfuse(std::span<const uint8_t> data) {
     const auto length = static_cast<uint8_t>(data.size());
     std::vector<uint8_t> outgoing(data.begin(), data.begin() + length);
-    return Retry(WaitAfter::EveryAttempt, [&] {
+    return Retry(Reporter(), WaitAfter::EveryAttempt, [&] {
         return Library().VSWriteEfuse(DeviceHandle(), 0, length, outgoing.data());
     });
 }

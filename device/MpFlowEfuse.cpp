@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Seams.h"
@@ -119,7 +119,7 @@ uint32_t CMpFlow_Efuse::EfuseRegRead(std::span<uint8_t> buffer, bool progress) {
     const size_t count = buffer.size();
     uint32_t result = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         result = EfuseRegReadByte(static_cast<uint32_t>(i), buffer[i]);
@@ -127,7 +127,7 @@ uint32_t CMpFlow_Efuse::EfuseRegRead(std::span<uint8_t> buffer, bool progress) {
             return 0;
         }
         if (progress) {
-            trelvik::PostProgress(static_cast<uint32_t>(20 + 80 * (i + 1) / count));
+            Reporter().Progress(static_cast<uint32_t>(20 + 80 * (i + 1) / count));
         }
     }
     return result;
@@ -156,7 +156,7 @@ uint32_t CMpFlow_Efuse::EfuseRegProgram(std::span<const uint8_t> data) {
 
     ProgrammingState state(*this);
     for (size_t i = 0; i < data.size(); ++i) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         if (data[i] == kNoBurn) {
@@ -207,24 +207,24 @@ uint32_t CMpFlow_Efuse::ProgramFuses(std::span<const uint8_t> burn, bool registe
     // Only an image of the whole fuse array is burnt. The register path reaches 16 fuses by a
     // 4-bit index, so a longer image would burn some of them twice; nothing is undone after.
     if (burn.size() != EfuseSize()) {
-        trelvik::ReportFailure(ids::kUpdateEfuseDataFail);
+        Reporter().Failure(ids::kUpdateEfuseDataFail);
         return 0;
     }
     std::vector<uint8_t> current(burn.size(), 0);
     if (ReadFuses(current, registerPath, false) == 0) {
-        trelvik::ReportFailure(ids::kReadEfuseFail);
+        Reporter().Failure(ids::kReadEfuseFail);
         return 0;
     }
-    trelvik::PostProgress(30);
+    Reporter().Progress(30);
     // A burn is for good: refuse the whole image before touching a single fuse.
     if (!EfuseDataValid(current, burn, static_cast<uint32_t>(burn.size()))) {
-        trelvik::ReportFailure(ids::kEfuseDataInvalid);
+        Reporter().Failure(ids::kEfuseDataInvalid);
         return 0;
     }
-    trelvik::PostProgress(40);
+    Reporter().Progress(40);
     uint32_t result = registerPath ? EfuseRegProgram(burn) : MP_UpdateEfuse(burn);
     if (result == 0) {
-        trelvik::ReportFailure(ids::kUpdateEfuseDataFail);
+        Reporter().Failure(ids::kUpdateEfuseDataFail);
     }
     return result;
 }
@@ -240,7 +240,7 @@ uint32_t CMpFlow_Efuse::EFP_UpdateAuto(std::span<const uint8_t> image) {
 uint32_t CMpFlow_Efuse::ProgramFusesOnKnownPath(std::span<const uint8_t> burn) {
     const std::optional<bool> registerPath = UsesRegisterPath();
     if (!registerPath) {
-        trelvik::ReportFailure(ids::kUpdateEfuseDataFail);
+        Reporter().Failure(ids::kUpdateEfuseDataFail);
         return 0;
     }
     return ProgramFuses(burn, *registerPath);

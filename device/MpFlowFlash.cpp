@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 
 namespace {
@@ -49,12 +49,12 @@ uint32_t CMpFlow_Flash::FlashRead(std::vector<uint8_t>& image) {
     GetDownloadMode(mode);
     if (mode == 0) {
         // Download mode has no read command.
-        trelvik::ReportFailure(ids::kReadFlashFail);
+        Reporter().Failure(ids::kReadFlashFail);
         return 0;
     }
     uint32_t result = ReadFlashImage(image, mode);
     if (result == 0) {
-        trelvik::ReportFailure(ids::kReadFlashFail);
+        Reporter().Failure(ids::kReadFlashFail);
     }
     return result;
 }
@@ -68,7 +68,7 @@ uint32_t CMpFlow_Flash::ReadFlashImage(std::span<uint8_t> image, uint32_t mode) 
     uint32_t result = 0;
     uint64_t blocksDone = 0;
     for (uint32_t address = 0; address < size; address += kFlashBlockSize) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         result = ReadFlashBlock(address, block, mode);
@@ -78,7 +78,7 @@ uint32_t CMpFlow_Flash::ReadFlashImage(std::span<uint8_t> image, uint32_t mode) 
         size_t take = std::min<size_t>(kFlashBlockSize, size - address);
         std::copy_n(block.begin(), take, image.begin() + address);
         ++blocksDone;
-        trelvik::PostProgress(static_cast<uint32_t>(20 + blocksDone * 70 * kFlashBlockSize / size));
+        Reporter().Progress(static_cast<uint32_t>(20 + blocksDone * 70 * kFlashBlockSize / size));
     }
     return result;
 }
@@ -87,7 +87,7 @@ uint32_t CMpFlow_Flash::ReadFlashBlock(uint32_t address, std::span<uint8_t> bloc
     KxFlashFn read = mode == 1 ? Library().VSReadFlash : Library().VSReadFlash2;
     uint32_t result = 0;
     for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         result = read(DeviceHandle(), address, kFlashBlockSize, block.data(), kFlashBlockSize);
@@ -113,11 +113,11 @@ uint32_t CMpFlow_Flash::FlashErase() {
     uint32_t mode = 0;
     // An erase in a mode the controller is not in would leave its code in an unknown state.
     if (GetDownloadMode(mode) == 0) {
-        trelvik::ReportFailure(ids::kGetDownloadModeFail);
+        Reporter().Failure(ids::kGetDownloadModeFail);
         return 0;
     }
     if (EraseByMode(mode) == 0) {
-        trelvik::ReportFailure(ids::kEraseFlashFail);
+        Reporter().Failure(ids::kEraseFlashFail);
         return 0;
     }
     return ResetAndReopenOrReport(mode == 0 ? kResetDownloadRom : kResetToFlashAfterErase);
@@ -137,21 +137,21 @@ uint32_t CMpFlow_Flash::FlashWrite(std::span<const uint8_t> image) {
     uint32_t mode = 0;
     uint32_t codeSize = 0;
     if (GetDownloadMode(mode) == 0 || GetCodeSize(codeSize) == 0) {
-        trelvik::ReportFailure(ids::kGetDownloadModeFail);
+        Reporter().Failure(ids::kGetDownloadModeFail);
         return 0;
     }
     // Refuse what cannot be written whole before the erase destroys the controller's code.
     if (image.empty() || image.size() > codeSize || (mode == 1 && image.size() > kMode1Limit)) {
-        trelvik::ReportFailure(ids::kUpdateFlashDataFail);
+        Reporter().Failure(ids::kUpdateFlashDataFail);
         return 0;
     }
     if (EraseByMode(mode) == 0) {
-        trelvik::ReportFailure(ids::kEraseFlashFail);
+        Reporter().Failure(ids::kEraseFlashFail);
         return 0;
     }
     uint32_t written = mode == 0 ? DmWriteFlashImage(image) : WriteFlashImage(image, mode);
     if (written == 0) {
-        trelvik::ReportFailure(ids::kUpdateFlashDataFail);
+        Reporter().Failure(ids::kUpdateFlashDataFail);
         return 0;
     }
     return ResetAndReopenOrReport(mode == 0 ? kResetDownloadFlash : kResetToFlashAfterWrite);
@@ -165,7 +165,7 @@ uint32_t CMpFlow_Flash::WriteFlashImage(std::span<const uint8_t> image, uint32_t
     uint32_t result = 0;
     uint32_t done = 0;
     while (done < size) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(kFlashBlockSize, size - done));
@@ -174,7 +174,7 @@ uint32_t CMpFlow_Flash::WriteFlashImage(std::span<const uint8_t> image, uint32_t
             return 0;
         }
         done += chunk;
-        trelvik::PostProgress(static_cast<uint32_t>(20 + done * 70ULL / size));
+        Reporter().Progress(static_cast<uint32_t>(20 + done * 70ULL / size));
     }
     return result;
 }
@@ -189,7 +189,7 @@ uint32_t CMpFlow_Flash::WriteFlashBlock(uint32_t address, std::span<const uint8_
     std::vector<uint8_t> readBack(length);
     uint32_t result = 0;
     for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
-        if (trelvik::StopRequested()) {
+        if (Reporter().StopRequested()) {
             return 0;
         }
         if (write(DeviceHandle(), address, length, outgoing.data(), length) == 0) {
@@ -219,7 +219,7 @@ uint32_t CMpFlow_Flash::DmWriteFlashImage(std::span<const uint8_t> image) {
         uint8_t sequence = 0;
         uint32_t result = 0;
         for (size_t offset = 0; offset < image.size(); offset += kFlashBlockSize) {
-            if (trelvik::StopRequested()) {
+            if (Reporter().StopRequested()) {
                 return 0;
             }
             size_t piece = std::min<size_t>(kFlashBlockSize, image.size() - offset);
@@ -236,11 +236,11 @@ uint32_t CMpFlow_Flash::DmWriteFlashImage(std::span<const uint8_t> image) {
     if (sendAll(Library().VSDmWriteFlashWithRetry) == 0) {
         return 0;
     }
-    trelvik::PostProgress(60);
+    Reporter().Progress(60);
     uint32_t verified = sendAll(Library().VSDmVerifyFlashWithRetry);
     if (verified == 0) {
         return 0;
     }
-    trelvik::PostProgress(80);
+    Reporter().Progress(80);
     return verified;
 }

@@ -1,6 +1,6 @@
 #include "operations/CompareController.h"
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "targets/Production.h"
 
@@ -15,21 +15,24 @@ constexpr size_t kNoListedDifferences = 0;
 }  // namespace
 
 ControllerComparison CompareControllerWithFile(TargetTable& target, const std::wstring& path,
-                                               OperationContext context) {
+                                               OperationContext context, Reports& reports) {
     ControllerComparison outcome;
-    OperationRecorder recorder(context.log, target.Kind(), kOperationCompare);
+    OperationRecorder recorder(context.log, target, kOperationCompare, reports);
     outcome.file.path = path;
     if (!target.Kind().reads) {
         // As -R on this target: nothing to read, so nothing to compare.
-        ReportFailure(ids::kNotSupport);
+        target.Reporter().Failure(ids::kNotSupport);
     } else if (outcome.file = ReadCompareFile(path);
                outcome.file.problem != ImageFileProblem::None) {
-        ReportFailure(target.Kind().loadFailureId);
-    } else if (target.Read() != 0) {
+        target.Reporter().Failure(target.Kind().loadFailureId);
+    } else if (const uint32_t read = target.Read(); read != 0) {
         outcome.comparison =
             CompareImages(target.Images().ImageData, outcome.file.bytes, kNoListedDifferences);
         if (!outcome.comparison->Equal()) {
-            ReportFailure(ids::kControllerDiffers);
+            target.Reporter().Failure(ids::kControllerDiffers);
+        } else {
+            // The read's own success report stands for the comparison's.
+            recorder.SetPassed(read == 1);
         }
     }
     DescribeFile(recorder.Record(), outcome.file.path, outcome.file.bytes);

@@ -26,6 +26,6 @@ struct ControllerComparison {
 // failure before the controller is touched; a failed read keeps the read's identifier; a
 // difference fails with 43020. A target that reads nothing answers "Not Support!" as -R does.
 ControllerComparison CompareControllerWithFile(TargetTable& target, const std::wstring& path,
-                                               OperationContext context);
+                                               OperationContext context, Reports& reports);
 
 }  // namespace trelvik

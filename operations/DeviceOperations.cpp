@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/Messages.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 
 namespace trelvik {
 
@@ -31,60 +31,64 @@ OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder
     return result;
 }
 
-OperationResult ReadController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationRead);
-    if (target.Read() != 0) {
+OperationResult ReadController(TargetTable& target, OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, kOperationRead, reports);
+    const uint32_t read = target.Read();
+    recorder.SetPassed(read == 1);
+    if (read != 0) {
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
     }
     return FinishOperation(target, recorder, context, std::nullopt);
 }
 
 OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& path,
-                                     OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationRead);
-    if (target.ReadToFile(path) != 0) {
+                                     OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, kOperationRead, reports);
+    const uint32_t read = target.ReadToFile(path);
+    recorder.SetPassed(read == 1);
+    if (read != 0) {
         DescribeFile(recorder.Record(), path, target.Images().ImageData);
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
     }
     return FinishOperation(target, recorder, context, std::nullopt);
 }
 
-OperationResult EraseController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationErase);
-    target.Erase();
+OperationResult EraseController(TargetTable& target, OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, kOperationErase, reports);
+    recorder.SetPassed(target.Erase() == 1);
     return FinishOperation(target, recorder, context, std::span<const uint8_t>());
 }
 
-OperationResult UpdateController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationUpdate);
+OperationResult UpdateController(TargetTable& target, OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, kOperationUpdate, reports);
     DescribeImage(recorder.Record(), target, target.Images().ImageData);
-    target.Update();
+    recorder.SetPassed(target.Update() == 1);
     return FinishOperation(target, recorder, context,
                            std::span<const uint8_t>(target.Images().ImageData));
 }
 
-OperationResult DownloadImage(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationDownload);
+OperationResult DownloadImage(TargetTable& target, OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, kOperationDownload, reports);
     DescribeFile(recorder.Record(), target.Images().FilePath, target.Images().FileData);
     DescribeImage(recorder.Record(), target, target.Images().FileData);
-    target.Download();
+    recorder.SetPassed(target.Download() == 1);
     return FinishOperation(target, recorder, context,
                            std::span<const uint8_t>(target.Images().FileData));
 }
 
 OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation,
                                 const std::wstring& file, uint32_t failureId,
-                                OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), operation);
+                                OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, operation, reports);
     recorder.Record().file = file;
-    ReportFailure(failureId);
+    target.Reporter().Failure(failureId);
     return FinishOperation(target, recorder, context, std::nullopt);
 }
 
 OperationResult DownloadFileToController(TargetTable& target, const std::wstring& path,
-                                         OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationDownload);
-    target.DownloadFile(path);
+                                         OperationContext context, Reports& reports) {
+    OperationRecorder recorder(context.log, target, kOperationDownload, reports);
+    recorder.SetPassed(target.DownloadFile(path) == 1);
     const CMpConfig& images = target.Images();
     DescribeFile(recorder.Record(), images.FilePath.empty() ? path : images.FilePath,
                  images.FileData);

@@ -43,6 +43,9 @@ struct OperationContext {
     BeforeResult beforeResult = {};
 };
 
+// Every operation reports to the sink it is handed (`reports`): its progress as it goes, its
+// result once the record is written.
+
 // How every operation ends, for every front end alike: a write that failed after it began (one
 // that was given an `intended` image, and whose input was not refused) is read back on a kind
 // that keeps backups; the record goes to the log; the front end hears the result; and only then
@@ -52,21 +55,21 @@ OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder
                                 std::optional<std::span<const uint8_t>> intended);
 
 // The controller's memory into the device image (the window's Read).
-OperationResult ReadController(TargetTable& target, OperationContext context);
+OperationResult ReadController(TargetTable& target, OperationContext context, Reports& reports);
 // The controller's memory into a file (-R).
 OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& path,
-                                     OperationContext context);
-OperationResult EraseController(TargetTable& target, OperationContext context);
+                                     OperationContext context, Reports& reports);
+OperationResult EraseController(TargetTable& target, OperationContext context, Reports& reports);
 // The device image back to the controller.
-OperationResult UpdateController(TargetTable& target, OperationContext context);
+OperationResult UpdateController(TargetTable& target, OperationContext context, Reports& reports);
 // The armed download file's image to the controller (the window's Download).
-OperationResult DownloadImage(TargetTable& target, OperationContext context);
+OperationResult DownloadImage(TargetTable& target, OperationContext context, Reports& reports);
 // An operation refused before it began, for `failureId`: recorded with the file it was given.
 OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation,
                                 const std::wstring& file, uint32_t failureId,
-                                OperationContext context);
+                                OperationContext context, Reports& reports);
 // A file to the controller, loaded as the download file is (-W).
 OperationResult DownloadFileToController(TargetTable& target, const std::wstring& path,
-                                         OperationContext context);
+                                         OperationContext context, Reports& reports);
 
 }  // namespace trelvik

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "operations/DeviceOperations.h"
 #include "targets/ImageFiles.h"
@@ -51,12 +51,12 @@ std::wstring PassedSerialOnController(trelvik::TargetTable& target, const Serial
 
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
-                           const ReservationHook& reserved) {
+                           const ReservationHook& reserved, Reports& reports) {
     UnitResult unit;
-    OperationRecorder recorder(&log, target.Kind(), kOperationProgram);
+    OperationRecorder recorder(&log, target, kOperationProgram, reports);
     ProductionRecord& record = recorder.Record();
     auto refuse = [&](uint32_t id, std::wstring detail) {
-        ReportFailure(id);
+        target.Reporter().Failure(id);
         unit.resultId = id;
         unit.detail = std::move(detail);
         unit.logWritten = recorder.Finish();
@@ -93,7 +93,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     auto stamp = [&](const std::wstring& serial) {
         // The last moment a Stop (pressed while the controller was looked at, or the log
         // walked) can come without costing a serial: from the record below on, it is spent.
-        if (StopRequested()) {
+        if (recorder.StopRequested()) {
             stoppedBeforeReservation = true;
             return false;
         }
@@ -134,7 +134,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
             break;
         case ReserveProblem::LogNotWritable:
             // Nothing more can be recorded; the controller is not touched.
-            ReportFailure(ids::kProductionLogNotWritable);
+            target.Reporter().Failure(ids::kProductionLogNotWritable);
             unit.resultId = ids::kProductionLogNotWritable;
             unit.detail = log.Path() + L": " + reason;
             unit.logWritten = false;
@@ -161,8 +161,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     target.CheckImage(target.Images().FileData);
     DescribeImage(record, target, target.Images().FileData);
     record.serial = reservation.serial;
-    target.Download();
-    unit.stopped = !recorder.Passed() && StopRequested();
+    recorder.SetPassed(target.Download() == 1);
+    unit.stopped = !recorder.Passed() && recorder.StopRequested();
     if (unit.stopped) {
         recorder.SetStopped(std::wstring(kUnitStoppedText));
     }

@@ -48,7 +48,7 @@ using ReservationHook = std::function<void(const Reservation&)>;
 // operator before the reservation ends it stopped, with no serial used and nothing recorded.
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
-                           const ReservationHook& reserved);
+                           const ReservationHook& reserved, Reports& reports);
 
 // Reads the attached controller's serial: the serial when it is one of the scheme that the log
 // shows as passed, else empty (none, another scheme's, or never passed). A controller that

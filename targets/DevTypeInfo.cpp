@@ -1,6 +1,6 @@
 #include "targets/DevTypeInfo.h"
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 
 namespace {
@@ -8,8 +8,8 @@ namespace {
 constexpr const wchar_t* kMissingText = L"NULL";
 
 // (A): an operation this target does not have reports "Not Support!" like any failure.
-uint32_t ReportNotSupported() {
-    trelvik::ReportFailure(ids::kNotSupport);
+uint32_t ReportNotSupported(trelvik::Reports& reports) {
+    reports.Failure(ids::kNotSupport);
     return 0;
 }
 
@@ -87,16 +87,16 @@ uint8_t CDevTypeInfo::GetBitsBefore(ConstBytes, uint32_t, uint8_t) {
 }
 void CDevTypeInfo::SetBitsBefore(Bytes, uint32_t, uint8_t, uint8_t) {}
 uint32_t CDevTypeInfo::Read() {
-    return ReportNotSupported();
+    return ReportNotSupported(Reporter());
 }
 uint32_t CDevTypeInfo::Erase() {
-    return ReportNotSupported();
+    return ReportNotSupported(Reporter());
 }
 uint32_t CDevTypeInfo::Update() {
-    return ReportNotSupported();
+    return ReportNotSupported(Reporter());
 }
 uint32_t CDevTypeInfo::Download() {
-    return ReportNotSupported();
+    return ReportNotSupported(Reporter());
 }
 bool CDevTypeInfo::CheckImage(ConstBytes) {
     return false;

@@ -84,6 +84,8 @@ class CDevTypeInfo : public trelvik::TargetTable, protected CMpFlow_Flash, publi
     int32_t Bus() const override { return CKxFun::Bus(); }
     uint8_t CountUsbDevices() override { return CKxFun::CountUsbDevices(); }
     uint8_t CountPcieDevices() override { return CKxFun::CountPcieDevices(); }
+    trelvik::Reports& Reporter() const override { return CKxFun::Reporter(); }
+    void ReportTo(trelvik::Reports& reports) override { CKxFun::ReportTo(reports); }
     CMpConfig& Images() override { return *this; }
     const CMpConfig& Images() const override { return *this; }
 

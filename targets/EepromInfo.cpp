@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "targets/ImageBytes.h"
 #include "targets/TargetOperations.h"
@@ -28,15 +28,15 @@ uint32_t CEepromInfo::Read() {
         ReplaceImage(std::vector<uint8_t>(kEepromImageSize, 0xFF));
         uint32_t result = MP_ReadEeprom(ImageData);
         if (result == 0) {
-            trelvik::ReportFailure(ids::kReadEepromFail);
+            Reporter().Failure(ids::kReadEepromFail);
         }
-        trelvik::ReportSuccessOfOne(result, ids::kReadEepromSucceed);
+        trelvik::ReportSuccessOfOne(Reporter(), result, ids::kReadEepromSucceed);
         return result;
     });
 }
 
 uint32_t CEepromInfo::ResetAfterWrite(uint32_t progress) {
-    trelvik::PostProgress(progress);
+    Reporter().Progress(progress);
     return ResetAndReopenOrReport(kResetSoftware);
 }
 
@@ -44,19 +44,19 @@ uint32_t CEepromInfo::Erase() {
     // The block is made from the device image; without one, nothing says what the part should
     // hold, and 511 zeros would be written in its place.
     if (ImageData.empty()) {
-        trelvik::ReportFailure(ids::kEraseEepromFail);
+        Reporter().Failure(ids::kEraseEepromFail);
         return 0;
     }
     return RunOnOneDevice([this] {
         uint32_t result = MP_WriteEepromBlock(ImageData);
         if (result == 0) {
-            trelvik::ReportFailure(ids::kEraseEepromFail);
+            Reporter().Failure(ids::kEraseEepromFail);
             return result;
         }
         if (Bus() == trelvik::kUsb) {
             result = ResetAfterWrite(40);
         }
-        trelvik::ReportSuccessOfOne(result, ids::kEraseEepromSucceed);
+        trelvik::ReportSuccessOfOne(Reporter(), result, ids::kEraseEepromSucceed);
         return result;
     });
 }
@@ -67,19 +67,19 @@ uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t succes
     return RunOnOneDevice([&] {
         uint32_t result = MP_WriteEepromBlock(data);
         if (result == 0) {
-            trelvik::ReportFailure(ids::kEraseEepromFail);
+            Reporter().Failure(ids::kEraseEepromFail);
             return result;
         }
-        trelvik::PostProgress(30);
+        Reporter().Progress(30);
         result = MP_UpdateEeprom(data);
         if (result == 0) {
-            trelvik::ReportFailure(ids::kUpdateEepromDataFail);
+            Reporter().Failure(ids::kUpdateEepromDataFail);
             return result;
         }
         if (Bus() == trelvik::kUsb) {
             result = ResetAfterWrite(50);
         }
-        trelvik::ReportSuccessOfOne(result, successId);
+        trelvik::ReportSuccessOfOne(Reporter(), result, successId);
         return result;
     });
 }
@@ -87,7 +87,7 @@ uint32_t CEepromInfo::WriteImage(std::span<const uint8_t> image, uint32_t succes
 uint32_t CEepromInfo::Update() {
     // Nothing read or loaded yet: there is nothing to write, and a block of zeros is no update.
     if (ImageData.empty()) {
-        trelvik::ReportFailure(ids::kUpdateEepromDataFail);
+        Reporter().Failure(ids::kUpdateEepromDataFail);
         return 0;
     }
     return WriteImage(ImageData, ids::kUpdateEepromSucceed);
@@ -96,7 +96,7 @@ uint32_t CEepromInfo::Update() {
 uint32_t CEepromInfo::Download() {
     // Never overwrite the part with nothing, or with an image this target cannot use.
     if (FileData.empty() || !CheckImage(FileData)) {
-        trelvik::ReportFailure(ids::kLoadEepromDataFail);
+        Reporter().Failure(ids::kLoadEepromDataFail);
         return 0;
     }
     return WriteImage(FileData, ids::kDownloadEepromSucceed);

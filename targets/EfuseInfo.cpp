@@ -1,6 +1,6 @@
 #include "targets/EfuseInfo.h"
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "targets/TargetOperations.h"
@@ -20,9 +20,9 @@ uint32_t CEfuseInfo::ReadWith(ReadFlow flow) {
     return RunOnOneDevice([&] {
         uint32_t result = ReadIntoDeviceImage(flow);
         if (result == 0) {
-            trelvik::ReportFailure(ids::kReadEfuseFail);
+            Reporter().Failure(ids::kReadEfuseFail);
         }
-        trelvik::ReportSuccessOfOne(result, ids::kReadEfuseSucceed);
+        trelvik::ReportSuccessOfOne(Reporter(), result, ids::kReadEfuseSucceed);
         return result;
     });
 }
@@ -33,10 +33,10 @@ uint32_t CEfuseInfo::BurnWith(Flow flow, bool resetAfter, uint32_t successId) {
         // The flow reports its own failures.
         uint32_t result = flow();
         if (result != 0 && resetAfter) {
-            trelvik::PostProgress(80);
+            Reporter().Progress(80);
             result = ResetAndReopenOrReport(kResetSoftware);
         }
-        trelvik::ReportSuccessOfOne(result, successId);
+        trelvik::ReportSuccessOfOne(Reporter(), result, successId);
         return result;
     });
 }
@@ -44,7 +44,7 @@ uint32_t CEfuseInfo::BurnWith(Flow flow, bool resetAfter, uint32_t successId) {
 bool CEfuseInfo::FileImageUsable() {
     // A burn is for good: never start one for an image this target cannot use.
     if (FileData.empty() || !CheckImage(FileData)) {
-        trelvik::ReportFailure(ids::kLoadEfuseDataFail);
+        Reporter().Failure(ids::kLoadEfuseDataFail);
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "targets/FlashInfo.h"
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "targets/BitField.h"
@@ -51,7 +51,7 @@ uint32_t CFlashInfo_USB::RunOperation(Flow flow, uint32_t successId) {
     if (result != 0) {
         result = flow();
         // A raw library value other than 1 is passed on without a success message.
-        trelvik::ReportSuccessOfOne(result, successId);
+        trelvik::ReportSuccessOfOne(Reporter(), result, successId);
     }
     CloseDevice();
     return result;
@@ -79,7 +79,7 @@ uint32_t CFlashInfo_USB::Update() {
 uint32_t CFlashInfo_USB::Download() {
     // A download never erases the controller for an image that cannot be written.
     if (FileData.empty() || !CheckImage(FileData)) {
-        trelvik::ReportFailure(ids::kLoadFlashDataFail);
+        Reporter().Failure(ids::kLoadFlashDataFail);
         return 0;
     }
     return RunOperation([this] { return FlashDownload(FileData); }, ids::kDownloadFlashSucceed);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/BuildTarget.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -186,7 +186,7 @@ ImageFileProblem LoadSide(std::wstring& path, std::vector<uint8_t>& data,
 
 }  // namespace
 
-bool CMpConfig::LoadImageFile() {
+bool CMpConfig::LoadImageFile(trelvik::Reports& reports) {
     std::optional<uint32_t> exactSize;
     if (deviceImageSize_) {
         exactSize = deviceImageSize_->size;
@@ -196,7 +196,7 @@ bool CMpConfig::LoadImageFile() {
     if (problem == ImageFileProblem::WrongSize) {
         // The one failure the operator is told of here: the file exists but can never be this
         // memory's image. The others are seen in what the image holds afterwards.
-        trelvik::ReportFailure(deviceImageSize_->refusalId);
+        reports.Failure(deviceImageSize_->refusalId);
     }
     return problem == ImageFileProblem::None;
 }

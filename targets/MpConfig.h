@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Reports.h"
+
 // Why an image file was not taken.
 enum class ImageFileProblem {
     None,        // loaded
@@ -44,7 +46,8 @@ class CMpConfig {
     // or unreadable; a side whose file was found is then left empty. A kind whose memory has one
     // size refuses a device image file of another length: it reports its load failure and the
     // device image stays as it was, so no later Update writes or burns a wrongly sized image.
-    bool LoadImageFile();
+    // That failure goes to `reports`.
+    bool LoadImageFile(trelvik::Reports& reports);
     bool LoadDownloadFile();
     // LoadDownloadFile with the reason of a refusal. A kind whose memory has one size also
     // refuses a download file of another length, and the file image is then left empty too.

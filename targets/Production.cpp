@@ -75,13 +75,17 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
     }
 }
 
-OperationRecorder::OperationRecorder(const ProductionLog* log, const TargetKind& target,
-                                     std::wstring_view operation)
-    : log_(log), record_(BeginRecord(target, operation)), startMs_(MonotonicMs()) {}
+OperationRecorder::OperationRecorder(const ProductionLog* log, TargetTable& target,
+                                     std::wstring_view operation, Reports& reports)
+    : log_(log),
+      record_(BeginRecord(target.Kind(), operation)),
+      startMs_(MonotonicMs()),
+      held_(reports),
+      reportingToHeld_(target, held_) {}
 
 bool OperationRecorder::Finish(std::wstring* reason) {
     const bool written = Write(reason);
-    capture_.Release();
+    held_.Release();
     return written;
 }
 
@@ -90,7 +94,7 @@ bool OperationRecorder::Write(std::wstring* reason) {
     // duration tells when the operation began.
     record_.time = FormatIsoTime(platform::LocalTimeNow());
     record_.durationMs = std::to_wstring(MonotonicMs() - startMs_);
-    const uint32_t id = capture_.LastResultId();
+    const uint32_t id = held_.LastResultId();
     if (!stoppedText_.empty()) {
         record_.result = stoppedText_;
         record_.outcome = outcome::kStopped;
@@ -102,9 +106,9 @@ bool OperationRecorder::Write(std::wstring* reason) {
         record_.result += L" (controller " + writeOutcome_ + L")";
     }
     if (record_.outcome.empty()) {
-        record_.outcome = Passed()          ? outcome::kPassed
-                          : StopRequested() ? outcome::kStopped
-                                            : outcome::kFailed;
+        record_.outcome = Passed()                ? outcome::kPassed
+                          : held_.StopRequested() ? outcome::kStopped
+                                                  : outcome::kFailed;
     }
     return log_ == nullptr || log_->Append(record_, reason);
 }

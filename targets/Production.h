@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "production/ProductionLog.h"
 #include "production/SerialScheme.h"
 #include "targets/TargetTable.h"
@@ -34,31 +34,39 @@ void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
 void DescribeFile(ProductionRecord& record, const std::wstring& path,
                   std::span<const uint8_t> bytes);
 
-// Times one device operation and writes its record when it ends. While it lives, the
-// operation's result report is held back, so the record is on the disk before the operator
-// sees the result.
+// Times one device operation and writes its record when it ends. While it lives, the target
+// reports to it: the operation's result report and every one after it are held back, so the
+// record is on the disk before the result reaches `reports`, the sink the caller handed in.
 class OperationRecorder {
   public:
     // A null log records nothing (there is no configuration).
-    OperationRecorder(const ProductionLog* log, const TargetKind& target,
-                      std::wstring_view operation);
+    OperationRecorder(const ProductionLog* log, TargetTable& target, std::wstring_view operation,
+                      Reports& reports);
+    OperationRecorder(const OperationRecorder&) = delete;
+    OperationRecorder& operator=(const OperationRecorder&) = delete;
+
     ProductionRecord& Record() { return record_; }
-    // The result as the operation reported it: its identifier (0 when none came).
-    uint32_t ResultId() const { return capture_.LastResultId(); }
-    bool Passed() const { return capture_.LastResultMessage() == WM_OP_SUCCEEDED; }
+    // The identifier of the operation's result report (0 when none came).
+    uint32_t ResultId() const { return held_.LastResultId(); }
+    // Whether the operation passed, as its own result says (a device operation's 1), never
+    // guessed from its reports; false until the operation says so.
+    void SetPassed(bool passed) { passed_ = passed; }
+    bool Passed() const { return passed_; }
     // Fills result and outcome, appends the record and lets the held reports go. False, with the
     // reason, when the log could not be written.
     bool Finish(std::wstring* reason = nullptr);
     // Finish in two steps: the record, then the held reports; in between, PostAhead can tell
-    // the operator about the record before the result arrives.
+    // the caller about the record before the result arrives.
     bool Write(std::wstring* reason = nullptr);
-    void PostAhead(uint32_t message, uint32_t wParam) { capture_.PostAhead(message, wParam); }
+    void PostAhead(uint32_t message, uint32_t wParam) { held_.PostAhead(message, wParam); }
     // What a failed write left on the controller; the record's result text carries it.
     void SetWriteOutcome(std::wstring words) { writeOutcome_ = std::move(words); }
     // The operator stopped the operation: the record gives the stop as its result, not the
     // failure of the step that noticed it.
     void SetStopped(std::wstring text) { stoppedText_ = std::move(text); }
-    void Release() { capture_.Release(); }
+    void Release() { held_.Release(); }
+    // The operator's stop, as the caller's sink answers it.
+    bool StopRequested() { return held_.StopRequested(); }
 
   private:
     const ProductionLog* log_;
@@ -66,7 +74,9 @@ class OperationRecorder {
     uint64_t startMs_;
     std::wstring writeOutcome_;
     std::wstring stoppedText_;
-    ReportCapture capture_;
+    bool passed_ = false;
+    HeldReports held_;
+    ReportingTo reportingToHeld_;
 };
 
 }  // namespace trelvik

@@ -1,21 +1,21 @@
 #include "targets/TargetOperations.h"
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "targets/ImageFiles.h"
 
 namespace trelvik {
 
-void ReportSuccessOfOne(uint32_t result, uint32_t successId) {
+void ReportSuccessOfOne(Reports& reports, uint32_t result, uint32_t successId) {
     if (result == 1) {
-        ReportSuccess(successId);
+        reports.Success(successId);
     }
 }
 
 uint32_t LoadAndDownload(TargetTable& target, const std::wstring& path, uint32_t loadFailId) {
     target.Images().FilePath = path;
     if (!target.Images().LoadDownloadFile()) {
-        ReportFailure(loadFailId);
+        target.Reporter().Failure(loadFailId);
         return 0;
     }
     return target.Download();
@@ -31,7 +31,7 @@ uint32_t ReadAndSave(TargetTable& target, const std::wstring& path) {
     // rest.
     EnsureDirectories(file);
     if (!SaveImageFile(file, target.Images().ImageData)) {
-        ReportFailure(ids::kSaveImageFileFail);
+        target.Reporter().Failure(ids::kSaveImageFileFail);
         return 0;
     }
     return result;

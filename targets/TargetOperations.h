@@ -11,7 +11,7 @@ namespace trelvik {
 
 // Progress 100 and the success message, for a result of exactly 1; a raw library value other
 // than 1 is passed on without one.
-void ReportSuccessOfOne(uint32_t result, uint32_t successId);
+void ReportSuccessOfOne(Reports& reports, uint32_t result, uint32_t successId);
 
 // FilePath := path, load it as the file image (loadFailId when that fails), then Download.
 uint32_t LoadAndDownload(TargetTable& target, const std::wstring& path, uint32_t loadFailId);

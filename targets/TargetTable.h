@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "core/Reports.h"
 #include "targets/MpConfig.h"
 #include "targets/TargetKind.h"
 
@@ -79,11 +80,32 @@ class TargetTable {
     virtual CMpConfig& Images() = 0;
     virtual const CMpConfig& Images() const = 0;
 
+    // Where the target's operations report: the sink its caller handed in, the command line's
+    // rule until one is. The operations floor hands in each operation's own.
+    virtual Reports& Reporter() const = 0;
+    virtual void ReportTo(Reports& reports) = 0;
+
     // The storage kind and bus of this target, and what follows from them.
     const TargetKind& Kind() const { return *kind_; }
 
   private:
     const TargetKind* kind_;
+};
+
+// Sends a target's reports to `reports` while it lives, then back where they went before.
+class ReportingTo {
+  public:
+    ReportingTo(TargetTable& target, Reports& reports)
+        : target_(target), previous_(target.Reporter()) {
+        target.ReportTo(reports);
+    }
+    ~ReportingTo() { target_.ReportTo(previous_); }
+    ReportingTo(const ReportingTo&) = delete;
+    ReportingTo& operator=(const ReportingTo&) = delete;
+
+  private:
+    TargetTable& target_;
+    Reports& previous_;
 };
 
 }  // namespace trelvik

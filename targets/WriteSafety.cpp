@@ -6,7 +6,7 @@
 #include "core/BuildTarget.h"
 #include "core/FileFolders.h"
 #include "core/ImageCompare.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "platform/Files.h"
 #include "targets/ImageFiles.h"
@@ -27,7 +27,8 @@ std::wstring Range(const WriteOutcomeReport& report) {
 
 std::optional<std::vector<uint8_t>> ReadControllerQuietly(trelvik::TargetTable& target,
                                                           bool ignoreStop, uint32_t* failureId) {
-    QuietReports quiet(ignoreStop);
+    QuietReports quiet(target.Reporter(), ignoreStop);
+    const ReportingTo quietly(target, quiet);
     // The read replaces the device image; the operator's image (perhaps edited, perhaps about to
     // be written) comes back afterwards.
     std::vector<uint8_t> kept = std::move(target.Images().ImageData);
@@ -55,7 +56,7 @@ BackupAttempt MakeBackup(trelvik::TargetTable& target, const std::wstring& folde
     uint32_t failure = 0;
     attempt.content = ReadControllerQuietly(target, /*ignoreStop=*/false, &failure);
     if (!attempt.content) {
-        attempt.stopped = StopRequested();
+        attempt.stopped = target.Reporter().StopRequested();
         attempt.failureId = failure != 0 ? failure : target.Kind().readFailureId;
         attempt.problem = L"the controller could not be read";
         if (failure != 0) {

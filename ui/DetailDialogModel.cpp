@@ -5,7 +5,7 @@
 
 #include "core/BuildTarget.h"
 #include "core/Messages.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "targets/ImageAccessors.h"
@@ -17,7 +17,6 @@
 #include "ui/HexListing.h"
 #include "ui/HexScroll.h"
 #include "ui/IdentityFields.h"
-#include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/OperatorTexts.h"
 
@@ -59,7 +58,8 @@ void DetailDialogModel::InitUI() {
     CTraceScope scope(L"CDetailDlg::InitUI", kTraceUi);
     view_.ApplyTitle(DetailTitle(target_.chipFamily));
     view_.FocusSave();
-    if (g_pKxThread == nullptr || !targetObject_) {
+    // The main dialog makes this dialog once its worker is ready; only then is there an image.
+    if (main_ == nullptr || !targetObject_) {
         return;
     }
     if (DeviceImageDecodes()) {
@@ -211,7 +211,8 @@ void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     }
     targetObject_->Images().ImagePath = path;
     const bool hadImage = !targetObject_->Images().ImageData.empty();
-    const bool loaded = targetObject_->Images().LoadImageFile();
+    const bool loaded = targetObject_->Images().LoadImageFile(
+        main_ != nullptr ? static_cast<Reports&>(*main_) : CommandLineRule());
     const ImageFileProblem problem = targetObject_->Images().LastImageFileProblem();
     // A file of the wrong size the target has reported itself; every other refusal is told
     // here, never passed over in silence.
@@ -225,8 +226,8 @@ void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     // could not be read let the old image go. An image left as it was needs no refresh, and is
     // still what it was (read from the controller, say), not a file.
     const bool released = hadImage && targetObject_->Images().ImageData.empty();
-    if ((loaded || released) && g_pMainDlg != nullptr) {
-        g_pMainDlg->PostToDialog(WM_DEVICE_IMAGE_CHANGED, 1);
+    if ((loaded || released) && main_ != nullptr) {
+        main_->Post(WM_DEVICE_IMAGE_CHANGED, 1);
     }
 }
 
@@ -237,8 +238,8 @@ void DetailDialogModel::OnOK() {
 void DetailDialogModel::OnCancel() {
     CTraceScope scope(L"CDetailDlg::OnCancel", kTraceUi);
     view_.FocusDialog();
-    if (g_pMainDlg != nullptr) {
-        g_pMainDlg->PostToDialog(WM_DIALOG_COMMAND, static_cast<uint32_t>(control::kDetail));
+    if (main_ != nullptr) {
+        main_->Post(WM_DIALOG_COMMAND, static_cast<uint32_t>(control::kDetail));
     }
 }
 

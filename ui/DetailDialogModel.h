@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Reports.h"
 #include "targets/TargetTable.h"
+#include "ui/IdentityFields.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/WindowLayout.h"
 
@@ -72,12 +74,27 @@ namespace trelvik {
 // Page 1 (LUN and inquiry string) is part of the sheet only for FLASH and EEPROM over USB.
 bool DetailHasLunPage(const BuildTargetInfo& target);
 
+// The main dialog, as the detail dialog sees it: its reports (the device image changed, the
+// detail command, a refused image file) go into the main dialog's queue.
+class DetailMainWindow : public Reports {
+  public:
+    // The texts of the main dialog's device fields as last taken from its window.
+    virtual IdentityTexts DeviceTexts() const = 0;
+};
+
 class DetailDialogModel {
   public:
     // targetObject: the target object whose device image the dialog shows; may be null.
     DetailDialogModel(DetailDialogView& view, const BuildTargetInfo& target,
                       TargetTable* targetObject);
 
+    // The main dialog this dialog belongs to. Without one (a test's dialog of its own) the
+    // dialog shows no listing and tells nobody of its changes.
+    void SetMainWindow(DetailMainWindow& main) { main_ = &main; }
+    // The main dialog's device texts, for the LUN page's string offsets; empty without one.
+    IdentityTexts MainWindowDeviceTexts() const {
+        return main_ != nullptr ? main_->DeviceTexts() : IdentityTexts{};
+    }
     // Whether the device image holds edits never written to the controller (the main dialog
     // knows); Load asks before it discards them.
     void SetUnwrittenEditsCheck(std::function<bool()> check) { unwrittenEdits_ = std::move(check); }
@@ -121,6 +138,7 @@ class DetailDialogModel {
 
     DetailDialogView& view_;
     std::function<bool()> unwrittenEdits_;
+    DetailMainWindow* main_ = nullptr;
     std::function<void()> imageEdited_;
     const BuildTargetInfo target_;
     TargetTable* targetObject_;

@@ -235,7 +235,7 @@ void DetailPage1Model::OnLunStringChanged(uint32_t index) {
         targetObject_->SetLunString(image, index, members_.lunStrings[index]);
     }
     UpdateInquiryPreview();
-    const IdentityTexts device = MainDialogDeviceTexts();
+    const IdentityTexts device = mainWindowTexts_ ? mainWindowTexts_() : IdentityTexts{};
     PostHexRefreshAndScroll(WM_HEX_SCROLL_TO,
                             LunStringScrollOffset(index, device.manufacturer, device.product,
                                                   device.serial, members_.lunStrings));

@@ -11,6 +11,7 @@
 
 #include "targets/TargetTable.h"
 #include "ui/CardSlots.h"
+#include "ui/IdentityFields.h"
 #include "ui/WindowLayout.h"
 
 namespace trelvik {
@@ -83,6 +84,11 @@ class DetailPage1Model {
     DetailPage1Model(DetailPage1View& view, const BuildTargetInfo& target,
                      TargetTable* targetObject, PostFn postToDetail);
 
+    // Where the main dialog's device texts come from (the string offsets count with them);
+    // without it they are empty.
+    void SetMainWindowTexts(std::function<IdentityTexts()> texts) {
+        mainWindowTexts_ = std::move(texts);
+    }
     // When the sheet has made the page's window.
     void OnInitDialog();
     // Reads the device image into the members when it decodes; otherwise nothing changes. The
@@ -115,6 +121,7 @@ class DetailPage1Model {
     TargetTable* targetObject_;
     PostFn post_;
     DetailPage1Members members_;
+    std::function<IdentityTexts()> mainWindowTexts_;
 };
 
 }  // namespace trelvik

@@ -55,22 +55,21 @@ void MainDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
     LoadDownloadFileFrom(*choice.path);
 }
 
-void MainDialogModel::OnDownloadFileChanged(uint32_t change) {
-    if (closing_ || !worker_) {
+void MainDialogModel::OnDownloadFileChanged(const WorkerReply& reply) {
+    const auto* check = std::get_if<FileCheck>(&reply);
+    if (closing_ || !worker_ || check == nullptr) {
         return;
     }
-    FileCheck check = worker_->LastFileCheck();
-    check.change = static_cast<FileChange>(change);
-    HandleChangedDownloadFile(check);
+    HandleChangedDownloadFile(*check);
 }
 
 bool MainDialogModel::FileChangedBeforeWrite() {
-    if (!worker_ || !worker_->LoadedFile() || target_ == nullptr) {
+    if (!worker_ || !loadedFile_ || target_ == nullptr) {
         return false;
     }
     // An image is at most 1 MiB: read on this thread, while the worker is idle. The worker's
     // own check right before the erase or burn still decides.
-    const FileCheck check = CheckFileAgainst(target_->Images().FilePath, *worker_->LoadedFile());
+    const FileCheck check = CheckFileAgainst(target_->Images().FilePath, *loadedFile_);
     if (check.change == FileChange::Unchanged) {
         return false;
     }
@@ -104,8 +103,8 @@ void MainDialogModel::HandleChangedDownloadFile(const FileCheck& check) {
 bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
     std::wstring loaded = L"(not known)";
     std::wstring now;
-    if (worker_ && worker_->LoadedFile()) {
-        const FileFingerprint& taken = *worker_->LoadedFile();
+    if (loadedFile_) {
+        const FileFingerprint& taken = *loadedFile_;
         loaded = DescribeFingerprint(taken);
         now = DescribeSize(check.size, check.crc);
         if (const std::wstring moved = DescribeTimeMove(taken.modified, check.modified);

@@ -30,12 +30,6 @@ trelvik::DetailDialogView* g_pDetailDlg = nullptr;
 
 namespace trelvik {
 
-IdentityTexts MainDialogDeviceTexts() {
-    // Only the main dialog's model holds these texts; a test's stand-in has none.
-    const auto* main = dynamic_cast<const MainDialogModel*>(g_pMainDlg);
-    return main != nullptr ? main->Members().device : IdentityTexts{};
-}
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -50,6 +44,7 @@ MainDialogModel::MainDialogModel(MainDialogView& view, const BuildTargetInfo& ta
     : view_(view),
       targetInfo_(target),
       target_(targetObject),
+      channel_(std::make_shared<WindowChannel>(*this)),
       requests_(target.storageKind == kEfuse) {}
 
 MainDialogModel::~MainDialogModel() {
@@ -62,18 +57,15 @@ void MainDialogModel::Detach() {
         SetStopFlag(1);
         worker_->PostQuitMessage();
         worker_->Join();
-        g_pKxThread = nullptr;
         worker_.reset();
     }
-    // Cleared only once the worker has been joined: it reports through this pointer.
-    if (g_pMainDlg == this) {
-        g_pMainDlg = nullptr;
-    }
+    // A station's request still queued has nowhere to go either.
+    channel_->Close();
 }
 
-void MainDialogModel::PostToDialog(uint32_t message, uint32_t wParam) {
+void MainDialogModel::Queue(WindowMessage message) {
     if (!detached_) {
-        view_.PostToSelf(message, wParam);
+        view_.Queue(std::move(message));
     }
 }
 
@@ -85,11 +77,10 @@ bool MainDialogModel::ReadStopFlag() {
 
 void MainDialogModel::OnInitDialog() {
     CTraceScope scope(L"CTrelvikDlg::OnInitDialog", kTraceUi);
-    if (g_pKxThread == nullptr && target_ != nullptr) {
-        // Every report of the worker goes through the notify rule to this dialog, so it is the
-        // main dialog before the worker can report anything.
-        g_pMainDlg = this;
-        worker_ = std::make_unique<CKxThread>(*target_);
+    if (!worker_ && target_ != nullptr) {
+        // The worker's start and end, and the reports of this window's requests, come to this
+        // dialog through its channel.
+        worker_ = std::make_unique<CKxThread>(*target_, *channel_);
         // Every operation of the window is recorded in the production log beside Trelvik.log.
         if (g_pIniFile) {
             worker_->SetProductionLog(
@@ -104,7 +95,6 @@ void MainDialogModel::OnInitDialog() {
         } else if (target_->Kind().keepsBackups) {
             backupSettingsProblem_ = std::get<std::wstring>(backups);
         }
-        g_pKxThread = worker_.get();
         requests_.WorkerStarted();
         // Nothing can be asked of a worker that has not bound the library yet.
         SetUiState(false, false);
@@ -163,11 +153,7 @@ void MainDialogModel::OnClose() {
 void MainDialogModel::OnWorkerExited() {
     if (worker_) {
         worker_->Join();
-        g_pKxThread = nullptr;
         worker_.reset();
-    }
-    if (g_pMainDlg == this) {
-        g_pMainDlg = nullptr;
     }
     platform::SleepFor(kWorkerSettleTime);
     view_.EndDialog();
@@ -328,8 +314,8 @@ void MainDialogModel::ShowFileFields() {
     fileImageValid_ = true;
     members_.file = target_ != nullptr ? FileIdentity(*target_) : MissingIdentity();
     members_.fileSummary.clear();
-    if (worker_ && worker_->LoadedFile()) {
-        members_.fileSummary = DescribeFingerprint(*worker_->LoadedFile());
+    if (loadedFile_) {
+        members_.fileSummary = DescribeFingerprint(*loadedFile_);
     }
 }
 

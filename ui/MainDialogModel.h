@@ -10,17 +10,18 @@
 #include <span>
 #include <vector>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
+#include "operations/KxThread.h"
 #include "targets/ImageAccessors.h"
 #include "targets/TargetTable.h"
 #include "ui/DetailDialogModel.h"
 #include "ui/IdentityFields.h"
-#include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/RecentFiles.h"
 #include "ui/StationModel.h"
 #include "ui/ThreadFlag.h"
 #include "ui/UiState.h"
+#include "ui/WindowChannel.h"
 #include "ui/WindowLayout.h"
 #include "ui/WorkerRequests.h"
 
@@ -40,7 +41,8 @@ class MainDialogView : public PromptOwner {
     virtual ~MainDialogView() = default;
     // Queues a message to the dialog itself, behind the ones already queued. Called from any
     // thread; never waits for the window.
-    virtual void PostToSelf(uint32_t message, uint32_t wParam) = 0;
+    virtual void Queue(WindowMessage message) = 0;
+    void PostToSelf(uint32_t message, uint32_t wParam) { Queue({message, wParam, {}}); }
     // Data exchange: the members into the controls (edits limited to their lengths) and the
     // controls' texts back.
     virtual void ShowMembers(const MainDialogMembers& members) = 0;
@@ -71,15 +73,10 @@ class MainDialogView : public PromptOwner {
         const std::vector<RecentMenuEntry>& entries) = 0;
 };
 
-// The texts of the main dialog's device fields as last taken from its window; all empty when
-// there is no main dialog. The LUN page counts string offsets with them.
-IdentityTexts MainDialogDeviceTexts();
-
-}  // namespace trelvik
-
-namespace trelvik {
-
-class MainDialogModel final : public MainDialogPort, public CThreadFlag, public StationHost {
+class MainDialogModel final : public ChannelEnd,
+                              public DetailMainWindow,
+                              public CThreadFlag,
+                              public StationHost {
   public:
     // targetObject: the process's target object, null for a build target without one.
     MainDialogModel(MainDialogView& view, const BuildTargetInfo& target, TargetTable* targetObject);
@@ -91,15 +88,20 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     // pages), which a close or a Load ... would lose.
     bool HasUnwrittenEdits() const;
 
-    // MainDialogPort, for the worker and the flows.
-    void PostToDialog(uint32_t message, uint32_t wParam) override;
+    // The window's end of the worker's traffic (ChannelEnd): into the window's queue, and the
+    // stop flag, which the station's requests share.
+    void Queue(WindowMessage message) override;
     bool ReadStopFlag() override;
+    // DetailMainWindow: the detail dialog's reports go into the same queue.
+    void Post(uint32_t message, uint32_t wParam) override { Queue({message, wParam, {}}); }
+    bool StopRequested() override { return ReadStopFlag(); }
 
     // Handlers; all run on the window's thread.
-    // Becomes the main dialog of the notify rule and starts the worker.
+    // Starts the worker, whose reports come to this dialog.
     void OnInitDialog();
-    // Every message queued to the dialog, in the order posted.
-    void OnMessage(uint32_t message, uint32_t wParam);
+    // Every message queued to the dialog, in the order posted, with the worker's answer that
+    // it carries.
+    void OnMessage(uint32_t message, uint32_t wParam, const WorkerReply& reply = {});
     // The buttons 1011 to 1015 and 1022, and the close commands 1 and 2.
     void OnCommand(int id);
     // "Restore Backup...": the operator picks one of this kind's backups, which is then loaded
@@ -134,18 +136,21 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     DeviceImageSource DeviceSource() const { return deviceSource_; }
     const RecentFiles& Recent() const { return recentFiles_; }
 
-    // The production station window, while it is open: it gets the station's reports. Null
-    // when it closes; a unit still in flight is then accounted for here.
+    // The production station window, while it is open; null when it closes. Its requests
+    // answer to its own channel; a unit still in flight when it closed is accounted for here.
     void AttachStation(StationModel* station) { station_ = station; }
     bool StationRunning() const { return stationRunning_; }
+    // The texts of the device fields as last taken from the window; the LUN page counts
+    // string offsets with them.
+    IdentityTexts DeviceTexts() const override { return members_.device; }
     // StationHost
     bool StationCanRun() const override;
     void SetStationRunning(bool running) override;
-    bool PostCountRequest() override;
-    bool PostProgramRequest(StationJob job) override;
-    UnitResult LastUnitResult() const override;
-    bool PostPeekRequest(SerialPeekJob job) override;
-    SerialPeek LastPeek() const override;
+    bool PostStationRequest(uint32_t request, WorkerJob job,
+                            std::shared_ptr<WorkerClient> replyTo) override;
+    void StationRequestEnded(uint32_t request) override;
+    bool StationPeekAnswered() override;
+    ChannelEnd* StationHeir() override { return this; }
     std::wstring ImageProblem(std::span<const uint8_t> bytes) const override;
     std::wstring AcceptedDownloadFile() const override;
     void RequestStop() override;
@@ -167,13 +172,14 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
 
     void OnWorkerReady();
     void OnWorkerExited();
-    void OnResult(uint32_t message, uint32_t stringId, uint32_t request);
+    void OnResult(uint32_t message, uint32_t stringId, uint32_t request, const WorkerReply& reply);
     // The worker could not record the running operation; its result box says so.
-    void OnProductionLogFailed();
-    void OnFileImageLoaded(uint32_t valid);
+    void OnProductionLogFailed(const WorkerReply& reply);
+    void OnFileImageLoaded(uint32_t valid, const WorkerReply& reply);
     void OnDeviceImageChanged(uint32_t valid, uint32_t request);
     // The text of a result box: the string table's, and below it what the window knows more.
-    std::wstring ResultText(uint32_t message, uint32_t stringId, uint32_t request);
+    std::wstring ResultText(uint32_t message, uint32_t stringId, uint32_t request,
+                            const WorkerReply& reply);
     void ShowDeviceSource();
     // After a request's last report, the keyboard goes back to the button that started it.
     void ReturnFocus();
@@ -195,7 +201,7 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     // box names the field, which then takes the keyboard. False when both are.
     bool RefuseUnwritableIdentifier(const IdentityTexts& texts, ImageSide side);
     // The worker found the download file on disk changed, gone or unreadable.
-    void OnDownloadFileChanged(uint32_t change);
+    void OnDownloadFileChanged(const WorkerReply& reply);
     // Refuses the Download of a file that is gone or unreadable, or asks whether to load a
     // changed one again and download that.
     void HandleChangedDownloadFile(const FileCheck& check);
@@ -205,9 +211,9 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     bool FileChangedBeforeWrite();
     void OnDetailToggle();
     void OnClose();
-    // The station's reports and the unit's own reports while a station request runs; true when
-    // the message was the station's.
-    bool OnStationMessage(uint32_t message, uint32_t wParam);
+    // What comes of a station request after its window closed: the unit's own reports and its
+    // end, whose "Next Serial" is saved here; true when the message was the station's.
+    bool OnStationMessage(uint32_t message, const WorkerReply& reply);
 
     // Update and Download read "Cancel" while their operation runs: pressed then, the operation
     // is told to stop at its next check. False when busy is not set.
@@ -220,7 +226,7 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     // then the write itself.
     void PostWrite(uint32_t request);
     // The backup has ended: the write goes on, or the operator says whether it may without one.
-    void OnBackupMade(uint32_t saved);
+    void OnBackupMade(uint32_t saved, const WorkerReply& reply);
     // Ends a write that never reached the worker; the box says why.
     void EndWriteBeforeStart(const std::wstring& text, BoxIcon icon);
     // True while the worker prepares or works on the images: from its start to its first
@@ -241,8 +247,12 @@ class MainDialogModel final : public MainDialogPort, public CThreadFlag, public 
     // Set while the members are shown: the controls' change notifications are the program's
     // own then, and must not write back into an image.
     bool exchanging_ = false;
+    // The worker's traffic for this window; the worker keeps it while a request of it runs.
+    std::shared_ptr<WindowChannel> channel_;
     std::unique_ptr<CKxThread> worker_;
     std::atomic<bool> detached_{false};
+    // What the download file held when it was loaded; nothing while no file is loaded.
+    std::optional<FileFingerprint> loadedFile_;
     // True once this dialog made the detail dialog, which it then destroys.
     bool madeDetail_ = false;
 

@@ -39,10 +39,16 @@ std::wstring OperationName(uint32_t request) {
     }
 }
 
+// The words of a message that carries them; empty for any other.
+std::wstring WordsOf(const WorkerReply& reply) {
+    const auto* ahead = std::get_if<AheadOfResult>(&reply);
+    return ahead != nullptr ? ahead->words : std::wstring();
+}
+
 }  // namespace
 
-void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
-    if (OnStationMessage(message, wParam)) {
+void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam, const WorkerReply& reply) {
+    if (OnStationMessage(message, reply)) {
         return;
     }
     // The request a report belongs to, before its last report ends it.
@@ -61,22 +67,22 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
         case WM_OP_FAILED:
         case WM_OP_FATAL:
         case WM_OP_SUCCEEDED:
-            return OnResult(message, wParam, request);
+            return OnResult(message, wParam, request, reply);
         case WM_FILE_IMAGE_LOADED:
-            return OnFileImageLoaded(wParam);
+            return OnFileImageLoaded(wParam, reply);
         case WM_DEVICE_IMAGE_CHANGED:
             return OnDeviceImageChanged(wParam, request);
         case WM_PRODUCTION_LOG_FAILED:
-            return OnProductionLogFailed();
+            return OnProductionLogFailed(reply);
         case WM_BACKUP_MADE:
-            return OnBackupMade(wParam);
+            return OnBackupMade(wParam, reply);
         case WM_WRITE_OUTCOME:
             if (!closing_ && worker_) {
-                pendingOutcome_ = worker_->LastWriteOutcome();
+                pendingOutcome_ = WordsOf(reply);
             }
             return;
         case WM_DOWNLOAD_FILE_CHANGED:
-            return OnDownloadFileChanged(wParam);
+            return OnDownloadFileChanged(reply);
         case WM_DIALOG_COMMAND:
             // The detail dialog's close asks for what ">" does.
             return OnCommand(static_cast<int>(wParam));
@@ -85,15 +91,16 @@ void MainDialogModel::OnMessage(uint32_t message, uint32_t wParam) {
     }
 }
 
-void MainDialogModel::OnProductionLogFailed() {
+void MainDialogModel::OnProductionLogFailed(const WorkerReply& reply) {
     if (closing_ || !worker_) {
         return;
     }
     // Comes ahead of the result it belongs to, whose box then carries the warning.
-    pendingLogWarning_ = worker_->LastLogProblem();
+    pendingLogWarning_ = WordsOf(reply);
 }
 
-void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t request) {
+void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t request,
+                               const WorkerReply& reply) {
     if (message == WM_OP_FATAL) {
         // The window keeps its real title, captions and layout, though nothing can be started.
         InitUI();
@@ -102,7 +109,7 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
     const bool stopped = message == WM_OP_FAILED && stopRequested_ && request != 0;
     // While the window closes, no box: it would outlive the window.
     if (!closing_) {
-        std::wstring text = ResultText(message, stringId, request);
+        std::wstring text = ResultText(message, stringId, request, reply);
         if (!pendingOutcome_.empty()) {
             // What the controller now holds replaces the guess of a stopped write.
             if (stopped) {
@@ -131,7 +138,8 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
     ReturnFocus();
 }
 
-std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, uint32_t request) {
+std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, uint32_t request,
+                                         const WorkerReply& reply) {
     const std::wstring text = LoadStringText(stringId);
     if (message == WM_OP_FATAL) {
         const std::wstring library = platform::CardReaderLibraryName();
@@ -147,17 +155,19 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
         return text + L"\n\nNo card-reader library " + library + L" could be loaded from " +
                folder + L".";
     }
-    if (message == WM_OP_FAILED && request == WM_THREAD_LOAD_FILE && worker_) {
+    if (const auto* loaded = std::get_if<FileLoaded>(&reply);
+        loaded != nullptr && message == WM_OP_FAILED && request == WM_THREAD_LOAD_FILE) {
         return text + L"\n\n" +
-               DescribeImageFileProblem(
-                   worker_->LastFileProblem(),
-                   target_ != nullptr ? target_->Images().MemorySize() : std::nullopt);
+               DescribeImageFileProblem(loaded->problem, target_ != nullptr
+                                                             ? target_->Images().MemorySize()
+                                                             : std::nullopt);
     }
     if (message == WM_OP_FAILED && stopRequested_ && request != 0) {
         return StoppedText(request, targetInfo_.storageKind);
     }
-    if (message == WM_OP_SUCCEEDED && request == WM_THREAD_READ && worker_ &&
-        worker_->LastReadFoundNoRecord()) {
+    if (const auto* found = std::get_if<ReadFinding>(&reply);
+        found != nullptr && message == WM_OP_SUCCEEDED && request == WM_THREAD_READ &&
+        found->noRecord) {
         return text + L"\n\n" + ReadWithoutRecordText(targetInfo_.storageKind);
     }
     if (stringId == ids::kDownloadFileGone || stringId == ids::kDownloadFileUnreadable) {
@@ -168,7 +178,9 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     return text;
 }
 
-void MainDialogModel::OnFileImageLoaded(uint32_t valid) {
+void MainDialogModel::OnFileImageLoaded(uint32_t valid, const WorkerReply& reply) {
+    const auto* loaded = std::get_if<FileLoaded>(&reply);
+    loadedFile_ = valid != 0 && loaded != nullptr ? loaded->file : std::nullopt;
     if (valid != 0) {
         ShowFileFields();
         // A restored backup is one of a hundred that come and go: Recent keeps the engineer's
@@ -278,7 +290,7 @@ void MainDialogModel::PostRequest(uint32_t request) {
     requests_.Posted(request);
     stopRequested_ = false;
     if (worker_) {
-        worker_->PostThreadMessage(request);
+        worker_->PostThreadMessage(request, channel_);
     }
 }
 
@@ -299,12 +311,13 @@ void MainDialogModel::PostWrite(uint32_t request) {
     pendingWrite_ = request;
 }
 
-void MainDialogModel::OnBackupMade(uint32_t saved) {
+void MainDialogModel::OnBackupMade(uint32_t saved, const WorkerReply& reply) {
     const uint32_t write = std::exchange(pendingWrite_, 0);
-    if (write == 0 || closing_ || !worker_) {
+    const auto* backup = std::get_if<BackupMade>(&reply);
+    if (write == 0 || closing_ || !worker_ || backup == nullptr) {
         return;
     }
-    if (stopRequested_ || worker_->LastBackupStopped()) {
+    if (stopRequested_ || backup->stopped) {
         return EndWriteBeforeStart(FirstParagraph(StoppedText(write, targetInfo_.storageKind)) +
                                        L"\n\nNothing on the controller was changed.",
                                    BoxIcon::Warning);
@@ -314,7 +327,7 @@ void MainDialogModel::OnBackupMade(uint32_t saved) {
     }
     const BoxAnswer answer = ShowMessageBox(
         {L"No backup of the controller could be made before the " + OperationName(write) + L":\n" +
-             worker_->LastBackupProblem() +
+             backup->problem +
              L"\n\nGo on without a backup? What the controller holds now cannot be brought back "
              L"then.",
          Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_});

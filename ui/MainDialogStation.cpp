@@ -1,5 +1,6 @@
-// The main dialog's side of the production station: the station's requests go through the main
-// dialog's worker, and the station's messages through its window.
+// The main dialog's side of the production station: the station's requests go to the main
+// dialog's worker, which answers to the station's own channel; what comes after the station
+// window has closed is accounted for here.
 #include <string>
 
 #include "core/BuildTarget.h"
@@ -45,83 +46,61 @@ void MainDialogModel::SetStationRunning(bool running) {
     SetUiState(deviceBusy_, fileBusy_);
 }
 
-bool MainDialogModel::PostCountRequest() {
+bool MainDialogModel::PostStationRequest(uint32_t request, WorkerJob job,
+                                         std::shared_ptr<WorkerClient> replyTo) {
     if (!worker_ || closing_) {
         return false;
     }
-    requests_.PostedForStation(WM_THREAD_COUNT_DEVICES);
-    worker_->PostThreadMessage(WM_THREAD_COUNT_DEVICES);
-    return true;
-}
-
-bool MainDialogModel::PostProgramRequest(StationJob job) {
-    if (!worker_ || closing_) {
-        return false;
+    if (request == WM_THREAD_PEEK_NEXT_SERIAL) {
+        requests_.PostedPeek();
+    } else {
+        if (request == WM_THREAD_PROGRAM_UNIT) {
+            SetStopFlag(0);
+            if (const auto* unit = std::get_if<StationJob>(&job)) {
+                stationLogPath_ = unit->logPath;
+            }
+        }
+        requests_.PostedForStation(request);
     }
-    SetStopFlag(0);
-    stationLogPath_ = job.logPath;
-    worker_->SetStationJob(std::move(job));
-    requests_.PostedForStation(WM_THREAD_PROGRAM_UNIT);
-    worker_->PostThreadMessage(WM_THREAD_PROGRAM_UNIT);
+    worker_->PostThreadMessage(request, std::move(replyTo), std::move(job));
     return true;
 }
 
-UnitResult MainDialogModel::LastUnitResult() const {
-    return worker_ ? worker_->LastUnitResult() : UnitResult{};
-}
-
-bool MainDialogModel::PostPeekRequest(SerialPeekJob job) {
-    if (!worker_ || closing_) {
-        return false;
+void MainDialogModel::StationRequestEnded(uint32_t request) {
+    requests_.StationReported();
+    if (request == WM_THREAD_PROGRAM_UNIT) {
+        // The controller no longer holds the device image the window showed.
+        OnDeviceImageChanged(0, WM_THREAD_DOWNLOAD);
     }
-    worker_->SetPeekJob(std::move(job));
-    requests_.PostedPeek();
-    worker_->PostThreadMessage(WM_THREAD_PEEK_NEXT_SERIAL);
-    return true;
 }
 
-SerialPeek MainDialogModel::LastPeek() const {
-    return worker_ ? worker_->LastPeek() : SerialPeek{};
+bool MainDialogModel::StationPeekAnswered() {
+    return requests_.PeekAnswered();
 }
 
-bool MainDialogModel::OnStationMessage(uint32_t message, uint32_t wParam) {
+bool MainDialogModel::OnStationMessage(uint32_t message, const WorkerReply& reply) {
     switch (message) {
         case WM_DEVICE_COUNT:
-            requests_.StationReported();
-            if (station_ != nullptr) {
-                station_->OnDeviceCount(wParam);
-            }
-            return true;
-        case WM_UNIT_PROGRAMMED: {
-            requests_.StationReported();
-            if (station_ != nullptr) {
-                station_->OnUnitProgrammed();
-            } else if (const UnitResult unit = LastUnitResult();
-                       unit.nextSerialNumber && g_pIniFile) {
-                // The station window closed while its unit was programmed.
-                SaveNextSerialUnderLock(*g_pIniFile, *unit.nextSerialNumber, stationLogPath_);
-            }
-            // The controller no longer holds the device image the window showed.
-            OnDeviceImageChanged(0, WM_THREAD_DOWNLOAD);
-            return true;
-        }
-        case WM_NEXT_SERIAL_PEEKED:
-            if (requests_.PeekAnswered() && station_ != nullptr) {
-                station_->OnNextSerialPeeked();
-            }
-            return true;
-        case WM_PROGRESS:
-            // The unit's progress shows on the station, whose operator watches it.
-            if (requests_.StationRequest() != WM_THREAD_PROGRAM_UNIT) {
+            if (requests_.StationRequest() != WM_THREAD_COUNT_DEVICES) {
                 return false;
             }
-            if (station_ != nullptr) {
-                station_->OnProgress(wParam);
-            }
+            StationRequestEnded(WM_THREAD_COUNT_DEVICES);
             return true;
+        case WM_UNIT_PROGRAMMED:
+            // The station window closed while its unit was programmed.
+            if (const auto* unit = std::get_if<UnitResult>(&reply);
+                unit != nullptr && unit->nextSerialNumber && g_pIniFile) {
+                SaveNextSerialUnderLock(*g_pIniFile, *unit->nextSerialNumber, stationLogPath_);
+            }
+            StationRequestEnded(WM_THREAD_PROGRAM_UNIT);
+            return true;
+        case WM_NEXT_SERIAL_PEEKED:
+            StationPeekAnswered();
+            return true;
+        case WM_PROGRESS:
         case WM_OP_FAILED:
         case WM_OP_SUCCEEDED:
-            // The unit's own reports: the station window shows its result, not a box here.
+            // The unit's own reports: not a box of this window.
             return requests_.StationRequest() == WM_THREAD_PROGRAM_UNIT;
         default:
             return false;

@@ -112,11 +112,40 @@ std::wstring DescribeSerialScheme(const SerialScheme& scheme) {
 }
 
 StationModel::StationModel(StationView& view, StationHost& host, StationFolders folders)
-    : view_(view), host_(host), folders_(std::move(folders)) {}
+    : view_(view),
+      host_(host),
+      folders_(std::move(folders)),
+      channel_(std::make_shared<WindowChannel>(*this)) {}
 
 StationModel::~StationModel() {
+    // A request still queued or running answers the main window, which accounts for a unit.
+    channel_->Close(host_.StationHeir());
     if (holdingHost_) {
         host_.SetStationRunning(false);
+    }
+}
+
+void StationModel::OnMessage(uint32_t message, uint32_t wParam, const WorkerReply& reply) {
+    switch (message) {
+        case WM_DEVICE_COUNT:
+            host_.StationRequestEnded(WM_THREAD_COUNT_DEVICES);
+            return OnDeviceCount(wParam);
+        case WM_UNIT_PROGRAMMED:
+            host_.StationRequestEnded(WM_THREAD_PROGRAM_UNIT);
+            if (const auto* unit = std::get_if<UnitResult>(&reply)) {
+                OnUnitProgrammed(*unit);
+            }
+            return;
+        case WM_NEXT_SERIAL_PEEKED:
+            if (const auto* peek = std::get_if<SerialPeek>(&reply);
+                host_.StationPeekAnswered() && peek != nullptr) {
+                OnNextSerialPeeked(*peek);
+            }
+            return;
+        case WM_PROGRESS:
+            return OnProgress(wParam);
+        default:
+            return;  // the unit's own result: its panel shows the unit's result instead
     }
 }
 
@@ -173,7 +202,9 @@ void StationModel::LoadSettings() {
 
 void StationModel::RequestPeek() {
     // The peek walks the whole log, seconds for a large one: never on the window's thread.
-    peekPending_ = scheme_ && !hostClosing_ && host_.PostPeekRequest({*scheme_, LogPath()});
+    peekPending_ = scheme_ && !hostClosing_ &&
+                   host_.PostStationRequest(WM_THREAD_PEEK_NEXT_SERIAL,
+                                            SerialPeekJob{*scheme_, LogPath()}, channel_);
     screen_.nextSerial = peekPending_ ? std::wstring(kReadingTheLog) : L"";
     screen_.nextSerialNote.clear();
 }
@@ -192,12 +223,12 @@ void StationModel::ShowPeek(const SerialPeek& peek) {
     }
 }
 
-void StationModel::OnNextSerialPeeked() {
+void StationModel::OnNextSerialPeeked(const SerialPeek& peek) {
     if (!peekPending_) {
         return;  // asked for settings that have since become invalid
     }
     peekPending_ = false;
-    ShowPeek(host_.LastPeek());
+    ShowPeek(peek);
     Refresh();
 }
 
@@ -322,7 +353,7 @@ void StationModel::RequestCount() {
     if (hostClosing_) {
         return;
     }
-    requestInFlight_ = host_.PostCountRequest();
+    requestInFlight_ = host_.PostStationRequest(WM_THREAD_COUNT_DEVICES, {}, channel_);
 }
 
 void StationModel::OnDeviceCount(uint32_t count) {
@@ -360,7 +391,7 @@ void StationModel::OnDeviceCount(uint32_t count) {
 
 void StationModel::PostProgram(bool reprogramPassed) {
     StationJob job{screen_.imagePath, *scheme_, LogPath(), reprogramPassed};
-    if (host_.PostProgramRequest(std::move(job))) {
+    if (host_.PostStationRequest(WM_THREAD_PROGRAM_UNIT, std::move(job), channel_)) {
         requestInFlight_ = true;
         phase_ = StationPhase::Programming;
         unitSerial_ = screen_.nextSerial;
@@ -413,9 +444,8 @@ void StationModel::OnAlreadyPassed(const std::wstring& serial) {
     }
 }
 
-void StationModel::OnUnitProgrammed() {
+void StationModel::OnUnitProgrammed(const UnitResult& unit) {
     requestInFlight_ = false;
-    const UnitResult unit = host_.LastUnitResult();
     if (!unit.alreadyPassed.empty()) {
         return OnAlreadyPassed(unit.alreadyPassed);
     }

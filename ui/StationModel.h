@@ -13,11 +13,12 @@
 #include <variant>
 #include <vector>
 
+#include "operations/KxThread.h"
 #include "operations/ProgramUnit.h"
 #include "production/SerialScheme.h"
 #include "targets/Production.h"
-#include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/WindowChannel.h"
 
 namespace trelvik {
 
@@ -29,21 +30,22 @@ class StationHost {
     virtual bool StationCanRun() const = 0;
     // The main window's own buttons are disabled while the station runs.
     virtual void SetStationRunning(bool running) = 0;
-    // Queues a count of the attached controllers; WM_DEVICE_COUNT answers. False when nothing
-    // could be queued (the window closes).
-    virtual bool PostCountRequest() = 0;
-    // Hands the job to the worker and queues the unit; WM_UNIT_PROGRAMMED answers.
-    virtual bool PostProgramRequest(StationJob job) = 0;
-    // The unit's result, read after WM_UNIT_PROGRAMMED.
-    virtual UnitResult LastUnitResult() const = 0;
-    // Queues a peek of the serial the next unit would get, which walks the whole log;
-    // WM_NEXT_SERIAL_PEEKED answers, for the newest peek only. False when nothing could be
-    // queued.
-    virtual bool PostPeekRequest(SerialPeekJob job) = 0;
-    // The peek's answer, read after WM_NEXT_SERIAL_PEEKED.
-    virtual SerialPeek LastPeek() const = 0;
-    // Asks the running unit to stop (the operator's stop flag).
+    // Queues a request of the station to the worker, which answers to `replyTo`: a count of the
+    // attached controllers (WM_DEVICE_COUNT), a unit (WM_UNIT_PROGRAMMED with its UnitResult),
+    // or a peek of the serial the next unit would get, which walks the whole log
+    // (WM_NEXT_SERIAL_PEEKED with its SerialPeek). False when nothing could be queued (the
+    // window closes).
+    virtual bool PostStationRequest(uint32_t request, WorkerJob job,
+                                    std::shared_ptr<WorkerClient> replyTo) = 0;
+    // The answer of a count or a unit has come: the worker is free of the station again.
+    virtual void StationRequestEnded(uint32_t request) = 0;
+    // A peek's answer has come: true when it is the newest peek's, the only one worth showing.
+    virtual bool StationPeekAnswered() = 0;
+    // Where the station's answers go once its window has closed.
+    virtual ChannelEnd* StationHeir() = 0;
+    // Asks the running unit to stop (the operator's stop flag), and reads that flag.
     virtual void RequestStop() = 0;
+    virtual bool ReadStopFlag() = 0;
     // Why these bytes of a file cannot be programmed by this program (not the memory's size, no
     // configuration record), in the download file's own words; empty when they can.
     virtual std::wstring ImageProblem(std::span<const uint8_t> bytes) const = 0;
@@ -112,6 +114,8 @@ class StationView : public PromptOwner {
     virtual void CloseStation() = 0;
     // Says, in the window, that it closes once the unit being programmed has stopped.
     virtual void ShowClosing() = 0;
+    // Queues a message to the station window itself, from any thread; never waits.
+    virtual void Queue(WindowMessage message) = 0;
 };
 
 // Where the configuration and the log live this run.
@@ -120,13 +124,13 @@ struct StationFolders {
     std::wstring log;            // ends in a separator
 };
 
-class StationModel {
+class StationModel final : public ChannelEnd {
   public:
     static constexpr size_t kLogLines = 10;
     static constexpr std::wstring_view kReadingTheLog = L"reading the log\u2026";
 
     StationModel(StationView& view, StationHost& host, StationFolders folders);
-    ~StationModel();
+    ~StationModel() override;
     StationModel(const StationModel&) = delete;
     StationModel& operator=(const StationModel&) = delete;
 
@@ -141,12 +145,18 @@ class StationModel {
     // The operator's "Next Serial" of a counter; false (and nothing saved) when the text is not
     // a number, or while the next serial is being read.
     bool OnSaveNextSerial(const std::wstring& text);
-    // The worker's reports, forwarded by the main dialog.
+    // Every message of the station's channel, on the window's thread, in the order posted.
+    void OnMessage(uint32_t message, uint32_t wParam, const WorkerReply& reply);
+    // The worker's answers and the unit's reports.
     void OnDeviceCount(uint32_t count);
-    void OnUnitProgrammed();
+    void OnUnitProgrammed(const UnitResult& unit);
     // The unit's progress in percent, as the main window's gauge would show it.
     void OnProgress(uint32_t percent);
-    void OnNextSerialPeeked();
+    void OnNextSerialPeeked(const SerialPeek& peek);
+
+    // The station window's end of its channel.
+    void Queue(WindowMessage message) override { view_.Queue(std::move(message)); }
+    bool ReadStopFlag() override { return host_.ReadStopFlag(); }
     // The main window is about to close: true when the loop is stopped, or the operator agrees
     // to stop it (the unit being programmed with it).
     bool ConfirmHostClosing();
@@ -206,6 +216,8 @@ class StationModel {
     // The serial of a unit that passed (or that the operator chose not to program again) and
     // has not been seen removed since: a new Start waits for its removal first.
     std::wstring unitToRemove_;
+    // The station's requests answer here; the worker keeps it while one of them runs.
+    std::shared_ptr<WindowChannel> channel_;
 };
 
 // The text of a scheme for the window: "VR2024{digits 6} from 000017, step 1, up to 999999" or

@@ -98,8 +98,9 @@ void CDetailDlg::MakeWindow() {
     KeepMinimumSize(*this);
     // Escape, Enter and the close box ask the main dialog; the dialog never hides itself.
     SetEscapeId(wxID_NONE);
-    OnQueuedMessages(
-        *this, [this](uint32_t message, uint32_t wParam) { OnQueuedMessage(message, wParam); });
+    OnQueuedMessages(*this, [this](const WindowMessage& queued) {
+        OnQueuedMessage(queued.message, queued.wParam);
+    });
     Bind(EVT_HEX_LINE_DOWN, [this](wxThreadEvent&) {
         ++hexLineSteps_;
         hex_->LineDown();
@@ -133,6 +134,7 @@ void CDetailDlg::CreateControls() {
         page1_ = new CDetailPage_1(
             sheet_, [this](uint32_t message, uint32_t wParam) { PostToDetail(message, wParam); },
             target_, targetObject_);
+        page1_->Model().SetMainWindowTexts([this] { return model_.MainWindowDeviceTexts(); });
         sheet_->AddPage(page1_, kLunPageCaption);
     }
     page2_ = new CDetailPage_2(sheet_, targetObject_, [this](uint32_t message, uint32_t wParam) {

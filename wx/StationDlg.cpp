@@ -18,6 +18,7 @@
 #include "ui/ControlIds.h"
 #include "wx/AccessibleName.h"
 #include "wx/MinimumSize.h"
+#include "wx/QueuedMessages.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ StationDlg::StationDlg(wxWindow* parent, MainDialogModel& main)
         wxEVT_BUTTON, [this](wxCommandEvent&) { SaveCounter(); }, control::kStationSaveNext);
     // Enter in the counter saves it; it must not start the loop.
     counterNext_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SaveCounter(); });
+    // The worker's answers to the station's requests come through its own queue.
+    OnQueuedMessages(*this, [this](const WindowMessage& queued) {
+        model_.OnMessage(queued.message, queued.wParam, queued.reply);
+    });
     main_.AttachStation(&model_);
     model_.OnOpen();
     poll_.Start(static_cast<int>(kPollInterval.count()));
@@ -271,6 +276,10 @@ void StationDlg::SaveCounter() {
         wxBell();
         counterNext_->ChangeValue(model_.Screen().counterNext);
     }
+}
+
+void StationDlg::Queue(WindowMessage message) {
+    QueueMessage(*this, std::move(message));
 }
 
 void StationDlg::CloseStation() {

@@ -29,6 +29,7 @@ class StationDlg : public wxDialog, public trelvik::StationView {
     void ShowScreen(const trelvik::StationScreen& screen) override;
     void CloseStation() override;
     void ShowClosing() override;
+    void Queue(trelvik::WindowMessage message) override;
 
     // On show: the keyboard goes to Start (or Stop), so that Enter starts the loop and never
     // presses "..." by surprise; to Start once it is enabled, when the next serial is still

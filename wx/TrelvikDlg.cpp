@@ -89,8 +89,9 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
     // Escape and the close box both ask the model; the window never ends on its own.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { model_.OnInitDialog(); });
-    OnQueuedMessages(
-        *this, [this](uint32_t message, uint32_t wParam) { model_.OnMessage(message, wParam); });
+    OnQueuedMessages(*this, [this](const WindowMessage& queued) {
+        model_.OnMessage(queued.message, queued.wParam, queued.reply);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &CTrelvikDlg::OnCloseWindow, this);
     Bind(wxEVT_CHAR_HOOK, &CTrelvikDlg::OnCharHook, this);
     // Back from another window, the control that had the keyboard may have been disabled since.
@@ -218,8 +219,8 @@ wxSizer* CTrelvikDlg::CreateSide(int groupId, int firstEdit, bool withPath) {
 
 // ---- The view's side of the model -----------------------------------------------------------
 
-void CTrelvikDlg::PostToSelf(uint32_t message, uint32_t wParam) {
-    QueueMessage(*this, message, wParam);
+void CTrelvikDlg::Queue(WindowMessage message) {
+    QueueMessage(*this, std::move(message));
 }
 
 void CTrelvikDlg::ShowMembers(const MainDialogMembers& members) {
@@ -395,6 +396,7 @@ void CTrelvikDlg::EndDialog() {
 
 DetailDialogView* CTrelvikDlg::NewDetailDialog() {
     detailDlg_ = new CDetailDlg(this, model_.Target(), model_.TargetObject());
+    detailDlg_->Model().SetMainWindow(model_);
     detailDlg_->Model().SetUnwrittenEditsCheck([this] { return model_.HasUnwrittenEdits(); });
     detailDlg_->Model().SetImageEditedHandler([this] { model_.OnDeviceImageEdited(); });
     return detailDlg_;

@@ -47,7 +47,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     bool Ended() const { return ended_; }
 
     // trelvik::MainDialogView
-    void PostToSelf(uint32_t message, uint32_t wParam) override;
+    void Queue(trelvik::WindowMessage message) override;
     void ShowMembers(const trelvik::MainDialogMembers& members) override;
     trelvik::MainDialogMembers TakeMembers() override;
     void ApplyUiState(const std::vector<trelvik::ControlSetting>& settings) override;

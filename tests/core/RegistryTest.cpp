@@ -11,7 +11,7 @@
 
 #include "app/TrelvikApp.h"
 #include "core/Messages.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "device/KxEntryPoints.h"
 #include "platform/Files.h"
@@ -65,38 +65,87 @@ TEST(Messages, NumbersAreUniqueAndAboveTheUserBase) {
     }
 }
 
-TEST(NotifyRule, WithoutADialogOnlyFailuresAreRecorded) {
+TEST(ReportSinks, TheCommandLineRecordsOnlyFailuresAndNeverStops) {
     g_dwErrorCode = 0;
-    trelvik::PostProgress(50);
-    trelvik::ReportSuccess(41751);
-    trelvik::Notify(WM_DEVICE_IMAGE_CHANGED, 1);
+    trelvik::CommandLineReports reports;
+    reports.Progress(50);
+    reports.Success(41751);
+    reports.Post(WM_DEVICE_IMAGE_CHANGED, 1);
     EXPECT_EQ(g_dwErrorCode, 0U);
-    trelvik::ReportFailure(41704);
+    reports.Failure(41704);
     EXPECT_EQ(g_dwErrorCode, 41704U);
-    trelvik::ReportFatal(41501);
+    reports.Fatal(41501);
     EXPECT_EQ(g_dwErrorCode, 41501U) << "the last failure wins";
-    EXPECT_FALSE(trelvik::StopRequested()) << "command-line mode has no stop flag";
+    EXPECT_FALSE(reports.StopRequested()) << "command-line mode has no stop flag";
     g_dwErrorCode = 0;
 }
 
-TEST(NotifyRule, WithADialogEverythingIsPostedInOrder) {
+TEST(ReportSinks, AWindowGetsEveryReportInOrderAndASuccessIsProgress100First) {
     g_dwErrorCode = 0;
     RecordingDialog dialog;
-    trelvik::PostProgress(20);
-    trelvik::ReportSuccess(41751);
-    trelvik::ReportFailure(41704);
-    trelvik::ReportFatal(41502);
-    trelvik::Notify(WM_FILE_IMAGE_LOADED, 0);
+    trelvik::Reports& reports = dialog;
+    reports.Progress(20);
+    reports.Success(41751);
+    reports.Failure(41704);
+    reports.Fatal(41502);
+    reports.Post(WM_FILE_IMAGE_LOADED, 0);
     EXPECT_EQ(dialog.Messages(), (std::vector<PostedMessage>{{WM_PROGRESS, 20},
                                                              {WM_PROGRESS, 100},
                                                              {WM_OP_SUCCEEDED, 41751},
                                                              {WM_OP_FAILED, 41704},
                                                              {WM_OP_FATAL, 41502},
                                                              {WM_FILE_IMAGE_LOADED, 0}}));
-    EXPECT_EQ(g_dwErrorCode, 0U);
-    EXPECT_FALSE(trelvik::StopRequested());
+    EXPECT_EQ(g_dwErrorCode, 0U) << "a window's failures are not the exit status";
+    EXPECT_FALSE(reports.StopRequested());
     dialog.SetStop(true);
-    EXPECT_TRUE(trelvik::StopRequested());
+    EXPECT_TRUE(reports.StopRequested());
+}
+
+// An operation's result, and everything after it, wait until its record is written; what the
+// front end says about the record goes ahead of them.
+TEST(ReportSinks, HeldReportsKeepTheResultAndWhatFollowsUntilReleased) {
+    RecordingDialog dialog;
+    {
+        trelvik::HeldReports held(dialog);
+        held.Progress(40);
+        held.Failure(41704);
+        held.Progress(0);
+        EXPECT_EQ(dialog.Messages(), (std::vector<PostedMessage>{{WM_PROGRESS, 40}}));
+        EXPECT_EQ(held.LastResultId(), 41704U);
+        EXPECT_FALSE(held.Passed());
+        held.PostAhead(WM_PRODUCTION_LOG_FAILED, 0);
+        dialog.SetStop(true);
+        EXPECT_TRUE(held.StopRequested()) << "the stop is the caller's";
+        held.Release();
+        held.Post(WM_DEVICE_IMAGE_CHANGED, 1);
+    }
+    EXPECT_EQ(dialog.Messages(), (std::vector<PostedMessage>{{WM_PROGRESS, 40},
+                                                             {WM_PRODUCTION_LOG_FAILED, 0},
+                                                             {WM_OP_FAILED, 41704},
+                                                             {WM_PROGRESS, 0},
+                                                             {WM_DEVICE_IMAGE_CHANGED, 1}}));
+    trelvik::HeldReports unreleased(dialog);
+    {
+        trelvik::HeldReports inner(dialog);
+        inner.Success(41751);
+        EXPECT_TRUE(inner.Passed());
+    }
+    EXPECT_EQ(dialog.Messages().back(), (PostedMessage{WM_OP_SUCCEEDED, 41751}))
+        << "what is still held goes out when the sink goes";
+}
+
+TEST(ReportSinks, QuietReportsDropEverythingAndMayIgnoreTheStop) {
+    RecordingDialog dialog;
+    dialog.SetStop(true);
+    trelvik::QuietReports quiet(dialog, /*ignoreStop=*/false);
+    quiet.Progress(10);
+    quiet.Failure(41704);
+    quiet.Success(41751);
+    EXPECT_TRUE(dialog.Messages().empty());
+    EXPECT_EQ(quiet.LastFailureId(), 41704U);
+    EXPECT_TRUE(quiet.StopRequested());
+    trelvik::QuietReports readBack(dialog, /*ignoreStop=*/true);
+    EXPECT_FALSE(readBack.StopRequested()) << "a read after a stopped write still runs";
 }
 
 TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentLookupIsOptional) {

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "platform/Seams.h"
 #include "targets/Targets.h"
 #include "tests/support/RecordingDialog.h"
@@ -112,8 +112,12 @@ RunResult RunOperation(const OperationRow& row, const std::string& faults) {
     RecordingDialog dialog;
     g_dwErrorCode = 0;
     std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(row.targetCode);
+    if (target) {
+        dialog.Watch(*target);
+    }
     if (!target || !target->LoadKxLib() || !target->LoadKxFun()) {
         ADD_FAILURE() << row.name << ": the simulated library does not bind";
+        dialog.Unwatch();
         platform::SetExecutableFolderForTesting(std::nullopt);
         return run;
     }
@@ -143,6 +147,7 @@ RunResult RunOperation(const OperationRow& row, const std::string& faults) {
         run.shown = target->ImageData;
     }
     target->FreeKxLib();
+    dialog.Unwatch();
     platform::SetExecutableFolderForTesting(std::nullopt);
     run.failures = dialog.ValuesOf(WM_OP_FAILED);
     run.successes = dialog.ValuesOf(WM_OP_SUCCEEDED);

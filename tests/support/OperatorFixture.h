@@ -16,13 +16,13 @@
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
+#include "operations/KxThread.h"
 #include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/RecordingSleeper.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
-#include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/WindowLayout.h"
 
@@ -60,6 +60,11 @@ class OperatorFixture : public ::testing::Test {
     }
     // Called by the fixtures once their window or model is gone.
     void TearDown() override {
+        // Nothing that went may still be where the target reports.
+        if (g_pDevTypeInfo) {
+            EXPECT_EQ(&g_pDevTypeInfo->Reporter(), &CommandLineRule())
+                << "the target still reports to a window or worker that was left behind";
+        }
         g_pDevTypeInfo.reset();
         g_pIniFile.reset();
         SetMessageBoxHandler(nullptr);
@@ -67,8 +72,6 @@ class OperatorFixture : public ::testing::Test {
         SetSaveFileHandler(nullptr);
         SetLastFileFolder({});
         platform::SetExecutableFolderForTesting(std::nullopt);
-        EXPECT_EQ(g_pMainDlg, nullptr) << "a main dialog was left behind";
-        EXPECT_EQ(g_pKxThread, nullptr) << "a worker was left behind";
         g_dwErrorCode = 0;
     }
 

@@ -181,7 +181,7 @@ TEST_F(ImageFilesFixture, LoadersRefuseWhatIsNotAFileWithContent) {
         CFlashInfo_USB target;
         target.ImagePath = c.path;
         target.ImageData.assign(4, 0x42);
-        bool loaded = target.LoadImageFile();
+        bool loaded = target.LoadImageFile(target.Reporter());
         EXPECT_FALSE(loaded) << c.why;
         if (c.path == Path("empty.bin")) {
             EXPECT_TRUE(target.ImageData.empty()) << "a found file replaces the image";

@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "core/BuildTarget.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
 #include "device/RebindDriver.h"
 #include "targets/BitField.h"
@@ -120,6 +120,7 @@ TEST_P(DefaultOperations, DeviceOperationsReportNotSupportThroughTheNotifyRule) 
         EXPECT_EQ(g_dwErrorCode, ids::kNotSupport);
 
         RecordingDialog dialog;
+        dialog.Watch(*target_);
         g_dwErrorCode = 0;
         EXPECT_EQ(((*target_).*op)(), 0U);
         EXPECT_EQ(dialog.Messages(),
@@ -130,6 +131,7 @@ TEST_P(DefaultOperations, DeviceOperationsReportNotSupportThroughTheNotifyRule) 
 
 TEST_P(DefaultOperations, FileOperationsRecordNotSupportWithoutAMessage) {
     RecordingDialog dialog;
+    dialog.Watch(*target_);
     EXPECT_EQ(target_->DownloadFile(L"/nonexistent/x.bin"), 0U);
     EXPECT_EQ(g_dwErrorCode, ids::kNotSupport);
     g_dwErrorCode = 0;

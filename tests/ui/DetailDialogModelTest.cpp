@@ -12,8 +12,9 @@
 
 #include "core/BuildTarget.h"
 #include "core/Messages.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "core/StringTable.h"
+#include "operations/KxThread.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/TempFolder.h"
@@ -22,7 +23,6 @@
 #include "ui/DetailDialogModel.h"
 #include "ui/DetailPage1Model.h"
 #include "ui/HexListing.h"
-#include "ui/KxThread.h"
 #include "ui/OperatorPrompts.h"
 
 namespace trelvik::testing {
@@ -78,6 +78,19 @@ constexpr uint32_t kEepromDefaultImage = 2382;
 constexpr BuildTargetInfo kEepromUsb{kEeprom, kUsb, 4, 0};
 constexpr BuildTargetInfo kEfuseUsb{kEfuse, kUsb, 2, 0};
 
+// Stands in for the main dialog: records what the detail dialog tells it.
+class RecordingMainWindow final : public DetailMainWindow {
+  public:
+    void Post(uint32_t message, uint32_t wParam) override {
+        messages_.push_back({message, wParam});
+    }
+    bool StopRequested() override { return false; }
+    IdentityTexts DeviceTexts() const override { return {}; }
+    const std::vector<PostedMessage>& Messages() const { return messages_; }
+
+    std::vector<PostedMessage> messages_;
+};
+
 class DetailDialogModelFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -99,28 +112,30 @@ class DetailDialogModelFixture : public ::testing::Test {
     void TearDown() override {
         SetLastFileFolder({});
         model_.reset();
-        g_pKxThread = nullptr;
-        worker_.reset();
         g_pDevTypeInfo.reset();
         SetMessageBoxHandler(nullptr);
         SetOpenFileHandler(nullptr);
         SetSaveFileHandler(nullptr);
     }
-    // The target object with its default image and a worker object that is never started: the
-    // dialog renders its hex view only once a worker exists.
+    // The target object with its default image and a main dialog that records what it is
+    // told: the dialog renders its hex view only as part of a main dialog.
     void Open(uint32_t targetCode, const BuildTargetInfo& target, uint32_t imageId) {
         g_pDevTypeInfo = MakeDevTypeInfo(targetCode);
         LoadDefaultImage(*g_pDevTypeInfo, imageId);
-        worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
-        g_pKxThread = worker_.get();
         model_ = std::make_unique<DetailDialogModel>(view_, target, g_pDevTypeInfo.get());
+        model_->SetMainWindow(main_);
         model_->OnInitDialog();
+    }
+    // The main dialog, with nothing recorded yet.
+    RecordingMainWindow& Main() {
+        main_.messages_.clear();
+        return main_;
     }
     void OpenEeprom() { Open(kTargetEepromUsb, kEepromUsb, kEepromDefaultImage); }
     std::vector<uint8_t>& Image() { return g_pDevTypeInfo->ImageData; }
 
     FakeDetailView view_;
-    std::unique_ptr<CKxThread> worker_;
+    RecordingMainWindow main_;
     std::unique_ptr<DetailDialogModel> model_;
     TempFolder folder_;
     std::vector<ShownBox> boxes_;
@@ -149,10 +164,9 @@ TEST_F(DetailDialogModelFixture, StartsWithTheChipTitleAndTheListingOfTheDeviceI
 
 TEST_F(DetailDialogModelFixture, WithoutAnImageSaveIsDisabledAndTheViewShowsNothing) {
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
-    worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
-    g_pKxThread = worker_.get();
     model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0},
                                                  g_pDevTypeInfo.get());
+    model_->SetMainWindow(main_);
     model_->OnInitDialog();
     EXPECT_FALSE(view_.saveEnabled_);
     EXPECT_EQ(view_.pagesLoaded_, 0);
@@ -245,7 +259,7 @@ TEST_F(DetailDialogModelFixture, CancelledSaveWritesNothing) {
 
 TEST_F(DetailDialogModelFixture, LoadReplacesTheImageAndTellsTheMainDialog) {
     OpenEeprom();
-    RecordingDialog main;
+    RecordingMainWindow& main = Main();
     std::string bytes(128, '\x5A');
     chosenFile_ = folder_.Write("other.bin", bytes).wstring();
     model_->OnLoad();
@@ -307,7 +321,7 @@ class RefusedLoadTest : public DetailDialogModelFixture,
 TEST_P(RefusedLoadTest, FileOfAnotherSizeLeavesTheImageAsItWas) {
     const RefusedLoad& c = GetParam();
     Open(c.targetCode, c.target, c.imageId);
-    RecordingDialog main;
+    RecordingMainWindow& main = Main();
     const std::vector<uint8_t> before = Image();
     chosenFile_ = folder_.Write("wrong.bin", std::string(c.fileSize, '\x11')).wstring();
     model_->OnLoad();
@@ -333,7 +347,8 @@ TEST_F(DetailDialogModelFixture, FlashTakesAFileOfAnySize) {
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetFlashUsb);
     model_ = std::make_unique<DetailDialogModel>(view_, BuildTargetInfo{kFlash, kUsb, 4, 0},
                                                  g_pDevTypeInfo.get());
-    RecordingDialog main;
+    model_->SetMainWindow(main_);
+    RecordingMainWindow& main = Main();
     chosenFile_ = folder_.Write("small.bin", std::string(33, '\x22')).wstring();
     model_->OnLoad();
     EXPECT_EQ(Image().size(), 33u);
@@ -351,7 +366,7 @@ TEST_P(RefusedLoadTest, DroppedFileIsRefusedExactlyAsLoadRefusesIt) {
         folder_.Write("wrong.bin", std::string(c.fileSize, '\x11')).wstring();
     std::vector<std::vector<PostedMessage>> told;
     for (bool drop : {false, true}) {
-        RecordingDialog main;
+        RecordingMainWindow& main = Main();
         if (drop) {
             model_->OnFilesDropped({wrong});
         } else {
@@ -368,7 +383,7 @@ TEST_P(RefusedLoadTest, DroppedFileIsRefusedExactlyAsLoadRefusesIt) {
 
 TEST_F(DetailDialogModelFixture, DroppedBinFileIsLoadedAndAnythingElseIsRefused) {
     OpenEeprom();
-    RecordingDialog main;
+    RecordingMainWindow& main = Main();
     const std::wstring other = folder_.Write("other.bin", std::string(128, '\x5A')).wstring();
     model_->OnFilesDropped({other});
     EXPECT_EQ(Image(), std::vector<uint8_t>(128, 0x5A));
@@ -409,7 +424,7 @@ TEST_F(DetailDialogModelFixture, DroppedBinFileIsLoadedAndAnythingElseIsRefused)
 
 TEST_F(DetailDialogModelFixture, EnterEscapeAndTheCloseBoxAskTheMainDialogToHideIt) {
     OpenEeprom();
-    RecordingDialog main;
+    RecordingMainWindow& main = Main();
     model_->OnCancel();
     model_->OnOK();
     EXPECT_EQ(main.Messages(), (std::vector<PostedMessage>{{WM_DIALOG_COMMAND, control::kDetail},
@@ -434,12 +449,11 @@ TEST_F(DetailDialogModelFixture, TracesItsScopesInTheUserInterfaceCategory) {
     ScopedTraceLog log(folder_, kTraceUi);
     g_pDevTypeInfo = MakeDevTypeInfo(kTargetEepromUsb);
     LoadDefaultImage(*g_pDevTypeInfo, kEepromDefaultImage);
-    worker_ = std::make_unique<CKxThread>(*g_pDevTypeInfo);
-    g_pKxThread = worker_.get();
     SilentPageView pageView;
     DetailPage1Model page(pageView, kEepromUsb, g_pDevTypeInfo.get(), nullptr);
     page.OnInitDialog();
     model_ = std::make_unique<DetailDialogModel>(view_, kEepromUsb, g_pDevTypeInfo.get());
+    model_->SetMainWindow(main_);
     model_->OnInitDialog();
     model_->OnCancel();
     const std::vector<std::string> expected = {"CDetailPage_1::OnInitDialog:> START --->>>",

@@ -8,10 +8,10 @@
 
 namespace trelvik::testing {
 
-void QueueView::PostToSelf(uint32_t message, uint32_t wParam) {
+void QueueView::Queue(WindowMessage message) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({message, wParam});
+        queue_.push_back({message.message, message.wParam, std::move(message.reply)});
     }
     posted_.notify_one();
 }
@@ -75,7 +75,7 @@ bool ModelFixture::PumpUntil(const std::function<bool()>& done, std::chrono::mil
             return false;
         }
         taken_.push_back(*message);
-        model_->OnMessage(message->message, message->wParam);
+        model_->OnMessage(message->message, message->wParam, message->reply);
     }
     return true;
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/Messages.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "targets/DevTypeInfo.h"
 #include "tests/support/OperatorFixture.h"
 #include "tests/support/RecordingDialog.h"
@@ -27,7 +27,7 @@ namespace trelvik::testing {
 // Records what the model asks of its window; the queue is the window's message queue.
 class QueueView final : public MainDialogView {
   public:
-    void PostToSelf(uint32_t message, uint32_t wParam) override;
+    void Queue(WindowMessage message) override;
     void ShowMembers(const MainDialogMembers& members) override;
     MainDialogMembers TakeMembers() override;
     void ApplyUiState(const std::vector<ControlSetting>& settings) override;

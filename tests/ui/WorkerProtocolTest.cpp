@@ -9,6 +9,7 @@
 
 #include "core/Messages.h"
 #include "core/StringTable.h"
+#include "operations/KxThread.h"
 #include "platform/Paths.h"
 #include "platform/Seams.h"
 #include "targets/Targets.h"
@@ -16,7 +17,6 @@
 #include "tests/support/RecordingSleeper.h"
 #include "tests/support/SimFixture.h"
 #include "tests/support/TempFolder.h"
-#include "ui/KxThread.h"
 
 namespace trelvik::testing {
 namespace {
@@ -37,14 +37,14 @@ class WorkerProtocolFixture : public ::testing::Test {
         sim_.emplace(scenario);
         const fs::path folder = library.value_or(SimFixture::BinFolder());
         platform::SetExecutableFolderForTesting(folder.wstring() + platform::PathSeparator());
-        worker_ = std::make_unique<CKxThread>(target_);
+        worker_ = std::make_unique<CKxThread>(target_, *dialog_);
         worker_->Start();
     }
 
     // Waits until `count` messages have been posted in all.
     bool WaitForMessages(size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (dialog_.Messages().size() < count) {
+        while (dialog_->Messages().size() < count) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
@@ -56,7 +56,7 @@ class WorkerProtocolFixture : public ::testing::Test {
     bool WaitFor(uint32_t message, size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;) {
-            Messages all = dialog_.Messages();
+            Messages all = dialog_->Messages();
             for (size_t i = from; i < all.size(); ++i) {
                 if (all[i].message == message) {
                     return true;
@@ -70,10 +70,10 @@ class WorkerProtocolFixture : public ::testing::Test {
     }
     // Runs one request to its end (the worker's last report of it) and returns its messages.
     Messages Run(uint32_t request, uint32_t lastMessage) {
-        const size_t from = dialog_.Messages().size();
-        worker_->PostThreadMessage(request);
+        const size_t from = dialog_->Messages().size();
+        worker_->PostThreadMessage(request, dialog_);
         EXPECT_TRUE(WaitFor(lastMessage, from)) << "no message " << lastMessage;
-        Messages all = dialog_.Messages();
+        Messages all = dialog_->Messages();
         return Messages(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
     }
     void Quit() {
@@ -81,7 +81,7 @@ class WorkerProtocolFixture : public ::testing::Test {
         worker_->Join();
     }
 
-    RecordingDialog dialog_;
+    std::shared_ptr<RecordingDialog> dialog_ = std::make_shared<RecordingDialog>();
     RecordingSleeper sleeper_;
     std::optional<SimFixture> sim_;
     CFlashInfo_USB target_;
@@ -106,12 +106,12 @@ void ExpectSuccessAtEnd(const Messages& messages, uint32_t successId, size_t tai
 TEST_F(WorkerProtocolFixture, StartBindsTheLibraryAndEndUnbindsIt) {
     Start("controller usb-stor\n");
     ASSERT_TRUE(WaitForMessages(1));
-    EXPECT_EQ(dialog_.Messages(), (Messages{{WM_WORKER_READY, 0}}));
+    EXPECT_EQ(dialog_->Messages(), (Messages{{WM_WORKER_READY, 0}}));
     EXPECT_TRUE(DeviceChainOf(target_).IsLibraryLoaded());
     // No default image in this build: nothing is prepared.
     EXPECT_TRUE(target_.ImageData.empty());
     Quit();
-    EXPECT_EQ(dialog_.Messages(), (Messages{{WM_WORKER_READY, 0}, {WM_WORKER_EXITED, 0}}));
+    EXPECT_EQ(dialog_->Messages(), (Messages{{WM_WORKER_READY, 0}, {WM_WORKER_EXITED, 0}}));
     EXPECT_FALSE(DeviceChainOf(target_).IsLibraryLoaded());
 }
 
@@ -121,7 +121,7 @@ TEST_F(WorkerProtocolFixture, MissingLibraryIsFatal) {
     Start("controller usb-stor\n", empty.path());
     ASSERT_TRUE(WaitFor(WM_OP_FATAL));
     Quit();
-    EXPECT_EQ(dialog_.Messages(),
+    EXPECT_EQ(dialog_->Messages(),
               (Messages{{WM_OP_FATAL, ids::kLoadKxLibFail}, {WM_WORKER_EXITED, 0}}));
 }
 
@@ -129,7 +129,7 @@ TEST_F(WorkerProtocolFixture, MissingEntryPointIsFatal) {
     Start("controller usb-stor\n", fs::path(PARTIAL_LIBRARY_DIR));
     ASSERT_TRUE(WaitFor(WM_OP_FATAL));
     Quit();
-    EXPECT_EQ(dialog_.Messages(),
+    EXPECT_EQ(dialog_->Messages(),
               (Messages{{WM_OP_FATAL, ids::kLoadKxFunFail}, {WM_WORKER_EXITED, 0}}));
 }
 
@@ -187,7 +187,7 @@ TEST_F(WorkerProtocolFixture, UpdateKeepsTheImageWrittenAndDownloadLetsItGo) {
     Run(WM_THREAD_READ, WM_DEVICE_IMAGE_CHANGED);
     target_.SetVid(target_.ImageData, 0x1234);
     ExpectSuccessAtEnd(Run(WM_THREAD_UPDATE, WM_DEVICE_IMAGE_CHANGED), ids::kUpdateFlashSucceed, 1);
-    EXPECT_EQ(dialog_.Messages().back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 1}));
+    EXPECT_EQ(dialog_->Messages().back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 1}));
     EXPECT_EQ(target_.GetVid(sim_->Memory(0, "flash")), 0x1234);
     EXPECT_EQ(target_.ImageData, sim_->Memory(0, "flash")) << "what was written stays shown";
 
@@ -199,7 +199,7 @@ TEST_F(WorkerProtocolFixture, UpdateKeepsTheImageWrittenAndDownloadLetsItGo) {
               (Messages{{WM_FILE_IMAGE_LOADED, 1}}));
     ExpectSuccessAtEnd(Run(WM_THREAD_DOWNLOAD, WM_DEVICE_IMAGE_CHANGED), ids::kDownloadFlashSucceed,
                        1);
-    EXPECT_EQ(dialog_.Messages().back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 0}));
+    EXPECT_EQ(dialog_->Messages().back(), (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 0}));
     EXPECT_EQ(sim_->Memory(0, "flash"), image);
     EXPECT_TRUE(target_.ImageData.empty()) << "the old device image is no longer the controller's";
     Quit();
@@ -247,7 +247,10 @@ TEST_F(WorkerProtocolFixture, RefusedFileLeavesNothingArmedAndSaysWhy) {
                                         : files.Write(c.name, c.content).wstring();
         EXPECT_EQ(Run(WM_THREAD_LOAD_FILE, WM_FILE_IMAGE_LOADED),
                   (Messages{{WM_OP_FAILED, ids::kLoadFlashDataFail}, {WM_FILE_IMAGE_LOADED, 0}}));
-        EXPECT_EQ(worker_->LastFileProblem(), c.problem);
+        const WorkerReply reply = dialog_->LastReplyOf(WM_OP_FAILED);
+        const auto* loaded = std::get_if<FileLoaded>(&reply);
+        ASSERT_NE(loaded, nullptr) << "the failure carries why the file was refused";
+        EXPECT_EQ(loaded->problem, c.problem);
         EXPECT_TRUE(target_.FileData.empty()) << "nothing is left to download";
     }
     Quit();
@@ -257,10 +260,10 @@ TEST_F(WorkerProtocolFixture, RequestsAfterAFatalStartAreDropped) {
     TempFolder empty;
     Start("controller usb-stor\n", empty.path());
     ASSERT_TRUE(WaitFor(WM_OP_FATAL));
-    worker_->PostThreadMessage(WM_THREAD_READ);
-    worker_->PostThreadMessage(WM_THREAD_UPDATE);
+    worker_->PostThreadMessage(WM_THREAD_READ, dialog_);
+    worker_->PostThreadMessage(WM_THREAD_UPDATE, dialog_);
     Quit();
-    EXPECT_EQ(dialog_.Messages(),
+    EXPECT_EQ(dialog_->Messages(),
               (Messages{{WM_OP_FATAL, ids::kLoadKxLibFail}, {WM_WORKER_EXITED, 0}}));
 }
 
@@ -268,14 +271,14 @@ TEST_F(WorkerProtocolFixture, RequestsRunInOrderAndQuitWaitsBehindThem) {
     // Slow block reads: the quit request arrives while the first read runs.
     Start("controller usb-stor\nlatency VSReadFlash2 ms=5\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
-    worker_->PostThreadMessage(WM_THREAD_READ);
-    worker_->PostThreadMessage(WM_THREAD_ERASE);
+    worker_->PostThreadMessage(WM_THREAD_READ, dialog_);
+    worker_->PostThreadMessage(WM_THREAD_ERASE, dialog_);
     worker_->PostQuitMessage();
-    worker_->PostThreadMessage(WM_THREAD_READ);  // after the quit: dropped
+    worker_->PostThreadMessage(WM_THREAD_READ, dialog_);  // after the quit: dropped
     worker_->Join();
 
     std::vector<uint32_t> results;
-    for (const PostedMessage& posted : dialog_.Messages()) {
+    for (const PostedMessage& posted : dialog_->Messages()) {
         if (posted.message != WM_PROGRESS) {
             results.push_back(posted.message == WM_OP_SUCCEEDED ? posted.wParam : posted.message);
         }
@@ -289,12 +292,12 @@ TEST_F(WorkerProtocolFixture, StopFlagEndsARunningReadEarly) {
     Start("controller usb-stor\nlatency VSReadFlash2 ms=5\n");
     ASSERT_TRUE(WaitFor(WM_WORKER_READY));
     // Ready, then 10, 20 and two blocks: the operator closes the window.
-    dialog_.StopAfterMessages(5);
-    worker_->PostThreadMessage(WM_THREAD_READ);
+    dialog_->StopAfterMessages(5);
+    worker_->PostThreadMessage(WM_THREAD_READ, dialog_);
     worker_->PostQuitMessage();
     worker_->Join();
     EXPECT_LT(sim_->Journal("VSReadFlash2").size(), 16u);
-    const Messages all = dialog_.Messages();
+    const Messages all = dialog_->Messages();
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[all.size() - 3], (PostedMessage{WM_OP_FAILED, ids::kReadFlashFail}));
     EXPECT_EQ(all[all.size() - 2], (PostedMessage{WM_DEVICE_IMAGE_CHANGED, 0}));

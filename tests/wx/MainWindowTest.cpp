@@ -13,12 +13,12 @@
 
 #include "core/BuildTarget.h"
 #include "core/Configuration.h"
-#include "core/Notify.h"
+#include "core/Reports.h"
+#include "operations/KxThread.h"
 #include "platform/Text.h"
 #include "tests/wx/WindowDriving.h"
 #include "tests/wx/WindowFixture.h"
 #include "ui/ControlIds.h"
-#include "ui/KxThread.h"
 
 namespace trelvik::testing {
 namespace {
@@ -382,9 +382,9 @@ TEST_F(MainWindowFixture, ClosingDuringALongReadWaitsForTheWorker) {
     close.SetCanVeto(true);
     dialog_->ProcessWindowEvent(close);
     EXPECT_FALSE(dialog_->Ended()) << "never while the worker runs";
-    EXPECT_NE(g_pKxThread, nullptr);
+    EXPECT_NE(&g_pDevTypeInfo->Reporter(), &CommandLineRule()) << "the read still runs";
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Ended(); }));
-    EXPECT_EQ(g_pKxThread, nullptr) << "the worker was joined first";
+    EXPECT_EQ(&g_pDevTypeInfo->Reporter(), &CommandLineRule()) << "the worker ended first";
     EXPECT_LT(sim_->Journal("VSReadFlash2").size(), 16u) << "the read stopped early";
 }
 

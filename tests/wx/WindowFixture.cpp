@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
+#include "operations/KxThread.h"
 #include "tests/wx/WindowDriving.h"
 #include "ui/ControlIds.h"
-#include "ui/KxThread.h"
 
 namespace trelvik::testing {
 

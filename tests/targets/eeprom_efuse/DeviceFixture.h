@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "platform/Seams.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/RecordingSleeper.h"
@@ -34,9 +34,11 @@ class DeviceFixture {
   public:
     explicit DeviceFixture(std::string_view scenario) : sim(scenario) {
         g_dwErrorCode = 0;
+        dialog.Watch(target);
         bound = target.LoadKxLib() && target.LoadKxFun();
     }
     ~DeviceFixture() {
+        dialog.Unwatch();
         target.FreeKxLib();
         g_dwErrorCode = 0;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Notify.h"
+#include "core/Reports.h"
 #include "device/RebindDriver.h"
 #include "platform/Seams.h"
 #include "targets/DevTypeInfo.h"
@@ -40,6 +40,7 @@ class FlashBenchFixture : public ::testing::Test {
         dialog_.reset();
         if (withDialog) {
             dialog_ = std::make_unique<RecordingDialog>();
+            dialog_->Watch(target_);
         }
         g_dwErrorCode = 0;
         // What this system is, as the program learns it at start.
