@@ -18,6 +18,7 @@
 #include "production/SerialScheme.h"
 #include "targets/Production.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/OperatorTexts.h"
 #include "ui/WindowChannel.h"
 
 namespace trelvik {
@@ -219,9 +220,5 @@ class StationModel final : public ChannelEnd {
     // The station's requests answer here; the worker keeps it while one of them runs.
     std::shared_ptr<WindowChannel> channel_;
 };
-
-// The text of a scheme for the window: "VR2024{digits 6} from 000017, step 1, up to 999999" or
-// "list.txt (120 serials)".
-std::wstring DescribeSerialScheme(const SerialScheme& scheme);
 
 }  // namespace trelvik
