@@ -10,7 +10,7 @@
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
 #include "platform/Process.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetObject.h"
 
 namespace trelvik {
 
@@ -129,15 +129,15 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
 int CParseArg::Excute_Arg() {
     CTraceScope scope(L"CParseArg::Excute_Arg", trelvik::kTraceUi);
     if (g_nToolVariant == 2) {
-        if (m_cmdLetter == 'L' && g_pDevTypeInfo) {
-            if (!g_pDevTypeInfo->LoadKxLib()) {
-                trelvik::ReportBindingProblem(*g_pDevTypeInfo);
+        if (trelvik::TargetTable* target = trelvik::TargetObject(); m_cmdLetter == 'L' && target) {
+            if (!target->LoadKxLib()) {
+                trelvik::ReportBindingProblem(*target);
                 g_dwErrorCode = ids::kLoadKxLibFail;
-            } else if (!g_pDevTypeInfo->LoadKxFun()) {
-                trelvik::ReportBindingProblem(*g_pDevTypeInfo);
+            } else if (!target->LoadKxFun()) {
+                trelvik::ReportBindingProblem(*target);
                 g_dwErrorCode = ids::kLoadKxFunFail;
             }
-            g_pDevTypeInfo->FreeKxLib();
+            target->FreeKxLib();
         } else {
             g_dwErrorCode = ids::kNotSupport;
         }
@@ -151,12 +151,13 @@ int CParseArg::Excute_Arg() {
 
 uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
     g_dwErrorCode = 0;
-    if (!g_pDevTypeInfo) {
+    trelvik::TargetTable* const object = trelvik::TargetObject();
+    if (object == nullptr) {
         // A build whose target code makes no target object has nothing to run.
         g_dwErrorCode = ids::kNotSupport;
         return 0;
     }
-    CDevTypeInfo& target = *g_pDevTypeInfo;
+    trelvik::TargetTable& target = *object;
     // Every report of the command goes by the command line's rule: its failure becomes the
     // exit status.
     trelvik::CommandLineReports reports;

@@ -32,10 +32,10 @@ void WarnOfLogProblem(const OperationResult& result) {
 }
 
 // The window's box says why a download file was refused; a script gets the same in one line.
-void SayWhyTheFileWasRefused(CDevTypeInfo& target, const std::wstring& path) {
+void SayWhyTheFileWasRefused(TargetTable& target, const std::wstring& path) {
     CMpConfig probe;
     probe.FilePath = path;
-    const std::optional<uint32_t> memorySize = target.MemorySize();
+    const std::optional<uint32_t> memorySize = target.Images().MemorySize();
     ImageFileProblem problem = probe.LoadDownloadFileFor(/*requireMemorySize=*/false);
     if (problem == ImageFileProblem::None && memorySize && probe.FileData.size() != *memorySize) {
         problem = ImageFileProblem::WrongSize;
@@ -51,7 +51,7 @@ void SayWhyTheFileWasRefused(CDevTypeInfo& target, const std::wstring& path) {
 // The command line's front end of an operation: what the window shows in boxes, a script reads
 // in lines on standard error before the result's own line. Only a backup made before the write
 // is offered to restore, so only then is its folder needed.
-OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& path,
+OperationContext CommandLineContext(TargetTable& target, const std::wstring& path,
                                     const ProductionLog& log, BackupAttempt backup = {},
                                     std::wstring backupFolder = {}) {
     OperationContext context{&log, std::move(backupFolder), std::move(backup), {}};
@@ -81,13 +81,13 @@ OperationContext CommandLineContext(CDevTypeInfo& target, const std::wstring& pa
 
 }  // namespace
 
-uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
+uint32_t RecordedRead(TargetTable& target, const std::wstring& path, Reports& reports) {
     const ProductionLog log = CommandLineLog();
     return ReadControllerToFile(target, path, CommandLineContext(target, path, log), reports)
         .passed;
 }
 
-uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
+uint32_t RecordedDownload(TargetTable& target, const std::wstring& path, Reports& reports) {
     const ProductionLog log = CommandLineLog();
     const auto read = ReadBackupSettings(g_pIniFile.get());
     if (const std::wstring* problem = std::get_if<std::wstring>(&read);
@@ -104,8 +104,8 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path, Report
     const auto* backups = std::get_if<BackupSettings>(&read);
     if (backups != nullptr && backups->commandLine && target.Kind().keepsBackups) {
         // Only for a file that loads: a missing file touches no controller, not even to read.
-        target.FilePath = path;
-        if (target.LoadDownloadFile()) {
+        target.Images().FilePath = path;
+        if (target.Images().LoadDownloadFile()) {
             backupFolder = BackupFolder(PrepareLogFolder());
             backup = MakeBackup(target, backupFolder, backups->keep);
             if (!backup.path) {
@@ -125,7 +125,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path, Report
         .passed;
 }
 
-uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
+uint32_t RecordedCompare(TargetTable& target, const std::wstring& path, Reports& reports) {
     const ProductionLog log = CommandLineLog();
     // Any size of file is compared: the download file's refusals are not this file's.
     const ControllerComparison compared =
@@ -142,7 +142,7 @@ uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path, Reports
     return compared.result.passed;
 }
 
-uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path, Reports& reports) {
+uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, Reports& reports) {
     if (!g_pIniFile) {
         reports.Failure(ids::kProductionSettingsInvalid);
         return 0;

@@ -8,7 +8,7 @@
 #include "platform/Library.h"
 #include "platform/Process.h"
 #include "production/ConfigurationSave.h"
-#include "targets/DevTypeInfo.h"
+#include "targets/TargetObject.h"
 #include "ui/WindowEntry.h"
 
 namespace {
@@ -52,8 +52,8 @@ void CTrelvikApp::RunOperatorWindow() {
         return;
     }
     trelvik::platform::ReleaseOwnConsole();
-    switch (
-        static_cast<WindowResult>(entry(trelvik::kWindowInterfaceVersion, g_pDevTypeInfo.get()))) {
+    switch (static_cast<WindowResult>(
+        entry(trelvik::kWindowInterfaceVersion, trelvik::TargetObject()))) {
         case WindowResult::Closed:
             break;
         case WindowResult::WrongInterface:

@@ -16,6 +16,7 @@
 #include "targets/EestrFormat.h"
 #include "targets/ImageAccessors.h"
 #include "targets/MpConfig.h"
+#include "targets/TargetObject.h"
 #include "targets/TargetTable.h"
 
 class CDevTypeInfo;
@@ -142,8 +143,4 @@ void CreateSystemServices();
 
 }  // namespace trelvik
 
-// The factory: replaces g_pDevTypeInfo with the object of the build's target code and makes the
-// system-services holder when it is absent.
-void CreateDevTypeInfo();
 void FreeDevTypeInfo(std::unique_ptr<CDevTypeInfo> object);
-void ReleaseDevTypeInfo();

@@ -56,3 +56,7 @@ void ReleaseDevTypeInfo() {
     FreeDevTypeInfo(std::move(g_pDevTypeInfo));
     g_pSystemServices.reset();
 }
+
+trelvik::TargetTable* trelvik::TargetObject() {
+    return g_pDevTypeInfo.get();
+}
