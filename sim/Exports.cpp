@@ -46,29 +46,35 @@ uintptr_t Open(Export entry, Appearance appearance, uint32_t* index) {
     for (size_t i = 0; i < state.ControllerCount(); ++i) {
         const ControllerSpec& setup = state.GetScenario().controllers[i];
         ControllerRuntime& runtime = state.Runtime().controllers[i];
-        if (runtime.present || setup.returnWay != ReturnWay::AfterOpens ||
+        if (runtime.present || runtime.unplugged || setup.returnWay != ReturnWay::AfterOpens ||
             setup.appearances.front() != appearance || !state.ControllerUsable(i)) {
             continue;
         }
         if (runtime.failedOpens >= setup.returnAfterOpens) {
             if (std::optional<Device> device = state.DeviceAt(i)) {
-                device->ComeBack();
+                device->ComeBack(NextOrder(state.Runtime()));
             }
         } else {
             ++runtime.failedOpens;
         }
     }
-    uint32_t position = 0;
+    // The index counts the present controllers in the order they came onto the bus, so a
+    // controller that was reset is found behind the others, as re-enumeration puts it.
+    std::vector<size_t> candidates;
     for (size_t i = 0; i < state.ControllerCount(); ++i) {
         const ControllerSpec& setup = state.GetScenario().controllers[i];
-        if (!setup.AppearsAs(appearance) || !state.ControllerUsable(i) ||
-            !state.Runtime().controllers[i].present) {
-            continue;
+        if (setup.AppearsAs(appearance) && state.ControllerUsable(i) &&
+            state.Runtime().controllers[i].present) {
+            candidates.push_back(i);
         }
-        if (position++ == *index) {
-            call.Journal().AddDecimal("controller", i);
-            return call.ReturnHandle(call.OpenHandle(i, appearance));
-        }
+    }
+    std::ranges::stable_sort(candidates, {}, [&](size_t i) {
+        return state.Runtime().controllers[i].order;
+    });
+    if (*index < candidates.size()) {
+        const size_t chosen = candidates[*index];
+        call.Journal().AddDecimal("controller", chosen);
+        return call.ReturnHandle(call.OpenHandle(chosen, appearance));
     }
     return call.ReturnHandle(0);
 }
@@ -301,6 +307,39 @@ uint32_t VSCRLIB_CALL VSGetParentInst(uint32_t instance, uint32_t* parent) {
                           : appearance == Appearance::Pcie ? kPcieRootInstance
                                                            : kUsbHubInstance;
                 call.Journal().AddHex("parent", *parent);
+                return call.Return(1);
+            }
+        }
+        return call.Return(0);
+    });
+}
+
+uint32_t VSCRLIB_CALL VSGetInstLocation(uint32_t instance, char* location, uint32_t size) {
+    return Guarded<uint32_t>([&] {
+        Call call(NameOf(Export::VSGetInstLocation));
+        call.Journal().AddHex("instance", instance);
+        call.Journal().AddDecimal("size", size);
+        if (auto forced = call.Intercept(0)) {
+            return call.Return(*forced);
+        }
+        Session& state = call.State();
+        for (size_t i = 0; location != nullptr && i < state.ControllerCount(); ++i) {
+            const ControllerSpec& setup = state.GetScenario().controllers[i];
+            if (!state.ControllerUsable(i) || !state.Runtime().controllers[i].present) {
+                continue;
+            }
+            for (Appearance appearance : setup.appearances) {
+                // A disk or CD-ROM sits on the same port as the controller it belongs to; PCIe
+                // has no port path.
+                if (setup.Instance(appearance) != instance || appearance == Appearance::Pcie) {
+                    continue;
+                }
+                if (setup.location.empty() || setup.location.size() >= size) {
+                    return call.Return(0);
+                }
+                std::ranges::copy(setup.location, location);
+                location[setup.location.size()] = '\0';
+                call.Journal().Add("location", setup.location);
                 return call.Return(1);
             }
         }
