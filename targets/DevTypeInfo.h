@@ -84,6 +84,11 @@ class CDevTypeInfo : public trelvik::TargetTable, protected CMpFlow_Flash, publi
     int32_t Bus() const override { return CKxFun::Bus(); }
     uint8_t CountUsbDevices() override { return CKxFun::CountUsbDevices(); }
     uint8_t CountPcieDevices() override { return CKxFun::CountPcieDevices(); }
+    std::vector<AttachedController> ListControllers() override;
+    void SelectLocation(std::string location) override {
+        CKxFun::SelectLocation(std::move(location));
+    }
+    const std::string& SelectedLocation() const override { return CKxFun::SelectedLocation(); }
     CMpConfig& Images() override { return *this; }
     const CMpConfig& Images() const override { return *this; }
 
