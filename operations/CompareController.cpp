@@ -17,7 +17,7 @@ constexpr size_t kNoListedDifferences = 0;
 ControllerComparison CompareControllerWithFile(TargetTable& target, const std::wstring& path,
                                                OperationContext context) {
     ControllerComparison outcome;
-    OperationRecorder recorder(context.log, target.Kind(), kOperationCompare);
+    OperationRecorder recorder(context.log, target, kOperationCompare);
     outcome.file.path = path;
     if (!target.Kind().reads) {
         // As -R on this target: nothing to read, so nothing to compare.

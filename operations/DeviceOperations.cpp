@@ -24,6 +24,8 @@ OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder
     if (!recorder.Write(&reason) && context.log != nullptr) {
         result.logProblem = context.log->Path() + L": " + reason;
     }
+    result.record = recorder.Record();
+    result.recordOffset = recorder.RecordOffset();
     if (context.beforeResult) {
         context.beforeResult(result, recorder);
     }
@@ -32,7 +34,7 @@ OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder
 }
 
 OperationResult ReadController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationRead);
+    OperationRecorder recorder(context.log, target, kOperationRead);
     if (target.Read() != 0) {
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
     }
@@ -41,7 +43,7 @@ OperationResult ReadController(TargetTable& target, OperationContext context) {
 
 OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& path,
                                      OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationRead);
+    OperationRecorder recorder(context.log, target, kOperationRead);
     if (target.ReadToFile(path) != 0) {
         DescribeFile(recorder.Record(), path, target.Images().ImageData);
         DescribeImage(recorder.Record(), target, target.Images().ImageData);
@@ -50,13 +52,13 @@ OperationResult ReadControllerToFile(TargetTable& target, const std::wstring& pa
 }
 
 OperationResult EraseController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationErase);
+    OperationRecorder recorder(context.log, target, kOperationErase);
     target.Erase();
     return FinishOperation(target, recorder, context, std::span<const uint8_t>());
 }
 
 OperationResult UpdateController(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationUpdate);
+    OperationRecorder recorder(context.log, target, kOperationUpdate);
     DescribeImage(recorder.Record(), target, target.Images().ImageData);
     target.Update();
     return FinishOperation(target, recorder, context,
@@ -64,7 +66,7 @@ OperationResult UpdateController(TargetTable& target, OperationContext context) 
 }
 
 OperationResult DownloadImage(TargetTable& target, OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationDownload);
+    OperationRecorder recorder(context.log, target, kOperationDownload);
     DescribeFile(recorder.Record(), target.Images().FilePath, target.Images().FileData);
     DescribeImage(recorder.Record(), target, target.Images().FileData);
     target.Download();
@@ -75,7 +77,7 @@ OperationResult DownloadImage(TargetTable& target, OperationContext context) {
 OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation,
                                 const std::wstring& file, uint32_t failureId,
                                 OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), operation);
+    OperationRecorder recorder(context.log, target, operation);
     recorder.Record().file = file;
     ReportFailure(failureId);
     return FinishOperation(target, recorder, context, std::nullopt);
@@ -83,7 +85,7 @@ OperationResult RefuseOperation(TargetTable& target, std::wstring_view operation
 
 OperationResult DownloadFileToController(TargetTable& target, const std::wstring& path,
                                          OperationContext context) {
-    OperationRecorder recorder(context.log, target.Kind(), kOperationDownload);
+    OperationRecorder recorder(context.log, target, kOperationDownload);
     target.DownloadFile(path);
     const CMpConfig& images = target.Images();
     DescribeFile(recorder.Record(), images.FilePath.empty() ? path : images.FilePath,

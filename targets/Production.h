@@ -25,8 +25,9 @@ inline constexpr std::wstring_view kOperationProgram = L"program";
 // The result of a unit the operator stopped, in the log and in the station's panel.
 inline constexpr std::wstring_view kUnitStoppedText = L"Programming stopped by the operator.";
 
-// A record with the time, station, program and target filled in; the duration counts from here.
-ProductionRecord BeginRecord(const TargetKind& target, std::wstring_view operation);
+// A record with the time, station, program, target and the controller's location (where the
+// operation chose one) filled in; the duration counts from here.
+ProductionRecord BeginRecord(const trelvik::TargetTable& target, std::wstring_view operation);
 // What a record says of an image: CRC-32, and the serial, VID and PID of its record where the
 // target finds one.
 void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
@@ -40,9 +41,11 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
 class OperationRecorder {
   public:
     // A null log records nothing (there is no configuration).
-    OperationRecorder(const ProductionLog* log, const TargetKind& target,
+    OperationRecorder(const ProductionLog* log, const trelvik::TargetTable& target,
                       std::wstring_view operation);
     ProductionRecord& Record() { return record_; }
+    // Where the record's line begins in the log, once Write put it there.
+    std::optional<uint64_t> RecordOffset() const { return recordOffset_; }
     // The result as the operation reported it: its identifier (0 when none came).
     uint32_t ResultId() const { return capture_.LastResultId(); }
     bool Passed() const { return capture_.LastResultMessage() == WM_OP_SUCCEEDED; }
@@ -64,6 +67,7 @@ class OperationRecorder {
     const ProductionLog* log_;
     ProductionRecord record_;
     uint64_t startMs_;
+    std::optional<uint64_t> recordOffset_;
     std::wstring writeOutcome_;
     std::wstring stoppedText_;
     ReportCapture capture_;
