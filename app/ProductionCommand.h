@@ -7,17 +7,36 @@
 
 #include "targets/DevTypeInfo.h"
 
+#include <optional>
+
+#include "production/ProductionLog.h"
+
 namespace trelvik {
 
-// -R and -W as before, each recorded in the production log; a record that cannot be written
-// leaves the result as it is and adds a warning line on standard error.
-uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path);
-uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path);
-// -C, recorded as "compare": the file and what the controller answered, and whether they match.
-uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path);
+// What a command's operation leaves beyond its exit status, for the --json result event.
+struct CommandOutcome {
+    bool passed = false;
+    uint32_t resultId = 0;  // the operation's own result: its success text or its failure
+    ProductionRecord record;  // as written; empty when the operation wrote none
+    std::optional<uint64_t> recordOffset;
+    std::wstring serial;  // -P: the serial reserved for the unit
+};
 
-// -P: the serial goes to standard output on success; refusals come before the controller is
-// touched, with a line on standard error that says why.
-uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path);
+// -R and -W as before, each recorded in the production log; a record that cannot be written
+// leaves the result as it is and adds a warning line on standard error. Each fills `outcome`
+// when one is given.
+uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path,
+                      CommandOutcome* outcome = nullptr);
+uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path,
+                          CommandOutcome* outcome = nullptr);
+// -C, recorded as "compare": the file and what the controller answered, and whether they match.
+uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path,
+                         CommandOutcome* outcome = nullptr);
+
+// -P: the serial goes to standard output on success (unless printSerial is false: the --json
+// result carries it); refusals come before the controller is touched, with a line on standard
+// error that says why.
+uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path,
+                                CommandOutcome* outcome = nullptr, bool printSerial = true);
 
 }  // namespace trelvik

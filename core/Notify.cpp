@@ -8,6 +8,7 @@ namespace {
 
 thread_local ReportCapture* t_capture = nullptr;
 thread_local QuietReports* t_quiet = nullptr;
+CommandLineListener g_commandLineListener = nullptr;
 
 bool IsResult(uint32_t message) {
     return message == WM_OP_FAILED || message == WM_OP_FATAL || message == WM_OP_SUCCEEDED;
@@ -21,9 +22,16 @@ void Dispatch(uint32_t message, uint32_t wParam) {
     if (message == WM_OP_FAILED || message == WM_OP_FATAL) {
         g_dwErrorCode = wParam;
     }
+    if (g_commandLineListener != nullptr) {
+        g_commandLineListener(message, wParam);
+    }
 }
 
 }  // namespace
+
+void SetCommandLineListener(CommandLineListener listener) {
+    g_commandLineListener = listener;
+}
 
 ReportCapture::ReportCapture() : previous_(t_capture) {
     t_capture = this;

@@ -45,6 +45,11 @@ inline void PostProgress(uint32_t percent) {
 // A success is always progress 100 immediately followed by the success identifier.
 void ReportSuccess(uint32_t stringId);
 
+// Command-line mode only: one function that hears every report the notify rule drops or stores
+// there (progress included), for the command line's machine-readable events. Null: none.
+using CommandLineListener = void (*)(uint32_t message, uint32_t wParam);
+void SetCommandLineListener(CommandLineListener listener);
+
 // The stop check at the start of every device loop pass: true when the operator asked the
 // running operation to stop. Command-line mode has no stop flag.
 bool StopRequested();
