@@ -140,8 +140,8 @@ LeadingParse ParseLeadingOptions(std::wstring_view workString) {
                 position = workString.size();
                 break;
             }
-            options.location = Unquote(
-                workString.substr(location->first, location->second - location->first));
+            options.location =
+                Unquote(workString.substr(location->first, location->second - location->first));
             position = location->second;
             options.any = true;
             continue;
@@ -180,16 +180,15 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
         // a script that asked for --at must never get the window, nor a command on another
         // controller.
         leading_ = std::move(leading.options);
-        const bool nothingFollows =
-            leading.rest.find_first_not_of(L' ') == std::wstring::npos;
+        const bool nothingFollows = leading.rest.find_first_not_of(L' ') == std::wstring::npos;
         if (!leading_.problem.empty() || (leading_.list && nothingFollows)) {
             return 1;
         }
         auto command = leading_.list ? std::nullopt : trelvik::ParseStandardGrammar(leading.rest);
         if (!command) {
-            leading_.problem =
-                leading_.list ? L"--list takes nothing after it"
-                              : L"--at and --json need -R, -W, -P, -C or -I <file> after them";
+            leading_.problem = leading_.list
+                                   ? L"--list takes nothing after it"
+                                   : L"--at and --json need -R, -W, -P, -C or -I <file> after them";
             return 1;
         }
         m_cmdLetter = command->letter;
@@ -269,11 +268,11 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
     const auto started = std::chrono::steady_clock::now();
     const std::optional<std::wstring>& location = leading_.location;
     if (leading_.json) {
-        trelvik::json::Write(trelvik::json::Event("start")
-                                 .Text("operation", OperationName(letter, leading_.list))
-                                 .TextOrNull("file", leading_.list ? std::nullopt
-                                                             : std::optional(argument))
-                                 .TextOrNull("location", location));
+        trelvik::json::Write(
+            trelvik::json::Event("start")
+                .Text("operation", OperationName(letter, leading_.list))
+                .TextOrNull("file", leading_.list ? std::nullopt : std::optional(argument))
+                .TextOrNull("location", location));
     }
     trelvik::CommandOutcome outcome;
     const uint32_t result = [&]() -> uint32_t {
@@ -311,20 +310,21 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
     }();
     if (leading_.json) {
         const uint32_t id = g_dwErrorCode;
-        const uint64_t durationMs = static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started)
-                .count());
+        const uint64_t durationMs =
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - started)
+                                      .count());
         const bool passed = id == 0;
-        const std::wstring text =
-            !passed ? trelvik::LoadStringText(id)
-            : outcome.resultId != 0 ? trelvik::LoadStringText(outcome.resultId)
-                                    : std::wstring(L"success");
+        const std::wstring text = !passed ? trelvik::LoadStringText(id)
+                                  : outcome.resultId != 0
+                                      ? trelvik::LoadStringText(outcome.resultId)
+                                      : std::wstring(L"success");
         std::wstring recordOutcome = outcome.record.outcome;
         if (recordOutcome.empty()) {
             recordOutcome = passed ? L"passed" : L"failed";
         }
-        const std::wstring serial = !outcome.serial.empty() ? outcome.serial : outcome.record.serial;
+        const std::wstring serial =
+            !outcome.serial.empty() ? outcome.serial : outcome.record.serial;
         trelvik::json::Write(trelvik::json::Event("result")
                                  .Number("id", id)
                                  .Text("text", text)
@@ -339,8 +339,7 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
 }
 
 uint32_t CParseArg::ListControllers(CDevTypeInfo& target) {
-    for (const trelvik::TargetTable::AttachedController& controller :
-         target.ListControllers()) {
+    for (const trelvik::TargetTable::AttachedController& controller : target.ListControllers()) {
         const std::wstring location = trelvik::platform::NativeToWide(controller.location);
         const std::wstring productId = controller.productIdRead ? Hex4(controller.productId) : L"";
         if (leading_.json) {
@@ -356,8 +355,8 @@ uint32_t CParseArg::ListControllers(CDevTypeInfo& target) {
     return 1;
 }
 
-uint32_t CParseArg::RunOperation(CDevTypeInfo& target, uint8_t letter,
-                                 const std::wstring& argument, trelvik::CommandOutcome& outcome) {
+uint32_t CParseArg::RunOperation(CDevTypeInfo& target, uint8_t letter, const std::wstring& argument,
+                                 trelvik::CommandOutcome& outcome) {
     if (leading_.json) {
         trelvik::json::StartProgressEvents();
     }

@@ -94,12 +94,10 @@ uint32_t Tell(const OperationResult& result, CommandOutcome* outcome) {
 
 uint32_t RecordedRead(CDevTypeInfo& target, const std::wstring& path, CommandOutcome* outcome) {
     const ProductionLog log = CommandLineLog();
-    return Tell(ReadControllerToFile(target, path, CommandLineContext(target, path, log)),
-                outcome);
+    return Tell(ReadControllerToFile(target, path, CommandLineContext(target, path, log)), outcome);
 }
 
-uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path,
-                          CommandOutcome* outcome) {
+uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path, CommandOutcome* outcome) {
     const ProductionLog log = CommandLineLog();
     const auto read = ReadBackupSettings(g_pIniFile.get());
     if (const std::wstring* problem = std::get_if<std::wstring>(&read);
@@ -107,8 +105,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path,
         // Whether the script asked for a backup first is not known: nothing is written.
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
                                  L"; nothing was written");
-        return Tell(RefuseOperation(target, kOperationDownload, path,
-                                    ids::kBackupSettingsInvalid,
+        return Tell(RefuseOperation(target, kOperationDownload, path, ids::kBackupSettingsInvalid,
                                     CommandLineContext(target, path, log)),
                     outcome);
     }
@@ -137,8 +134,7 @@ uint32_t RecordedDownload(CDevTypeInfo& target, const std::wstring& path,
                 outcome);
 }
 
-uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path,
-                         CommandOutcome* outcome) {
+uint32_t RecordedCompare(CDevTypeInfo& target, const std::wstring& path, CommandOutcome* outcome) {
     const ProductionLog log = CommandLineLog();
     // Any size of file is compared: the download file's refusals are not this file's.
     const ControllerComparison compared = CompareControllerWithFile(target, path, {.log = &log});
@@ -164,10 +160,10 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path,
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         platform::WriteErrorLine(L"trelvik: " + *problem);
-        return Tell(RefuseOperation(target, kOperationProgram, path,
-                                    ids::kProductionSettingsInvalid,
-                                    CommandLineContext(target, path, log)),
-                    outcome);
+        return Tell(
+            RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
+                            CommandLineContext(target, path, log)),
+            outcome);
     }
     auto saveNext = [](const Reservation& reservation) {
         // The log already keeps the serial from being handed out again; config.ini only tells

@@ -16,7 +16,7 @@ namespace trelvik {
 // What a command's operation leaves beyond its exit status, for the --json result event.
 struct CommandOutcome {
     bool passed = false;
-    uint32_t resultId = 0;  // the operation's own result: its success text or its failure
+    uint32_t resultId = 0;    // the operation's own result: its success text or its failure
     ProductionRecord record;  // as written; empty when the operation wrote none
     std::optional<uint64_t> recordOffset;
     std::wstring serial;  // -P: the serial reserved for the unit

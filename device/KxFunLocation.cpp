@@ -50,8 +50,8 @@ KxHandle CKxFun::OpenAtLocation() {
     const std::array<KxOpenFn, 3> usb = {Library().VSOpenKxUsbStor, Library().VSOpenKxUsbDisk,
                                          Library().VSOpenKxUsbCdrom};
     const std::array<KxOpenFn, 1> pcie = {Library().VSOpenKxPcieStor};
-    const std::span<const KxOpenFn> opens = bus_ == 0 ? std::span<const KxOpenFn>(usb)
-                                                      : std::span<const KxOpenFn>(pcie);
+    const std::span<const KxOpenFn> opens =
+        bus_ == 0 ? std::span<const KxOpenFn>(usb) : std::span<const KxOpenFn>(pcie);
     for (KxOpenFn open : opens) {
         std::vector<KxHandle> found = OpenEveryAt(open);
         if (found.size() == 1) {

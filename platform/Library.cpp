@@ -15,7 +15,8 @@ std::optional<unsigned> ElementNumber(std::wstring_view element, std::wstring_vi
         return std::nullopt;
     }
     unsigned value = 0;
-    const std::wstring_view digits = element.substr(name.size() + 1, element.size() - name.size() - 2);
+    const std::wstring_view digits =
+        element.substr(name.size() + 1, element.size() - name.size() - 2);
     if (digits.empty() || digits.size() > 4) {
         return std::nullopt;
     }

@@ -221,9 +221,8 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
 
 bool IsHeader(const std::vector<std::string>& fields) {
     const std::vector<std::string>& header = HeaderFields();
-    return fields == header ||
-           (fields.size() == kColumnsBeforeLocation &&
-            std::equal(fields.begin(), fields.end(), header.begin()));
+    return fields == header || (fields.size() == kColumnsBeforeLocation &&
+                                std::equal(fields.begin(), fields.end(), header.begin()));
 }
 
 std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields) {

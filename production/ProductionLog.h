@@ -27,9 +27,9 @@ inline constexpr std::wstring_view kDefaultProductionLogName = L"production.csv"
 // "location" came last, after the others, so a reader of the older columns finds them where
 // they were; records of a log begun before it have the first 15 only.
 inline constexpr std::array<std::string_view, 16> kProductionColumns{
-    "time",      "station", "program", "target",      "operation", "file",
-    "file_crc32", "image_crc32", "serial", "vid",     "pid",       "result_id",
-    "result",    "outcome", "duration_ms", "location",
+    "time",       "station",     "program",     "target",   "operation", "file",
+    "file_crc32", "image_crc32", "serial",      "vid",      "pid",       "result_id",
+    "result",     "outcome",     "duration_ms", "location",
 };
 // The columns of a log written before the location was recorded.
 inline constexpr size_t kColumnsBeforeLocation = 15;
@@ -197,8 +197,8 @@ bool ProductionLogSession::VisitNewestFirst(Visit visit) {
                 ++walk.records;
                 return visit(*record);
             }
-            const bool ours = rows.size() == 1 && (IsHeader(rows.front()) ||
-                                                   rows.front().back() == kCutRecordMark);
+            const bool ours = rows.size() == 1 &&
+                              (IsHeader(rows.front()) || rows.front().back() == kCutRecordMark);
             if (!ours) {
                 ++walk.foreignLines;
             }

@@ -220,8 +220,8 @@ void ApplyControllerKey(const Token& token, ControllerSpec& setup) {
         setup.instanceBase = static_cast<uint32_t>(Number(token, value, 0xFFFFFF00));
     } else if (key == "location") {
         if (!IsUsbLocation(value)) {
-            Fail(token, "location must be <bus>-<port>[.<port>...], not '" + std::string(value) +
-                            "'");
+            Fail(token,
+                 "location must be <bus>-<port>[.<port>...], not '" + std::string(value) + "'");
         }
         setup.location = std::string(value);
     } else {

@@ -117,9 +117,8 @@ std::string HostDeviceLocation(uint32_t instance, const ParentQuery& parentQuery
     for (int step = 0; current && step < kMaxSteps; ++step) {
         ULONG type = 0;
         ULONG length = 0;
-        if (CM_Get_DevNode_Registry_PropertyW(static_cast<DEVINST>(*current),
-                                              CM_DRP_LOCATION_PATHS, &type, nullptr, &length,
-                                              0) == CR_BUFFER_SMALL &&
+        if (CM_Get_DevNode_Registry_PropertyW(static_cast<DEVINST>(*current), CM_DRP_LOCATION_PATHS,
+                                              &type, nullptr, &length, 0) == CR_BUFFER_SMALL &&
             length > 0) {
             std::wstring paths(length / sizeof(wchar_t) + 1, L'\0');
             if (CM_Get_DevNode_Registry_PropertyW(static_cast<DEVINST>(*current),

@@ -169,8 +169,7 @@ TEST(CommandGrammar, LeadingOptionsBeforeTheCommand) {
     const Case cases[] = {
         {L" --list", true, false, nullptr, L"", false},
         {L" --json --at 1-2.3 -P image.bin", false, true, L"1-2.3", L" -P image.bin", false},
-        {L" --AT \"2-1\" --Json -R a --at b.bin", false, true, L"2-1", L" -R a --at b.bin",
-         false},
+        {L" --AT \"2-1\" --Json -R a --at b.bin", false, true, L"2-1", L" -R a --at b.bin", false},
         {L"  --at   1-4   -W x.bin", false, false, L"1-4", L"   -W x.bin", false},
         // Not a leading option: the grammar after them decides, as today.
         {L" -R --json.bin", false, false, nullptr, L" -R --json.bin", false},

@@ -260,8 +260,7 @@ TEST_F(GangCommandFixture, TwoControllersClaimingOneLocationAreBothRefused) {
               "41513 Detected more than one device!\n");
     for (const auto& [controller, calls] : CallsByController(sim_.Journal())) {
         for (const std::string& name : calls) {
-            EXPECT_TRUE(name == "VSOpenKxUsbStor" || name == "VSGetHandleInst" ||
-                        name == "VSClose")
+            EXPECT_TRUE(name == "VSOpenKxUsbStor" || name == "VSGetHandleInst" || name == "VSClose")
                 << "controller " << controller << " was asked " << name;
         }
     }
@@ -280,23 +279,35 @@ TEST_F(GangCommandFixture, JsonGivesOneStartProgressAndExactlyOneResultAlsoOnFai
         std::string resultStart;  // the result event up to its duration
     };
     const std::vector<Case> cases = {
-        {"a read that passes", "", {"--json", "--at", kChosenLocation, "-R", Path("r.bin")}, 0,
+        {"a read that passes",
+         "",
+         {"--json", "--at", kChosenLocation, "-R", Path("r.bin")},
+         0,
          R"({"event":"result","id":0,"text":"Read Flash Code Succeed.","passed":true,)"
          R"("outcome":"passed","serial":"VR2024000001","location":"1-3.1","duration_ms":)"},
-        {"a read whose flash reads fail", "fault VSReadFlash2 always\nfault VSReadFlash always\n",
-         {"--json", "--at", kChosenLocation, "-R", Path("r.bin")}, ids::kReadFlashFail,
+        {"a read whose flash reads fail",
+         "fault VSReadFlash2 always\nfault VSReadFlash always\n",
+         {"--json", "--at", kChosenLocation, "-R", Path("r.bin")},
+         ids::kReadFlashFail,
          R"({"event":"result","id":41704,"text":"Read Flash Fail!","passed":false,)"
          R"("outcome":"failed","serial":null,"location":"1-3.1","duration_ms":)"},
         {"a unit whose flash writes are refused",
-         "fault VSWriteFlash2 always\nfault VSWriteFlash always\nfault VSDmWriteFlashWithRetry always\n",
-         {"--at", kChosenLocation, "--json", "-P", Path("image.bin")}, ids::kUpdateFlashDataFail,
+         "fault VSWriteFlash2 always\nfault VSWriteFlash always\nfault VSDmWriteFlashWithRetry "
+         "always\n",
+         {"--at", kChosenLocation, "--json", "-P", Path("image.bin")},
+         ids::kUpdateFlashDataFail,
          R"({"event":"result","id":41706,"text":"Update Flash Data Fail!","passed":false,)"
          R"("outcome":"failed","serial":"GS0007","location":"1-3.1","duration_ms":)"},
-        {"a location without a controller", "", {"--json", "--at", "9-9", "-C", Path("image.bin")},
+        {"a location without a controller",
+         "",
+         {"--json", "--at", "9-9", "-C", Path("image.bin")},
          ids::kNoControllerAtLocation,
          R"({"event":"result","id":43040,"text":"No controller is at the location!",)"
          R"("passed":false,"outcome":"failed","serial":null,"location":"9-9","duration_ms":)"},
-        {"leading options without a command", "", {"--json", "--at", "1-1"}, ids::kNotSupport,
+        {"leading options without a command",
+         "",
+         {"--json", "--at", "1-1"},
+         ids::kNotSupport,
          R"({"event":"result","id":41500,"text":"Not Support!","passed":false,)"
          R"("outcome":"failed","serial":null,"location":"1-1","duration_ms":)"},
     };

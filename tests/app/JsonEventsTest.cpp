@@ -42,9 +42,8 @@ TEST(JsonEvents, AnEventIsOneObjectWithItsMembersInOrder) {
                                  .TextOrNull("serial", std::nullopt)
                                  .NumberOrNull("record_id", 17)
                                  .Finish();
-    EXPECT_EQ(text,
-              R"({"event":"result","id":43040,"text":"No \"controller\"","passed":false,)"
-              R"("serial":null,"record_id":17})");
+    EXPECT_EQ(text, R"({"event":"result","id":43040,"text":"No \"controller\"","passed":false,)"
+                    R"("serial":null,"record_id":17})");
 }
 
 }  // namespace

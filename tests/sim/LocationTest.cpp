@@ -89,14 +89,11 @@ TEST(SimLocationTest, SimplugTakesAControllerAwayUntilItIsAttachedAgain) {
     EXPECT_EQ(StorOrder(lib), (std::vector<int>{0x31, 0x34}));
     // A controller waiting for the driver tool is brought back by it; an unplugged one is not.
     sim.Plug(3, false);
-    const ProgramResult driver = sim.Run({(SimFixture::BinFolder() / "32bitrelease" /
-                                           SimFixture::ProgramFileName("zelbind"))
-                                              .string(),
-                                          "update",
-                                          (SimFixture::BinFolder() / "32bitrelease" /
-                                           "KxUStor.inf")
-                                              .string(),
-                                          "USB\\VID_F7E1&PID_0105"});
+    const ProgramResult driver =
+        sim.Run({(SimFixture::BinFolder() / "32bitrelease" / SimFixture::ProgramFileName("zelbind"))
+                     .string(),
+                 "update", (SimFixture::BinFolder() / "32bitrelease" / "KxUStor.inf").string(),
+                 "USB\\VID_F7E1&PID_0105"});
     EXPECT_EQ(driver.status, 0) << driver.standardError;
     EXPECT_EQ(StorOrder(lib), (std::vector<int>{0x31}));
     sim.Plug(3, true);
