@@ -79,15 +79,28 @@ OperationContext CommandLineContext(TargetTable& target, const std::wstring& pat
     return context;
 }
 
-}  // namespace
-
-uint32_t RecordedRead(TargetTable& target, const std::wstring& path, Reports& reports) {
-    const ProductionLog log = CommandLineLog();
-    return ReadControllerToFile(target, path, CommandLineContext(target, path, log), reports)
-        .passed;
+// Hands the operation's result on to the caller's outcome, and answers whether it passed.
+uint32_t Tell(const OperationResult& result, CommandOutcome* outcome) {
+    if (outcome != nullptr) {
+        outcome->passed = result.passed;
+        outcome->resultId = result.id;
+        outcome->record = result.record;
+        outcome->recordOffset = result.recordOffset;
+    }
+    return result.passed;
 }
 
-uint32_t RecordedDownload(TargetTable& target, const std::wstring& path, Reports& reports) {
+}  // namespace
+
+uint32_t RecordedRead(TargetTable& target, const std::wstring& path, Reports& reports,
+                      CommandOutcome* outcome) {
+    const ProductionLog log = CommandLineLog();
+    return Tell(ReadControllerToFile(target, path, CommandLineContext(target, path, log), reports),
+                outcome);
+}
+
+uint32_t RecordedDownload(TargetTable& target, const std::wstring& path, Reports& reports,
+                          CommandOutcome* outcome) {
     const ProductionLog log = CommandLineLog();
     const auto read = ReadBackupSettings(g_pIniFile.get());
     if (const std::wstring* problem = std::get_if<std::wstring>(&read);
@@ -95,9 +108,9 @@ uint32_t RecordedDownload(TargetTable& target, const std::wstring& path, Reports
         // Whether the script asked for a backup first is not known: nothing is written.
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + *problem +
                                  L"; nothing was written");
-        return RefuseOperation(target, kOperationDownload, path, ids::kBackupSettingsInvalid,
-                               CommandLineContext(target, path, log), reports)
-            .passed;
+        return Tell(RefuseOperation(target, kOperationDownload, path, ids::kBackupSettingsInvalid,
+                                    CommandLineContext(target, path, log), reports),
+                    outcome);
     }
     BackupAttempt backup;
     std::wstring backupFolder;
@@ -112,20 +125,21 @@ uint32_t RecordedDownload(TargetTable& target, const std::wstring& path, Reports
                 // The script asked for a backup before every write: no backup, no write.
                 platform::WriteErrorLine(L"trelvik: no backup could be made (" + backup.problem +
                                          L"); nothing was written");
-                return RefuseOperation(target, kOperationDownload, path, backup.failureId,
-                                       CommandLineContext(target, path, log), reports)
-                    .passed;
+                return Tell(RefuseOperation(target, kOperationDownload, path, backup.failureId,
+                                            CommandLineContext(target, path, log), reports),
+                            outcome);
             }
         }
     }
-    return DownloadFileToController(
-               target, path,
-               CommandLineContext(target, path, log, std::move(backup), std::move(backupFolder)),
-               reports)
-        .passed;
+    return Tell(DownloadFileToController(target, path,
+                                         CommandLineContext(target, path, log, std::move(backup),
+                                                            std::move(backupFolder)),
+                                         reports),
+                outcome);
 }
 
-uint32_t RecordedCompare(TargetTable& target, const std::wstring& path, Reports& reports) {
+uint32_t RecordedCompare(TargetTable& target, const std::wstring& path, Reports& reports,
+                         CommandOutcome* outcome) {
     const ProductionLog log = CommandLineLog();
     // Any size of file is compared: the download file's refusals are not this file's.
     const ControllerComparison compared =
@@ -139,10 +153,11 @@ uint32_t RecordedCompare(TargetTable& target, const std::wstring& path, Reports&
         platform::WriteErrorLine(L"trelvik: " + DifferenceLine(*compared.comparison));
     }
     WarnOfLogProblem(compared.result);
-    return compared.result.passed;
+    return Tell(compared.result, outcome);
 }
 
-uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, Reports& reports) {
+uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, Reports& reports,
+                                CommandOutcome* outcome, bool printSerial) {
     if (!g_pIniFile) {
         reports.Failure(ids::kProductionSettingsInvalid);
         return 0;
@@ -151,9 +166,10 @@ uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, R
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         platform::WriteErrorLine(L"trelvik: " + *problem);
-        return RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
-                               CommandLineContext(target, path, log), reports)
-            .passed;
+        return Tell(
+            RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
+                            CommandLineContext(target, path, log), reports),
+            outcome);
     }
     auto saveNext = [](const Reservation& reservation) {
         // The log already keeps the serial from being handed out again; config.ini only tells
@@ -175,8 +191,17 @@ uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, R
                                  LoadStringText(ids::kProductionLogNotWritable) + L" " +
                                  log.Path());
     }
+    if (outcome != nullptr) {
+        outcome->passed = unit.passed;
+        outcome->resultId = unit.resultId;
+        outcome->record = unit.record;
+        outcome->recordOffset = unit.recordOffset;
+        outcome->serial = unit.serial;
+    }
     if (unit.passed) {
-        platform::WriteOutputLine(unit.serial);
+        if (printSerial) {
+            platform::WriteOutputLine(unit.serial);
+        }
         return 1;
     }
     return 0;

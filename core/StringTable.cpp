@@ -76,6 +76,7 @@ constexpr std::array kStrings{
     StringEntry{ids::kControllerDiffers, L"The controller differs from the file!"},
     StringEntry{ids::kDownloadFileGone, L"The download file is gone!"},
     StringEntry{ids::kDownloadFileUnreadable, L"The download file cannot be read!"},
+    StringEntry{ids::kNoControllerAtLocation, L"No controller is at the location!"},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),

@@ -64,6 +64,8 @@ inline constexpr uint32_t kControllerDiffers = 43020;
 // The window's Download: the file loaded is no longer on disk to compare with.
 inline constexpr uint32_t kDownloadFileGone = 43030;
 inline constexpr uint32_t kDownloadFileUnreadable = 43035;  // low byte of its own
+// --at <location>: no controller answers at that USB port path.
+inline constexpr uint32_t kNoControllerAtLocation = 43040;  // low byte of its own
 }  // namespace ids
 
 namespace trelvik {

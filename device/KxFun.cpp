@@ -28,6 +28,9 @@ constexpr int kMaxTreeDepth = 64;
 }  // namespace
 
 KxHandle CKxFun::OpenOnce() {
+    if (!location_.empty()) {
+        return OpenAtLocation();
+    }
     uint32_t index = 0;
     if (bus_ != 0) {
         return Library().VSOpenKxPcieStor(&index);
@@ -83,6 +86,9 @@ uint32_t CKxFun::ListStorInstances(KxOpenFn open) {
 }
 
 uint8_t CKxFun::CountUsbDevices() {
+    if (!location_.empty()) {
+        return CountAtLocation();
+    }
     uint32_t count = ListStorInstances(Library().VSOpenKxUsbStor);
     // A storage-class controller also shows up as the disk below it; count such a disk once.
     for (uint32_t index = 0; index < kMaxDeviceIndex; ++index) {
@@ -106,6 +112,9 @@ uint8_t CKxFun::CountUsbDevices() {
 }
 
 uint8_t CKxFun::CountPcieDevices() {
+    if (!location_.empty()) {
+        return CountAtLocation();
+    }
     return static_cast<uint8_t>(ListStorInstances(Library().VSOpenKxPcieStor));
 }
 
@@ -126,16 +135,18 @@ bool CKxFun::IsUnderListedDevice(uint32_t instance) {
 }
 
 uint32_t CKxFun::SelectOneDevice(bool detect) {
-    uint8_t count = bus_ == 0 ? CountUsbDevices() : CountPcieDevices();
-    if (count >= 2) {
-        Reporter().Failure(ids::kMoreThanOneDevice);
-        return 0;
+    // At a location the others may be attached: the open itself refuses none or two there.
+    if (location_.empty()) {
+        uint8_t count = bus_ == 0 ? CountUsbDevices() : CountPcieDevices();
+        if (count >= 2) {
+            Reporter().Failure(ids::kMoreThanOneDevice);
+            return 0;
+        }
     }
     if (detect) {
         return DetectDevice();
     }
-    if (OpenDevice() == 0) {
-        Reporter().Failure(ids::kDetectDeviceFail);
+    if (OpenDeviceOrReport() == 0) {
         return 0;
     }
     Reporter().Progress(20);
@@ -143,8 +154,7 @@ uint32_t CKxFun::SelectOneDevice(bool detect) {
 }
 
 uint32_t CKxFun::DetectDevice() {
-    if (OpenDevice() == 0) {
-        Reporter().Failure(ids::kDetectDeviceFail);
+    if (OpenDeviceOrReport() == 0) {
         return 0;
     }
     Reporter().Progress(10);

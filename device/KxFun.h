@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Reports.h"
@@ -37,6 +39,27 @@ class CKxFun : public CKxLibExternalUse {
     explicit CKxFun(int32_t bus) : bus_(bus) {}
 
     int32_t Bus() const { return bus_; }
+
+    // Works on the controller at this USB port path only ("1-2.3"; empty: the first device, as
+    // without one). Every open then finds it at its location, also after a reset moved it in
+    // the index order; the counts count only the controllers there, and SelectOneDevice fails
+    // with 41513 for two there and kNoControllerAtLocation for none. Other controllers are
+    // opened only to ask where they are (their instance and its location), never read or
+    // written.
+    void SelectLocation(std::string location) { location_ = std::move(location); }
+    const std::string& SelectedLocation() const { return location_; }
+    // The USB port path of a device instance; empty when unknown (platform::DeviceLocation).
+    std::string InstanceLocation(uint32_t instance);
+
+    // One controller on the bus as the host lists it.
+    struct ListedController {
+        std::string location;  // empty when unknown
+        uint16_t productId = 0;
+        bool productIdRead = false;  // its status record could be read
+    };
+    // Every controller the count counts, in index order, with where it is and what it says it
+    // is; leaves nothing open.
+    std::vector<ListedController> ListControllers();
 
     // Opens the first device of the bus into the device handle (3 attempts, 128 ms apart).
     uint32_t OpenDevice();
@@ -79,10 +102,22 @@ class CKxFun : public CKxLibExternalUse {
 
   private:
     KxHandle OpenOnce();
+    // The one handle of the selected location, or 0 (ambiguousLocation_ tells two from none).
+    KxHandle OpenAtLocation();
+    // The handles of one open entry point whose instance is at the selected location, each
+    // open; the others closed at once.
+    std::vector<KxHandle> OpenEveryAt(KxOpenFn open);
+    // Opens the selected device, or reports why not (41511; at a location 41513 or
+    // kNoControllerAtLocation).
+    uint32_t OpenDeviceOrReport();
+    uint8_t CountAtLocation();
+    uint16_t ProductIdOf(KxHandle handle, bool& read);
     // Rebuilds the stor-instance list from the devices that open answers; their number.
     uint32_t ListStorInstances(KxOpenFn open);
 
     int32_t bus_;
+    std::string location_;
+    bool ambiguousLocation_ = false;
     std::vector<uint32_t> m_storInstances;
     trelvik::Reports* reports_ = &trelvik::CommandLineRule();
 };

@@ -24,6 +24,8 @@ OperationResult FinishOperation(TargetTable& target, OperationRecorder& recorder
     if (!recorder.Write(&reason) && context.log != nullptr) {
         result.logProblem = context.log->Path() + L": " + reason;
     }
+    result.record = recorder.Record();
+    result.recordOffset = recorder.RecordOffset();
     if (context.beforeResult) {
         context.beforeResult(result, recorder);
     }

@@ -27,6 +27,10 @@ struct OperationResult {
     RestoreChoice restore;
     // Why the production log could not take the operation's record; empty when it did.
     std::wstring logProblem;
+    // The operation's record as it was written, and where its line begins in the log (nothing
+    // when it was not written).
+    ProductionRecord record;
+    std::optional<uint64_t> recordOffset;
 };
 
 // What a front end does with an operation's result before the operation's own reports (its

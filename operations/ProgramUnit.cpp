@@ -8,6 +8,7 @@
 #include "core/Reports.h"
 #include "core/StringTable.h"
 #include "operations/DeviceOperations.h"
+#include "platform/Text.h"
 #include "targets/ImageFiles.h"
 
 namespace trelvik {
@@ -60,6 +61,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         unit.resultId = id;
         unit.detail = std::move(detail);
         unit.logWritten = recorder.Finish();
+        unit.record = recorder.Record();
+        unit.recordOffset = recorder.RecordOffset();
         return unit;
     };
 
@@ -84,7 +87,7 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     }
     const std::wstring manufacturer = target.GetManufacturer(target.Images().FileData);
     const std::wstring product = target.GetProduct(target.Images().FileData);
-    ProductionRecord started = BeginRecord(target.Kind(), kOperationProgram);
+    ProductionRecord started = BeginRecord(target, kOperationProgram);
     DescribeFile(started, target.Images().FilePath, target.Images().FileData);
     std::vector<uint8_t> stamped;
     std::wstring stampProblem;
@@ -112,12 +115,17 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
         // Counted last, under the log's lock and before the serial is recorded: with no
         // controller, or with two, the unit would fail before opening one, and a list serial
         // would be used up by a unit that never was.
+        // At a location only the controllers there count; others may be attached.
         const uint8_t count =
             target.Bus() == kUsb ? target.CountUsbDevices() : target.CountPcieDevices();
         if (count != 1) {
-            controllerProblem = count == 0 ? ids::kDetectDeviceFail : ids::kMoreThanOneDevice;
-            stampProblem = (count == 0 ? std::wstring(L"no controller is attached")
-                                       : std::to_wstring(count) + L" controllers are attached") +
+            const std::wstring location = platform::NativeToWide(target.SelectedLocation());
+            const std::wstring where = location.empty() ? L"attached" : L"at " + location;
+            controllerProblem = count != 0         ? ids::kMoreThanOneDevice
+                                : location.empty() ? ids::kDetectDeviceFail
+                                                   : ids::kNoControllerAtLocation;
+            stampProblem = (count == 0 ? L"no controller is " + where
+                                       : std::to_wstring(count) + L" controllers are " + where) +
                            L"; nothing was written and no serial was used";
             return false;
         }
@@ -178,6 +186,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     unit.passed = result.passed;
     unit.resultId = result.id;
     unit.logWritten = result.logProblem.empty();
+    unit.record = result.record;
+    unit.recordOffset = result.recordOffset;
     return unit;
 }
 

@@ -34,6 +34,10 @@ struct UnitResult {
     // What PeekNextSerial would answer after the unit, from its reservation's walk of the log;
     // nothing when the unit was refused before the log was read.
     std::optional<SerialPeek> peekAfter;
+    // The unit's final record and where its line begins in the log; nothing for a unit refused
+    // before its reservation, whose record (if any) is the refusal's.
+    ProductionRecord record;
+    std::optional<uint64_t> recordOffset;
 };
 
 // Called after the reservation, under the log's lock, and before the controller is touched: the

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace trelvik::platform {
 
@@ -39,5 +40,22 @@ using ParentQuery = std::function<uint32_t(uint32_t instance, uint32_t* parent)>
 // The parent of a device instance in the host's device tree; nullopt at the root. POSIX has no
 // such tree for these devices, so the library's own answer is used (null query: no parents).
 std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libraryQuery);
+
+// How the card-reader library answers for a device's USB port path (its optional export);
+// empty when it has none.
+using LocationQuery = std::function<uint32_t(uint32_t instance, char* location, uint32_t size)>;
+// The USB port path of a device instance, "<bus>-<port>[.<port>...]" ("1-2.3"); empty when it is
+// unknown. The library's answer when it has the export. Without it, Windows takes the
+// configuration manager's location path of the instance or of its nearest USB parent (the bus
+// is the root hub's number under its host controller, plus one); POSIX knows nothing more.
+std::string DeviceLocation(uint32_t instance, const LocationQuery& libraryQuery,
+                           const ParentQuery& parentQuery);
+// The host's own answer to DeviceLocation, without the library's: Windows walks the device tree
+// (parents as DeviceParent gives them); POSIX answers empty.
+std::string HostDeviceLocation(uint32_t instance, const ParentQuery& parentQuery);
+// The port path in one of the configuration manager's location paths
+// ("PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)" gives "1-2.3"); empty when it names no USB
+// port. Pure, so that every host tests it.
+std::string UsbLocationFromLocationPath(std::wstring_view path);
 
 }  // namespace trelvik::platform

@@ -219,8 +219,14 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
     return rows;
 }
 
+bool IsHeader(const std::vector<std::string>& fields) {
+    const std::vector<std::string>& header = HeaderFields();
+    return fields == header || (fields.size() == kColumnsBeforeLocation &&
+                                std::equal(fields.begin(), fields.end(), header.begin()));
+}
+
 std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields) {
-    if (fields.size() != kProductionColumns.size() ||
+    if ((fields.size() != kProductionColumns.size() && fields.size() != kColumnsBeforeLocation) ||
         fields.front() == kProductionColumns.front() || fields.back() == kCutRecordMark) {
         return std::nullopt;
     }
@@ -267,7 +273,7 @@ std::string ProductionLogSession::EndOfCutLine(uint64_t size) {
     return ending;
 }
 
-bool ProductionLogSession::Append(const ProductionRecord& record) {
+bool ProductionLogSession::Append(const ProductionRecord& record, uint64_t* offset) {
     std::string bytes;
     const uint64_t size = file_->Size();
     if (size == 0) {
@@ -280,6 +286,9 @@ bool ProductionLogSession::Append(const ProductionRecord& record) {
         } else if (last && *last != "\n") {
             bytes = EndOfCutLine(size);
         }
+    }
+    if (offset != nullptr) {
+        *offset = size + bytes.size();
     }
     bytes += FormatRecordLine(record);
     return file_->Append(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -303,12 +312,13 @@ std::unique_ptr<ProductionLogSession> ProductionLog::Open(std::wstring* reason) 
     return std::make_unique<ProductionLogSession>(std::move(file));
 }
 
-bool ProductionLog::Append(const ProductionRecord& record, std::wstring* reason) const {
+bool ProductionLog::Append(const ProductionRecord& record, std::wstring* reason,
+                           uint64_t* offset) const {
     std::unique_ptr<ProductionLogSession> session = Open(reason);
     if (!session) {
         return false;
     }
-    if (!session->Append(record)) {
+    if (!session->Append(record, offset)) {
         if (reason != nullptr) {
             *reason = L"the record could not be written";
         }

@@ -24,11 +24,15 @@ inline constexpr std::string_view kProductionSection = "Trelvik Production";
 inline constexpr std::string_view kProductionLogKey = "Log File";
 inline constexpr std::wstring_view kDefaultProductionLogName = L"production.csv";
 
-inline constexpr std::array<std::string_view, 15> kProductionColumns{
-    "time", "station",    "program",     "target",  "operation",
-    "file", "file_crc32", "image_crc32", "serial",  "vid",
-    "pid",  "result_id",  "result",      "outcome", "duration_ms",
+// "location" came last, after the others, so a reader of the older columns finds them where
+// they were; records of a log begun before it have the first 15 only.
+inline constexpr std::array<std::string_view, 16> kProductionColumns{
+    "time",       "station",     "program",     "target",   "operation", "file",
+    "file_crc32", "image_crc32", "serial",      "vid",      "pid",       "result_id",
+    "result",     "outcome",     "duration_ms", "location",
 };
+// The columns of a log written before the location was recorded.
+inline constexpr size_t kColumnsBeforeLocation = 15;
 
 // Operations and outcomes as the log spells them.
 namespace outcome {
@@ -54,15 +58,17 @@ struct ProductionRecord {
     std::wstring result;
     std::wstring outcome;
     std::wstring durationMs;
+    std::wstring location;  // the controller's USB port path where the operation chose one
 };
 
 // The record's members in the order of the columns.
-inline constexpr std::array<std::wstring ProductionRecord::*, 15> kRecordFields{
+inline constexpr std::array<std::wstring ProductionRecord::*, 16> kRecordFields{
     &ProductionRecord::time,      &ProductionRecord::station,    &ProductionRecord::program,
     &ProductionRecord::target,    &ProductionRecord::operation,  &ProductionRecord::file,
     &ProductionRecord::fileCrc32, &ProductionRecord::imageCrc32, &ProductionRecord::serial,
     &ProductionRecord::vid,       &ProductionRecord::pid,        &ProductionRecord::resultId,
     &ProductionRecord::result,    &ProductionRecord::outcome,    &ProductionRecord::durationMs,
+    &ProductionRecord::location,
 };
 static_assert(kRecordFields.size() == kProductionColumns.size());
 
@@ -88,14 +94,17 @@ std::string FormatRecordLine(const ProductionRecord& record);
 std::string HeaderLine();
 // The header's fields, as ParseCsv gives them.
 const std::vector<std::string>& HeaderFields();
+// True for the header of this log, and for the shorter one of a log begun before the location
+// column: appending goes on under it.
+bool IsHeader(const std::vector<std::string>& fields);
 // The fields of every whole line of RFC 4180 text (a last line without its CR LF is not whole and
 // is left out).
 std::vector<std::vector<std::string>> ParseCsv(std::string_view text);
 // The last field of a record that was cut short (a power loss half-way through its write): the
 // next append closes the cut line with it, and no reader takes such a line for a record.
 inline constexpr std::string_view kCutRecordMark = "(record cut short)";
-// A record from parsed fields; nullopt for the header, a line of another shape, or a line that
-// was cut short.
+// A record from parsed fields (all the columns, or the 15 before the location, which then reads
+// empty); nullopt for the header, a line of another shape, or a line that was cut short.
 std::optional<ProductionRecord> RecordFromFields(const std::vector<std::string>& fields);
 
 // The log file under its lock. Reading and appending in one session is one step for every process
@@ -104,7 +113,9 @@ class ProductionLogSession {
   public:
     explicit ProductionLogSession(std::unique_ptr<platform::LockedAppendFile> file);
     // Appends the record (after the header when the file is new); on the disk when it answers.
-    bool Append(const ProductionRecord& record);
+    // `offset`, when given, gets where the record's line begins in the file: the file is only
+    // ever appended to, so that names the record for good.
+    bool Append(const ProductionRecord& record, uint64_t* offset = nullptr);
     // Walks the whole records from the newest back; stops when `visit` answers false.
     template <class Visit>
     bool VisitNewestFirst(Visit visit);
@@ -138,7 +149,8 @@ class ProductionLog {
     // Opens and locks the file; null, with the host's reason, when it cannot be opened.
     std::unique_ptr<ProductionLogSession> Open(std::wstring* reason = nullptr) const;
     // Open, append, close. False with the reason when it could not be written.
-    bool Append(const ProductionRecord& record, std::wstring* reason = nullptr) const;
+    bool Append(const ProductionRecord& record, std::wstring* reason = nullptr,
+                uint64_t* offset = nullptr) const;
     // The newest `count` records, oldest first; empty when the file cannot be read.
     std::vector<ProductionRecord> NewestRecords(size_t count) const;
 
@@ -185,8 +197,8 @@ bool ProductionLogSession::VisitNewestFirst(Visit visit) {
                 ++walk.records;
                 return visit(*record);
             }
-            const bool ours = rows.size() == 1 && (rows.front() == HeaderFields() ||
-                                                   rows.front().back() == kCutRecordMark);
+            const bool ours = rows.size() == 1 &&
+                              (IsHeader(rows.front()) || rows.front().back() == kCutRecordMark);
             if (!ours) {
                 ++walk.foreignLines;
             }

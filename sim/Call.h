@@ -25,6 +25,18 @@ struct FlashRange {
     uint32_t length;
 };
 
+// Runs an export's body so that nothing escapes it: out of memory or a file system failure
+// gives the host a failed call (the result's zero), never a crash.
+template <typename Result, typename Body>
+Result Guarded(Body body) {
+    try {
+        return body();
+    } catch (...) {
+        // Swallowed on purpose: a library must not throw across its C interface.
+        return Result{};
+    }
+}
+
 class Call {
   public:
     explicit Call(std::string_view entry);

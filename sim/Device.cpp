@@ -239,8 +239,9 @@ void Device::LeaveBus() {
     runtime_.verifyAddress = runtime_.verifySequence = 0;
 }
 
-void Device::ComeBack() {
+void Device::ComeBack(uint32_t order) {
     runtime_.present = true;
+    runtime_.order = order;
     runtime_.failedOpens = 0;
     if (spec_.returnProductId) {
         runtime_.productId = *spec_.returnProductId;

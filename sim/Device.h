@@ -73,7 +73,9 @@ class Device {
 
     // Leaves the bus: open handles die and the registers return to their power-on values.
     void LeaveBus();
-    void ComeBack();
+    // Comes back onto the bus, enumerated at `order` (NextOrder: behind every other one, as a
+    // re-enumerated device is).
+    void ComeBack(uint32_t order);
 
   private:
     void FinishEfuseCommand();

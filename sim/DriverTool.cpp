@@ -70,13 +70,13 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < session.ControllerCount(); ++i) {
             const ControllerSpec& setup = session.GetScenario().controllers[i];
             const ControllerRuntime& runtime = session.Runtime().controllers[i];
-            if (runtime.present || setup.returnWay != ReturnWay::AfterDriver ||
+            if (runtime.present || runtime.unplugged || setup.returnWay != ReturnWay::AfterDriver ||
                 (!setup.driverHardwareId.empty() &&
                  !SameHardwareId(setup.driverHardwareId, args[2]))) {
                 continue;
             }
             if (std::optional<Device> device = session.DeviceAt(i)) {
-                device->ComeBack();
+                device->ComeBack(NextOrder(session.Runtime()));
                 returned += (returned.empty() ? "" : ",") + std::to_string(i);
             }
         }

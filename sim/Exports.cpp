@@ -16,19 +16,6 @@
 namespace trelvik::sim {
 namespace {
 
-constexpr uint32_t kUsbHubInstance = 0x0010;
-constexpr uint32_t kPcieRootInstance = 0x0020;
-
-template <typename Result, typename Body>
-Result Guarded(Body body) {
-    try {
-        return body();
-    } catch (...) {
-        // Out of memory or a file system failure: the host sees a failed call, never a crash.
-        return Result{};
-    }
-}
-
 uintptr_t Open(Export entry, Appearance appearance, uint32_t* index) {
     Call call(NameOf(entry));
     if (index != nullptr) {
@@ -46,29 +33,34 @@ uintptr_t Open(Export entry, Appearance appearance, uint32_t* index) {
     for (size_t i = 0; i < state.ControllerCount(); ++i) {
         const ControllerSpec& setup = state.GetScenario().controllers[i];
         ControllerRuntime& runtime = state.Runtime().controllers[i];
-        if (runtime.present || setup.returnWay != ReturnWay::AfterOpens ||
+        if (runtime.present || runtime.unplugged || setup.returnWay != ReturnWay::AfterOpens ||
             setup.appearances.front() != appearance || !state.ControllerUsable(i)) {
             continue;
         }
         if (runtime.failedOpens >= setup.returnAfterOpens) {
             if (std::optional<Device> device = state.DeviceAt(i)) {
-                device->ComeBack();
+                device->ComeBack(NextOrder(state.Runtime()));
             }
         } else {
             ++runtime.failedOpens;
         }
     }
-    uint32_t position = 0;
+    // The index counts the present controllers in the order they came onto the bus, so a
+    // controller that was reset is found behind the others, as re-enumeration puts it.
+    std::vector<size_t> candidates;
     for (size_t i = 0; i < state.ControllerCount(); ++i) {
         const ControllerSpec& setup = state.GetScenario().controllers[i];
-        if (!setup.AppearsAs(appearance) || !state.ControllerUsable(i) ||
-            !state.Runtime().controllers[i].present) {
-            continue;
+        if (setup.AppearsAs(appearance) && state.ControllerUsable(i) &&
+            state.Runtime().controllers[i].present) {
+            candidates.push_back(i);
         }
-        if (position++ == *index) {
-            call.Journal().AddDecimal("controller", i);
-            return call.ReturnHandle(call.OpenHandle(i, appearance));
-        }
+    }
+    std::ranges::stable_sort(candidates, {},
+                             [&](size_t i) { return state.Runtime().controllers[i].order; });
+    if (*index < candidates.size()) {
+        const size_t chosen = candidates[*index];
+        call.Journal().AddDecimal("controller", chosen);
+        return call.ReturnHandle(call.OpenHandle(chosen, appearance));
     }
     return call.ReturnHandle(0);
 }
@@ -273,38 +265,6 @@ uint32_t VSCRLIB_CALL VSGetHandleInst(VsCRHandle handle) {
             return call.State().GetScenario().controllers[controller].Instance(
                 *call.AppearanceOf(handle));
         });
-    });
-}
-
-uint32_t VSCRLIB_CALL VSGetParentInst(uint32_t instance, uint32_t* parent) {
-    return Guarded<uint32_t>([&] {
-        Call call(NameOf(Export::VSGetParentInst));
-        call.Journal().AddHex("instance", instance);
-        if (auto forced = call.Intercept(0)) {
-            return call.Return(*forced);
-        }
-        Session& state = call.State();
-        for (size_t i = 0; parent != nullptr && i < state.ControllerCount(); ++i) {
-            const ControllerSpec& setup = state.GetScenario().controllers[i];
-            if (!state.ControllerUsable(i) || !state.Runtime().controllers[i].present) {
-                continue;
-            }
-            for (Appearance appearance : setup.appearances) {
-                if (setup.Instance(appearance) != instance) {
-                    continue;
-                }
-                // A disk or CD-ROM of a storage-class controller hangs below it.
-                const bool belowStor =
-                    (appearance == Appearance::UsbDisk || appearance == Appearance::UsbCdrom) &&
-                    setup.AppearsAs(Appearance::UsbStor);
-                *parent = belowStor                        ? setup.Instance(Appearance::UsbStor)
-                          : appearance == Appearance::Pcie ? kPcieRootInstance
-                                                           : kUsbHubInstance;
-                call.Journal().AddHex("parent", *parent);
-                return call.Return(1);
-            }
-        }
-        return call.Return(0);
     });
 }
 

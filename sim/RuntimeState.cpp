@@ -1,5 +1,6 @@
 #include "sim/RuntimeState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -41,6 +42,7 @@ std::string ApplyLine(const std::vector<std::string_view>& words, RuntimeState& 
         }
         ControllerRuntime& c = state.controllers.emplace_back();
         c.registers.clear();
+        c.order = static_cast<uint32_t>(*index);
         for (size_t i = 2; i < words.size(); ++i) {
             size_t equals = words[i].find('=');
             std::string_view key = words[i].substr(0, equals);
@@ -53,6 +55,10 @@ std::string ApplyLine(const std::vector<std::string_view>& words, RuntimeState& 
             const auto v = static_cast<uint32_t>(*value);
             if (key == "present") {
                 c.present = v != 0;
+            } else if (key == "order") {
+                c.order = v;
+            } else if (key == "unplugged") {
+                c.unplugged = v != 0;
             } else if (key == "epoch") {
                 c.epoch = v;
             } else if (key == "failed-opens") {
@@ -109,10 +115,19 @@ std::map<uint16_t, uint8_t> PowerOnRegisters(const ControllerSpec& setup) {
     return registers;
 }
 
+uint32_t NextOrder(const RuntimeState& state) {
+    uint32_t next = 0;
+    for (const ControllerRuntime& c : state.controllers) {
+        next = std::max(next, c.order + 1);
+    }
+    return next;
+}
+
 RuntimeState InitialRuntime(const Scenario& scenario) {
     RuntimeState state;
     for (const ControllerSpec& setup : scenario.controllers) {
         ControllerRuntime& c = state.controllers.emplace_back();
+        c.order = static_cast<uint32_t>(state.controllers.size() - 1);
         c.present = setup.presentAtStart;
         c.productId = setup.productId;
         c.registers = PowerOnRegisters(setup);
@@ -127,7 +142,8 @@ std::string FormatRuntime(const RuntimeState& state) {
     }
     for (size_t i = 0; i < state.controllers.size(); ++i) {
         const ControllerRuntime& c = state.controllers[i];
-        out << "controller " << i << " present=" << c.present << " epoch=" << c.epoch
+        out << "controller " << i << " present=" << c.present << " order=" << c.order
+            << " unplugged=" << c.unplugged << " epoch=" << c.epoch
             << " failed-opens=" << c.failedOpens << " pid=" << Hex(c.productId)
             << " reset-spent=" << c.resetSpent << " write-address=" << Hex(c.writeAddress)
             << " write-seq=" << c.writeSequence << " verify-address=" << Hex(c.verifyAddress)

@@ -14,6 +14,10 @@ namespace trelvik::sim {
 
 struct ControllerRuntime {
     bool present = true;
+    // Where it stands in the host's enumeration: the present controllers are counted in
+    // ascending order, and one that comes onto the bus goes behind all others.
+    uint32_t order = 0;
+    bool unplugged = false;    // taken off the bus by hand: only a plug-in brings it back
     uint32_t epoch = 0;        // bumped whenever the controller leaves the bus
     uint32_t failedOpens = 0;  // opens that missed it since it left
     uint16_t productId = 0;    // the identity it shows now
@@ -39,6 +43,8 @@ struct RuntimeState {
 
 // Power-on state of the scenario's controllers.
 RuntimeState InitialRuntime(const Scenario& scenario);
+// The order a controller that comes onto the bus now takes: behind every other one.
+uint32_t NextOrder(const RuntimeState& state);
 // Registers as they read after power-on or a reset.
 std::map<uint16_t, uint8_t> PowerOnRegisters(const ControllerSpec& setup);
 

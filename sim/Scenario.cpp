@@ -218,6 +218,12 @@ void ApplyControllerKey(const Token& token, ControllerSpec& setup) {
         setup.busyPolls = static_cast<uint32_t>(Number(token, value, 1000000));
     } else if (key == "instance") {
         setup.instanceBase = static_cast<uint32_t>(Number(token, value, 0xFFFFFF00));
+    } else if (key == "location") {
+        if (!IsUsbLocation(value)) {
+            Fail(token,
+                 "location must be <bus>-<port>[.<port>...], not '" + std::string(value) + "'");
+        }
+        setup.location = std::string(value);
     } else {
         Fail(token, "unknown controller key '" + std::string(key) + "'");
     }
@@ -252,6 +258,15 @@ ControllerSpec ParseController(const Statement& statement, size_t position) {
     }
     if (setup.instanceBase == 0) {
         setup.instanceBase = 0x1000 * static_cast<uint32_t>(position + 1);
+    }
+    const bool onUsb = std::ranges::any_of(
+        setup.appearances, [](Appearance appearance) { return appearance != Appearance::Pcie; });
+    if (setup.location.empty() && onUsb) {
+        // Each on a port of its own on the first bus, in file order.
+        setup.location = "1-" + std::to_string(position + 1);
+    }
+    if (!onUsb && !setup.location.empty()) {
+        Fail(first, "a location is a USB port path; this controller is on PCIe only");
     }
     return setup;
 }
@@ -326,6 +341,31 @@ LatencySpec ParseLatency(const Statement& statement) {
 }
 
 }  // namespace
+
+bool IsUsbLocation(std::string_view text) {
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        return false;
+    }
+    auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 3 &&
+               std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(text.substr(0, dash))) {
+        return false;
+    }
+    std::string_view ports = text.substr(dash + 1);
+    for (;;) {
+        const size_t dot = ports.find('.');
+        if (!digits(ports.substr(0, dot))) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            return true;
+        }
+        ports = ports.substr(dot + 1);
+    }
+}
 
 bool ControllerSpec::AppearsAs(Appearance appearance) const {
     return std::find(appearances.begin(), appearances.end(), appearance) != appearances.end();

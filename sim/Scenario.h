@@ -49,6 +49,8 @@ struct ControllerSpec {
     Content efuseContent;
     uint32_t busyPolls = 1;
     uint32_t instanceBase = 0;  // 0: chosen from the controller's position
+    // The USB port path it is plugged into ("1-2.3"); empty for one without a USB appearance.
+    std::string location;
     std::map<uint16_t, uint8_t> registers;
     std::map<uint32_t, uint8_t> statusBytes;    // raw overrides of the 16-byte status
     std::map<uint32_t, uint8_t> extendedBytes;  // raw overrides of the 32-byte extended status
@@ -94,6 +96,9 @@ struct ScenarioParse {
 
 // Parses scenario text. `fileName` only names the source in the error.
 ScenarioParse ParseScenario(std::string_view text, std::string_view fileName);
+
+// True for a USB port path: <bus>-<port>[.<port>...], every part decimal digits.
+bool IsUsbLocation(std::string_view text);
 
 // Parses a number written as decimal, 0x-hex, or with a K suffix (1K = 1,024).
 std::optional<uint64_t> ParseNumber(std::string_view text);

@@ -107,3 +107,11 @@ uint32_t CDevTypeInfo::DownloadFile(const std::wstring&) {
 uint32_t CDevTypeInfo::ReadToFile(const std::wstring&) {
     return RecordNotSupported();
 }
+
+std::vector<trelvik::TargetTable::AttachedController> CDevTypeInfo::ListControllers() {
+    std::vector<AttachedController> attached;
+    for (const CKxFun::ListedController& listed : CKxFun::ListControllers()) {
+        attached.push_back({listed.location, listed.productId, listed.productIdRead});
+    }
+    return attached;
+}

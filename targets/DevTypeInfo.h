@@ -87,6 +87,11 @@ class CDevTypeInfo : public trelvik::TargetTable, protected CMpFlow_Flash, publi
     uint8_t CountPcieDevices() override { return CKxFun::CountPcieDevices(); }
     trelvik::Reports& Reporter() const override { return CKxFun::Reporter(); }
     void ReportTo(trelvik::Reports& reports) override { CKxFun::ReportTo(reports); }
+    std::vector<AttachedController> ListControllers() override;
+    void SelectLocation(std::string location) override {
+        CKxFun::SelectLocation(std::move(location));
+    }
+    const std::string& SelectedLocation() const override { return CKxFun::SelectedLocation(); }
     CMpConfig& Images() override { return *this; }
     const CMpConfig& Images() const override { return *this; }
 

@@ -40,13 +40,14 @@ std::wstring Hex4(uint16_t value) {
 
 }  // namespace
 
-ProductionRecord BeginRecord(const TargetKind& target, std::wstring_view operation) {
+ProductionRecord BeginRecord(const trelvik::TargetTable& target, std::wstring_view operation) {
     ProductionRecord record;
     record.time = FormatIsoTime(platform::LocalTimeNow());
     record.station = platform::HostName();
     record.program = ProgramName();
-    record.target = target.Name() + L" " + target.BusText();
+    record.target = target.Kind().Name() + L" " + target.Kind().BusText();
     record.operation = operation;
+    record.location = platform::NativeToWide(target.SelectedLocation());
     return record;
 }
 
@@ -78,7 +79,7 @@ void DescribeFile(ProductionRecord& record, const std::wstring& path,
 OperationRecorder::OperationRecorder(const ProductionLog* log, TargetTable& target,
                                      std::wstring_view operation, Reports& reports)
     : log_(log),
-      record_(BeginRecord(target.Kind(), operation)),
+      record_(BeginRecord(target, operation)),
       startMs_(MonotonicMs()),
       held_(reports),
       reportingToHeld_(target, held_) {}
@@ -110,7 +111,15 @@ bool OperationRecorder::Write(std::wstring* reason) {
                           : held_.StopRequested() ? outcome::kStopped
                                                   : outcome::kFailed;
     }
-    return log_ == nullptr || log_->Append(record_, reason);
+    if (log_ == nullptr) {
+        return true;
+    }
+    uint64_t offset = 0;
+    if (!log_->Append(record_, reason, &offset)) {
+        return false;
+    }
+    recordOffset_ = offset;
+    return true;
 }
 
 }  // namespace trelvik

@@ -25,8 +25,9 @@ inline constexpr std::wstring_view kOperationProgram = L"program";
 // The result of a unit the operator stopped, in the log and in the station's panel.
 inline constexpr std::wstring_view kUnitStoppedText = L"Programming stopped by the operator.";
 
-// A record with the time, station, program and target filled in; the duration counts from here.
-ProductionRecord BeginRecord(const TargetKind& target, std::wstring_view operation);
+// A record with the time, station, program, target and the controller's location (where the
+// operation chose one) filled in; the duration counts from here.
+ProductionRecord BeginRecord(const trelvik::TargetTable& target, std::wstring_view operation);
 // What a record says of an image: CRC-32, and the serial, VID and PID of its record where the
 // target finds one.
 void DescribeImage(ProductionRecord& record, trelvik::TargetTable& target,
@@ -46,6 +47,8 @@ class OperationRecorder {
     OperationRecorder& operator=(const OperationRecorder&) = delete;
 
     ProductionRecord& Record() { return record_; }
+    // Where the record's line begins in the log, once Write put it there.
+    std::optional<uint64_t> RecordOffset() const { return recordOffset_; }
     // The identifier of the operation's result report (0 when none came).
     uint32_t ResultId() const { return held_.LastResultId(); }
     // Whether the operation passed, as its own result says (a device operation's 1), never
@@ -72,6 +75,7 @@ class OperationRecorder {
     const ProductionLog* log_;
     ProductionRecord record_;
     uint64_t startMs_;
+    std::optional<uint64_t> recordOffset_;
     std::wstring writeOutcome_;
     std::wstring stoppedText_;
     bool passed_ = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/Reports.h"
 #include "targets/MpConfig.h"
@@ -75,6 +76,19 @@ class TargetTable {
     // Controllers on the target's bus; leaves nothing open.
     virtual uint8_t CountUsbDevices() = 0;
     virtual uint8_t CountPcieDevices() = 0;
+
+    // One controller on the target's bus: where it is plugged in and what it says it is.
+    struct AttachedController {
+        std::string location;  // USB port path, "1-2.3"; empty when unknown
+        uint16_t productId = 0;
+        bool productIdRead = false;
+    };
+    // Every controller the counts count, in index order; leaves nothing open.
+    virtual std::vector<AttachedController> ListControllers() = 0;
+    // Makes every operation work on the controller at this USB port path only (empty: the one
+    // controller, as without it). Others may be attached then; they are never read or written.
+    virtual void SelectLocation(std::string location) = 0;
+    virtual const std::string& SelectedLocation() const = 0;
 
     // The images the operator works on.
     virtual CMpConfig& Images() = 0;

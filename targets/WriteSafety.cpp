@@ -123,7 +123,8 @@ WriteOutcomeReport ClassifyWriteOutcome(const std::optional<std::vector<uint8_t>
 }
 
 bool NoControllerWasOpened(uint32_t resultId) {
-    return resultId == ids::kDetectDeviceFail || resultId == ids::kMoreThanOneDevice;
+    return resultId == ids::kDetectDeviceFail || resultId == ids::kMoreThanOneDevice ||
+           resultId == ids::kNoControllerAtLocation;
 }
 
 WriteOutcomeReport ReadBackOutcome(trelvik::TargetTable& target, uint32_t resultId,

@@ -62,6 +62,10 @@ typedef uintptr_t VsCRHandle;
     X(uint32_t, VSGetHandleInst, (VsCRHandle handle), VSCRLIB_REQUIRED)                           \
     /* 1 when *parent now holds the instance's parent, 0 at a root. */                            \
     X(uint32_t, VSGetParentInst, (uint32_t instance, uint32_t* parent), VSCRLIB_OPTIONAL)         \
+    /* 1 when location holds the instance's USB port path ("1-2.3"), NUL-terminated; 0 when */    \
+    /* it is unknown or does not fit in size bytes. */                                            \
+    X(uint32_t, VSGetInstLocation, (uint32_t instance, char* location, uint32_t size),            \
+      VSCRLIB_OPTIONAL)                                                                           \
                                                                                                   \
     /* ---- Status records (16 bytes; the extended one 32); nonzero = filled ---- */              \
                                                                                                   \

@@ -48,6 +48,12 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libra
     return parent;
 }
 
+std::string HostDeviceLocation(uint32_t, const ParentQuery&) {
+    // These controllers' instances are the library's own here: without its answer there is
+    // nothing to ask.
+    return {};
+}
+
 std::wstring WindowModuleName() {
     return L"libtrelvik-window.so";
 }

@@ -109,4 +109,36 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libra
     return static_cast<uint32_t>(parent);
 }
 
+std::string HostDeviceLocation(uint32_t instance, const ParentQuery& parentQuery) {
+    // A storage instance (USBSTOR\...) has no USB location path of its own; its USB parent
+    // has. The tree is shallow: a few steps up reach the USB device or the root.
+    constexpr int kMaxSteps = 8;
+    std::optional<uint32_t> current = instance;
+    for (int step = 0; current && step < kMaxSteps; ++step) {
+        ULONG type = 0;
+        ULONG length = 0;
+        if (CM_Get_DevNode_Registry_PropertyW(static_cast<DEVINST>(*current), CM_DRP_LOCATION_PATHS,
+                                              &type, nullptr, &length, 0) == CR_BUFFER_SMALL &&
+            length > 0) {
+            std::wstring paths(length / sizeof(wchar_t) + 1, L'\0');
+            if (CM_Get_DevNode_Registry_PropertyW(static_cast<DEVINST>(*current),
+                                                  CM_DRP_LOCATION_PATHS, &type, paths.data(),
+                                                  &length, 0) == CR_SUCCESS) {
+                // A list of strings, each ended by a NUL, the list by another.
+                for (size_t start = 0; start < paths.size() && paths[start] != L'\0';) {
+                    const size_t end = paths.find(L'\0', start);
+                    const std::string location = UsbLocationFromLocationPath(
+                        std::wstring_view(paths).substr(start, end - start));
+                    if (!location.empty()) {
+                        return location;
+                    }
+                    start = end == std::wstring::npos ? paths.size() : end + 1;
+                }
+            }
+        }
+        current = DeviceParent(*current, parentQuery);
+    }
+    return {};
+}
+
 }  // namespace trelvik::platform

@@ -152,3 +152,50 @@ TEST(CompareCommand, TheErrorLineNamesTheFirstDifference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The leading options come off the front; what follows is read by the specified grammar
+// exactly as without them.
+TEST(CommandGrammar, LeadingOptionsBeforeTheCommand) {
+    struct Case {
+        const wchar_t* work;
+        bool list;
+        bool json;
+        const wchar_t* location;  // null: no --at
+        const wchar_t* rest;
+        bool problem;
+    };
+    const Case cases[] = {
+        {L" --list", true, false, nullptr, L"", false},
+        {L" --json --at 1-2.3 -P image.bin", false, true, L"1-2.3", L" -P image.bin", false},
+        {L" --AT \"2-1\" --Json -R a --at b.bin", false, true, L"2-1", L" -R a --at b.bin", false},
+        {L"  --at   1-4   -W x.bin", false, false, L"1-4", L"   -W x.bin", false},
+        // Not a leading option: the grammar after them decides, as today.
+        {L" -R --json.bin", false, false, nullptr, L" -R --json.bin", false},
+        {L" --jsonx -R a", false, false, nullptr, L" --jsonx -R a", false},
+        // Without a blank before it, the first word belongs to the program's path.
+        {L"--json -R a", false, false, nullptr, L"--json -R a", false},
+        {L" --at", false, false, nullptr, L"", true},
+        {L" --list --at 1-1", true, false, L"1-1", L"", true},
+    };
+    for (const Case& c : cases) {
+        const trelvik::LeadingParse parse = trelvik::ParseLeadingOptions(c.work);
+        EXPECT_EQ(parse.options.list, c.list) << c.work;
+        EXPECT_EQ(parse.options.json, c.json) << c.work;
+        EXPECT_EQ(parse.options.location.has_value(), c.location != nullptr) << c.work;
+        if (c.location != nullptr && parse.options.location) {
+            EXPECT_EQ(*parse.options.location, c.location) << c.work;
+        }
+        EXPECT_EQ(parse.rest, c.rest) << c.work;
+        EXPECT_EQ(!parse.options.problem.empty(), c.problem) << c.work;
+    }
+    // The rest is the work string the specified grammar reads.
+    const auto command =
+        ParseStandardGrammar(trelvik::ParseLeadingOptions(L" --at 1-1 -R \"a /w b.bin\"").rest);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->letter, 'R');
+    EXPECT_EQ(command->argument, L"a /w b.bin");
+}
+
+}  // namespace

@@ -148,7 +148,7 @@ TEST(ReportSinks, QuietReportsDropEverythingAndMayIgnoreTheStop) {
     EXPECT_FALSE(readBack.StopRequested()) << "a read after a stopped write still runs";
 }
 
-TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentLookupIsOptional) {
+TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentAndLocationLookupsAreOptional) {
     KxEntryPoints table;
     std::set<std::string> required;
     std::set<std::string> optional;
@@ -160,10 +160,12 @@ TEST(EntryPoints, EveryExportIsVisitedOnceAndOnlyTheParentLookupIsOptional) {
     trelvik::ForEachOptionalEntryPoint(table, [&](const char* name, auto& slot) {
         EXPECT_TRUE(optional.insert(name).second) << name;
         EXPECT_TRUE(slots.insert(&slot).second) << name;
-        EXPECT_EQ(static_cast<const void*>(&slot), &table.VSGetParentInst) << name;
+        EXPECT_TRUE(static_cast<const void*>(&slot) == &table.VSGetParentInst ||
+                    static_cast<const void*>(&slot) == &table.VSGetInstLocation)
+            << name;
     });
     EXPECT_EQ(required.size(), 29U);
-    EXPECT_EQ(optional, std::set<std::string>{"VSGetParentInst"});
+    EXPECT_EQ(optional, (std::set<std::string>{"VSGetParentInst", "VSGetInstLocation"}));
     // Between them the two visit every slot of the table.
     EXPECT_EQ(slots.size(), sizeof(KxEntryPoints) / sizeof(void*));
 }

@@ -142,3 +142,33 @@ TEST(ReplaceFileAtomically, WritesThroughALinkAndReplacesOnlyARegularFile) {
 #endif
 
 }  // namespace
+
+namespace trelvik::platform {
+namespace {
+
+// The configuration manager's location paths of USB devices, as Windows gives them.
+TEST(DeviceLocation, PortPathFromTheConfigurationManagersLocationPath) {
+    struct Case {
+        const wchar_t* path;
+        const char* location;
+    };
+    const Case cases[] = {
+        {L"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)", "1-2"},
+        {L"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)", "1-2.3"},
+        {L"PCIROOT(0)#PCI(0800)#PCI(0003)#USBROOT(1)#USB(4)#USB(1)#USB(12)", "2-4.1.12"},
+        // An interface below the device is no port of its own.
+        {L"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USBMI(0)", "1-2"},
+        // No USB port in it: a PCIe controller, or the root hub itself.
+        {L"PCIROOT(0)#PCI(1C00)#PCI(0000)", ""},
+        {L"PCIROOT(0)#PCI(1400)#USBROOT(0)", ""},
+        {L"PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(x)", ""},
+        {L"USB(2)", ""},
+        {L"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UsbLocationFromLocationPath(c.path), c.location) << WideToNative(c.path);
+    }
+}
+
+}  // namespace
+}  // namespace trelvik::platform

@@ -144,6 +144,40 @@ TEST_F(ProductionLogFileFixture, HeaderOnceThenEveryRecordAppended) {
     EXPECT_EQ(newest[0].serial, L"A2");
 }
 
+// A log begun before the location column: its header and records have 15 fields. The reader
+// takes them (location empty), appending goes on under the old header, and each append says
+// where its line begins.
+TEST_F(ProductionLogFileFixture, ALogWithoutTheLocationColumnIsReadAndAppendedTo) {
+    auto withoutLocation = [](std::string line) {
+        // The line ends in ",<location>\r\n"; the older form ended before that comma.
+        const size_t comma = line.rfind(',');
+        return line.substr(0, comma) + "\r\n";
+    };
+    ProductionRecord old = SampleRecord(L"OLD1");
+    old.durationMs = L"1234";
+    const std::string before =
+        withoutLocation(HeaderLine()) + withoutLocation(FormatRecordLine(old));
+    folder_.Write("production.csv", before);
+    ProductionRecord located = SampleRecord(L"NEW1");
+    located.location = L"1-3.1";
+    uint64_t offset = 0;
+    ASSERT_TRUE(log_.Append(located, nullptr, &offset));
+    EXPECT_EQ(offset, before.size());
+    EXPECT_EQ(folder_.Read("production.csv"), before + FormatRecordLine(located));
+
+    const auto records = log_.NewestRecords(10);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].serial, L"OLD1");
+    EXPECT_EQ(records[0].location, L"");
+    EXPECT_EQ(records[0].durationMs, old.durationMs) << "the old columns stay where they were";
+    EXPECT_EQ(records[1].location, L"1-3.1");
+    const std::unique_ptr<ProductionLogSession> session = log_.Open();
+    ASSERT_TRUE(session);
+    session->VisitNewestFirst([](const ProductionRecord&) { return true; });
+    EXPECT_EQ(session->Walked().foreignLines, 0u) << "the old header is this log's own";
+    EXPECT_EQ(session->Walked().records, 2u);
+}
+
 // A record that is only in the system's cache is lost with the power: the serial it reserved
 // could come back. Every append reaches the disk before it answers.
 TEST_F(ProductionLogFileFixture, EveryAppendIsFlushedToTheDiskBeforeItAnswers) {

@@ -48,8 +48,9 @@ def main():
                 f.write(whole + record[:at])
             read_once()
             rows = rows_of(log)
-            ok = (len(rows) == 4 and len(rows[0]) == 15 and len(rows[1]) == 15 and
-                  rows[2][-1] == "(record cut short)" and len(rows[3]) == 15 and
+            # The columns up to duration_ms, then the controller's location.
+            ok = (len(rows) == 4 and len(rows[0]) == 16 and len(rows[1]) == 16 and
+                  rows[2][-1] == "(record cut short)" and len(rows[3]) == 16 and
                   rows[3][4] == "read" and rows[3][5].endswith('image, "copy".bin'))
             if not ok:
                 failures += 1

@@ -106,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"CorruptErase", "fault VSEraseFlash2 corrupt\n", 1, "no data to corrupt"},
         BadScenario{"AddressOnNonFlash", "fault VSReadEeprom address=0x10\n", 1,
                     "no flash address"},
-        BadScenario{"LatencyWithoutMs", "latency * 5\n", 1, "ms=N"}),
+        BadScenario{"LatencyWithoutMs", "latency * 5\n", 1, "ms=N"},
+        BadScenario{"LocationWithoutPorts", "controller usb-stor location=1\n", 1, "<bus>-<port>"},
+        BadScenario{"LocationWithEmptyPort", "controller usb-stor location=1-2..3\n", 1,
+                    "<bus>-<port>"},
+        BadScenario{"LocationOnPcie", "controller pcie location=1-2\n", 1, "PCIe only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimScenarioTest, NumbersTakeHexAndKilobytes) {
@@ -189,6 +193,26 @@ TEST(SimDefaultContentTest, EepromAndEfuseCarryTheIdentity) {
     ASSERT_EQ(efuse.size(), 8u);
     EXPECT_EQ(efuse[1], 0xCD);
     EXPECT_EQ(efuse[4], 0x12);
+}
+
+}  // namespace
+}  // namespace trelvik::sim
+
+namespace trelvik::sim {
+namespace {
+
+TEST(SimScenarioTest, EachUsbControllerHasALocation) {
+    ScenarioParse parse = ParseScenario(
+        "controller usb-stor\ncontroller usb-disk location=3-1.4.2\ncontroller pcie\n"
+        "controller usb-stor\n",
+        "s");
+    ASSERT_EQ(parse.error, "");
+    ASSERT_EQ(parse.scenario.controllers.size(), 4u);
+    // Unless it says where, each is on a port of its own of bus 1, by its place in the file.
+    EXPECT_EQ(parse.scenario.controllers[0].location, "1-1");
+    EXPECT_EQ(parse.scenario.controllers[1].location, "3-1.4.2");
+    EXPECT_EQ(parse.scenario.controllers[2].location, "");
+    EXPECT_EQ(parse.scenario.controllers[3].location, "1-4");
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ void SimFixture::SwapControllers(std::string_view scenario) const {
     WriteScenario(scenario);
 }
 
+void SimFixture::Plug(size_t controller, bool attached) const {
+    const std::string tool = (BinFolder() / ProgramFileName("simplug")).string();
+    const ProgramResult result =
+        Run({tool, attached ? "attach" : "detach", std::to_string(controller)});
+    if (result.status != 0) {
+        throw std::runtime_error("simplug failed with status " + std::to_string(result.status) +
+                                 ": " + result.standardError);
+    }
+}
+
 std::filesystem::path SimFixture::BinFolder() {
     const char* folder = std::getenv("TRELVIK_BIN_DIR");
     if (folder == nullptr) {

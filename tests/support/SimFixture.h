@@ -62,6 +62,10 @@ class SimFixture {
     // empty scenario is a bench with none).
     void SwapControllers(std::string_view scenario) const;
 
+    // Plugs a controller of the bench in (true) or pulls it out (false) with the simulator's
+    // simplug tool, while programs may be using the bench; throws when the tool refuses.
+    void Plug(size_t controller, bool attached) const;
+
     // $TRELVIK_BIN_DIR, where the build puts the library, the program and the driver tools, in
     // the host's form.
     static std::filesystem::path BinFolder();
