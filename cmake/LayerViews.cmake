@@ -14,8 +14,7 @@ set(trelvik_view_targets platform core production device targets resources vscrl
 set(trelvik_view_operations platform core production targets operations)
 set(trelvik_view_ui platform core production targets operations ui)
 set(trelvik_view_wx platform core production targets operations ui wx resources)
-set(trelvik_view_app platform core production device targets operations ui wx app resources
-    vscrlib)
+set(trelvik_view_app platform core production targets operations ui wx app resources)
 set(trelvik_view_sim sim vscrlib)
 
 # The include root of <layer>, made once per configure run.

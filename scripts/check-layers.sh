@@ -17,7 +17,7 @@ declare -A allowed=(
   [operations]="platform core production targets operations"
   [ui]="platform core production targets operations ui"
   [wx]="platform core production targets operations ui wx resources"
-  [app]="platform core production device targets operations ui wx app resources"
+  [app]="platform core production targets operations ui wx app resources"
   [sim]="sim vscrlib"
   [vscrlib]="vscrlib"
 )

@@ -34,6 +34,8 @@ PROBES = [
     ("targets", "targets/Production.cpp", "device/KxFun.h", True),
     ("targets", "targets/Production.cpp", "operations/KxThread.h", False),
     ("device", "device/KxFun.cpp", "targets/TargetTable.h", False),
+    ("app", "app/CommandLine.cpp", "targets/TargetObject.h", True),
+    ("app", "app/CommandLine.cpp", "device/KxFun.h", False),
     ("platform", "platform/Paths.cpp", "core/IniFile.h", False),
 ]
 
