@@ -418,7 +418,7 @@ void StationModel::OnBrowse() {
     std::optional<std::wstring> chosen =
         ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::StationImage),
                         .defaultExtension = L"bin",
-                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .filter = kImageFileFilter,
                         .mustExist = true,
                         .owner = &view_});
     if (!chosen) {
