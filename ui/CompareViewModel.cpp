@@ -19,10 +19,6 @@ std::wstring HexByte(uint8_t byte) {
     return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
 }
 
-std::wstring Bytes(size_t count) {
-    return std::to_wstring(count) + (count == 1 ? L" byte" : L" bytes");
-}
-
 int HexDigitsOf(size_t value) {
     int digits = 1;
     while (value >>= 4) {
@@ -45,9 +41,7 @@ int CharacterColumn(int offsetDigits) {
 CompareListing CompareHexListing(std::span<const uint8_t> shown, std::span<const uint8_t> other,
                                  ListingSide side, size_t firstOffset, uint32_t lines) {
     CompareListing listing;
-    listing.text = std::wstring(L"---- :  ") +
-                   (side == ListingSide::Device ? L"DEVICE IMAGE (" : L"FILE (") +
-                   std::to_wstring(shown.size()) + L" BYTES)";
+    listing.text = CompareListingTitle(side == ListingSide::Device, shown.size());
     if (firstOffset >= shown.size() || lines == 0) {
         return listing;
     }
@@ -101,32 +95,7 @@ void CompareViewModel::SetDeviceImage(std::span<const uint8_t> deviceImage) {
 }
 
 std::wstring CompareViewModel::Summary() const {
-    const ImageComparison& c = comparison_;
-    std::wstring text =
-        L"Device image: " + Bytes(c.deviceSize) + L".  File: " + Bytes(c.fileSize) + L".\n";
-    if (c.Equal()) {
-        return text + L"The device image and the file are the same.";
-    }
-    if (c.SizesDiffer()) {
-        const bool fileLonger = c.fileSize > c.deviceSize;
-        const size_t shorter = std::min(c.deviceSize, c.fileSize);
-        const size_t longer = std::max(c.deviceSize, c.fileSize);
-        text += std::wstring(fileLonger ? L"The file" : L"The device image") + L" is " +
-                Bytes(longer - shorter) + L" longer: " + AddressText(shorter) + L" to " +
-                AddressText(longer - 1) + L" only " +
-                (fileLonger ? L"the file holds." : L"the device image holds.") + L"\n";
-        if (c.differingBytes == 0) {
-            return text + L"The bytes both hold are the same.";
-        }
-        return text + L"Of the bytes both hold, " + DifferingBytesText(c.differingBytes) +
-               (c.differingBytes == 1 ? L", at " : L", the first at ") +
-               AddressText(*c.firstDifference) + L".";
-    }
-    if (c.differingBytes == 1) {
-        return text + L"1 byte differs, at " + AddressText(*c.firstDifference) + L".";
-    }
-    return text + DifferingBytesText(c.differingBytes) + L", from " +
-           AddressText(*c.firstDifference) + L" to " + AddressText(*c.lastDifference) + L".";
+    return CompareSummaryText(comparison_);
 }
 
 std::vector<CompareViewModel::Row> CompareViewModel::Rows() const {
@@ -144,9 +113,7 @@ std::wstring CompareViewModel::UnlistedText() const {
     if (unlisted == 0) {
         return L"";
     }
-    return L"The list shows the first " + std::to_wstring(comparison_.listed.size()) + L"; " +
-           (unlisted == 1 ? L"1 more byte differs."
-                          : std::to_wstring(unlisted) + L" more bytes differ.");
+    return UnlistedDifferencesText(comparison_.listed.size(), unlisted);
 }
 
 void CompareViewModel::SelectRow(size_t row) {

@@ -185,9 +185,7 @@ void DetailDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
     const DropChoice choice = ChooseDroppedFile(paths);
     std::wstring refusal = choice.refusal;
     if (choice.path && !idle_) {
-        refusal =
-            L"The device image cannot change while an operation runs. Drop the file "
-            L"again when it has ended.";
+        refusal = kDropOnImageWhileBusyText;
     }
     if (!refusal.empty()) {
         ShowMessageBox({refusal, MessageCaption(target_.storageKind), BoxIcon::Warning,
@@ -203,10 +201,8 @@ void DetailDialogModel::LoadImageFrom(const std::wstring& path) {
     }
     // The same question closing the window asks: whatever the file holds, the old image goes.
     if (unwrittenEdits_ && unwrittenEdits_() &&
-        ShowMessageBox({L"The device image holds edits that were never written to the "
-                        L"controller.\n\nLoad the file and lose them?",
-                        MessageCaption(target_.storageKind), BoxIcon::Warning, BoxButtons::YesNo,
-                        &view_}) != BoxAnswer::Yes) {
+        ShowMessageBox({std::wstring(kLoadOverEditsQuestion), MessageCaption(target_.storageKind),
+                        BoxIcon::Warning, BoxButtons::YesNo, &view_}) != BoxAnswer::Yes) {
         return;
     }
     targetObject_->Images().ImagePath = path;

@@ -19,9 +19,6 @@
 
 namespace trelvik {
 
-// Filter of the "Save ..." and "Load ..." file dialogs.
-inline constexpr wchar_t kImageFileFilter[] = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||";
-
 // The detail dialog's window: what the main dialog asks of it, and what its own model asks.
 class DetailDialogView : public PromptOwner {
   public:

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "ui/OperatorTexts.h"
+
 namespace trelvik {
 
 namespace {
@@ -26,17 +28,13 @@ std::wstring FileName(const std::wstring& path) {
 
 DropChoice ChooseDroppedFile(const std::vector<std::wstring>& paths) {
     if (paths.empty()) {
-        return {std::nullopt, L"Nothing was dropped that names a file."};
+        return {std::nullopt, std::wstring(kNothingDroppedText)};
     }
     if (paths.size() > 1) {
-        return {std::nullopt, std::to_wstring(paths.size()) +
-                                  L" files were dropped. Drop one .bin file at a time: nothing "
-                                  L"was loaded."};
+        return {std::nullopt, TooManyDroppedText(paths.size())};
     }
     if (!HasBinExtension(paths.front())) {
-        return {std::nullopt, L"\"" + FileName(paths.front()) +
-                                  L"\" is not a .bin file: nothing was loaded.\n\n" +
-                                  paths.front()};
+        return {std::nullopt, NotBinFileText(FileName(paths.front()), paths.front())};
     }
     return {paths.front(), {}};
 }

@@ -30,7 +30,6 @@ struct FuseBurnPlan {
 FuseBurnPlan PlanFuseBurn(std::optional<std::span<const uint8_t>> current,
                           std::span<const uint8_t> next);
 
-// The confirmation text for the operator.
-std::wstring DescribeFuseBurn(const FuseBurnPlan& plan);
+// The question the operator answers before a plan burns is DescribeFuseBurn in ui/OperatorTexts.h.
 
 }  // namespace trelvik

@@ -1,6 +1,7 @@
 #include "ui/IdentityFields.h"
 
 #include "ui/ControlIds.h"
+#include "ui/OperatorTexts.h"
 
 namespace trelvik {
 
@@ -137,11 +138,7 @@ std::optional<UnwritableIdentifier> FindUnwritableIdentifier(const IdentityTexts
         if (text == kMissingText || (text.size() == kIdentifierLimit && IsHexDigits(text))) {
             continue;
         }
-        const std::wstring name = field == IdentityField::Vid ? L"VID" : L"PID";
-        const std::wstring prefix = L"The " + name + L" field of the " + std::wstring(side);
-        return UnwritableIdentifier{field, text.empty() ? prefix + L" is empty."
-                                                        : prefix + L" holds \"" + text +
-                                                              L"\", not four hexadecimal digits."};
+        return UnwritableIdentifier{field, UnwritableIdentifierText(field, side, text)};
     }
     return std::nullopt;
 }

@@ -15,15 +15,14 @@
 namespace trelvik {
 
 bool MainDialogModel::RefuseUnwritableIdentifier(const IdentityTexts& texts, ImageSide side) {
-    const std::optional<UnwritableIdentifier> unwritable =
-        FindUnwritableIdentifier(texts, side == ImageSide::Device ? L"device" : L"file");
+    const std::optional<UnwritableIdentifier> unwritable = FindUnwritableIdentifier(
+        texts, side == ImageSide::Device ? kDeviceSideName : kFileSideName);
     if (!unwritable) {
         return false;
     }
     startedBy_ = 0;
-    ShowMessageBox({unwritable->text +
-                        L"\n\nNothing was written. Give it four hexadecimal digits (0000 to FFFF).",
-                    Caption(), BoxIcon::Warning, BoxButtons::Ok, &view_});
+    ShowMessageBox({UnwritableIdentifierRefusal(unwritable->text), Caption(), BoxIcon::Warning,
+                    BoxButtons::Ok, &view_});
     SetUiState(false, false);
     view_.FocusControl(side == ImageSide::Device ? DeviceFieldId(unwritable->field)
                                                  : FileFieldId(unwritable->field));
@@ -103,10 +102,8 @@ bool MainDialogModel::ConfirmCloseWithEdits() {
     if (!HasUnwrittenEdits()) {
         return true;
     }
-    return ShowMessageBox({L"The device image holds edits that were never written to the "
-                           L"controller.\n\nClose and lose them?",
-                           Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
-           BoxAnswer::Yes;
+    return ShowMessageBox({std::wstring(kCloseWithEditsQuestion), Caption(), BoxIcon::Warning,
+                           BoxButtons::YesNo, &view_}) == BoxAnswer::Yes;
 }
 
 bool MainDialogModel::FieldAccepts(ImageSide side, IdentityField field, const std::wstring& text) {

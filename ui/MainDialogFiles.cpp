@@ -41,10 +41,7 @@ void MainDialogModel::OnFilesDropped(const std::vector<std::wstring>& paths) {
     const DropChoice choice = ChooseDroppedFile(paths);
     std::wstring refusal = choice.refusal;
     if (choice.path && !FileSideFree()) {
-        refusal = detailShown_ ? L"The download file cannot change while the detail dialog is "
-                                 L"open. Close it (>) and drop the file again."
-                               : L"The download file cannot change while an operation runs. "
-                                 L"Drop it again when the window is idle.";
+        refusal = detailShown_ ? kDropWhileDetailShownText : kDropWhileBusyText;
     }
     if (!refusal.empty()) {
         if (!closing_) {
@@ -101,7 +98,7 @@ void MainDialogModel::HandleChangedDownloadFile(const FileCheck& check) {
 }
 
 bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
-    std::wstring loaded = L"(not known)";
+    std::wstring loaded(kUnknownFingerprintText);
     std::wstring now;
     if (loadedFile_) {
         const FileFingerprint& taken = *loadedFile_;
@@ -109,23 +106,18 @@ bool MainDialogModel::ConfirmReloadChangedFile(const FileCheck& check) {
         now = DescribeSize(check.size, check.crc);
         if (const std::wstring moved = DescribeTimeMove(taken.modified, check.modified);
             !moved.empty()) {
-            now += L"\nIts modification time is " + moved + L".";
+            now += TimeMovedLine(moved);
         }
     }
-    const std::wstring text =
-        L"The download file has changed on disk since it was loaded:\n\n" +
-        target_->Images().FilePath + L"\n\nLoaded:  " + loaded + L"\nOn disk: " + now +
-        L"\n\nNothing has been written to the controller.\n\nLoad the file again and download "
-        L"what it holds now? Its fields in the window are then taken from the file again.";
-    return ShowMessageBox({text, Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
-           BoxAnswer::Yes;
+    return ShowMessageBox({ChangedFileQuestion(target_->Images().FilePath, loaded, now), Caption(),
+                           BoxIcon::Warning, BoxButtons::YesNo, &view_}) == BoxAnswer::Yes;
 }
 
 void MainDialogModel::OnBrowse() {
     std::optional<std::wstring> chosen =
         ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::DownloadFile),
                         .defaultExtension = L"bin",
-                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .filter = kImageFileFilter,
                         .mustExist = true,
                         .owner = &view_});
     if (chosen) {
@@ -150,25 +142,21 @@ void MainDialogModel::OnRestoreBackup() {
         return;  // the worker is busy; the menu comes back when it is not
     }
     if (!target_->Kind().keepsBackups) {
-        ShowMessageBox({L"The " + KindName(targetInfo_.storageKind) +
-                            L" is not backed up: fuses are burnt for good.",
-                        Caption(), BoxIcon::None, BoxButtons::Ok, &view_});
+        ShowMessageBox({NotBackedUpText(targetInfo_.storageKind), Caption(), BoxIcon::None,
+                        BoxButtons::Ok, &view_});
         return;
     }
     const std::wstring& folder = backupFolder_;
     const std::vector<RestorableBackup> backups = ListRestorableBackups(*target_, folder);
     if (backups.empty()) {
-        ShowMessageBox({L"There is no backup of the " + KindName(targetInfo_.storageKind) +
-                            L" in " + folder +
-                            L" yet.\n\nOne is made before every Erase, Update and Download.",
-                        Caption(), BoxIcon::None, BoxButtons::Ok, &view_});
+        ShowMessageBox({NoBackupYetText(targetInfo_.storageKind, folder), Caption(), BoxIcon::None,
+                        BoxButtons::Ok, &view_});
         return;
     }
-    ListChoiceRequest request{L"Restore Backup",
-                              L"Choose a backup. It becomes the download file; Download writes "
-                              L"it to the controller.",
-                              L"Load",
-                              {L"Time", L"Serial", L"Size", L"File"},
+    ListChoiceRequest request{std::wstring(kRestoreBackupTitle),
+                              std::wstring(kRestoreBackupPrompt),
+                              std::wstring(kRestoreBackupButton),
+                              RestoreBackupColumns(),
                               {},
                               0,
                               {},
@@ -180,14 +168,11 @@ void MainDialogModel::OnRestoreBackup() {
     request.selected =
         restorable != backups.end() ? static_cast<size_t>(restorable - backups.begin()) : 0;
     if (request.selected > 0) {
-        request.prompt += L"\n\nThe newest backup that holds a valid record, from " +
-                          restorable->entry.time + L", is chosen; the newer ones hold none.";
+        request.prompt += NewestValidBackupNote(restorable->entry.time);
     }
     for (const RestorableBackup& backup : backups) {
         const BackupEntry& entry = backup.entry;
-        const std::wstring serial = entry.serial.empty() ? L"-" : entry.serial;
-        request.rows.push_back({entry.time,
-                                backup.validRecord ? serial : serial + L" (no valid record)",
+        request.rows.push_back({entry.time, BackupSerialText(entry.serial, backup.validRecord),
                                 DescribeSize(entry.size), FileNameOf(entry.path)});
         request.rowDetails.push_back(entry.path);
     }

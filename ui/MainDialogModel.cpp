@@ -235,10 +235,10 @@ void MainDialogModel::ShowDeviceSource() {
     std::wstring label = LayoutFor(targetInfo_).deviceGroup;
     switch (deviceSource_) {
         case DeviceImageSource::Default:
-            label += L" (default image, not read)";
+            label = DefaultImageCaption(label);
             break;
         case DeviceImageSource::File:
-            label += L" (loaded from a file, not read)";
+            label = FileImageCaption(label);
             break;
         case DeviceImageSource::None:
         case DeviceImageSource::Controller:
@@ -296,9 +296,9 @@ void MainDialogModel::TakeMembers() {
             const std::wstring& text = (taken.*side)[field];
             if (text.size() > FieldLimit(field)) {
                 // The rest of the exchange keeps what the members held.
-                ShowMessageBox({L"Please enter no more than " + std::to_wstring(FieldLimit(field)) +
-                                    L" characters.",
-                                L"Trelvik", BoxIcon::Warning, BoxButtons::Ok, &view_});
+                ShowMessageBox({FieldTooLongText(FieldLimit(field)),
+                                std::wstring(kFieldTooLongCaption), BoxIcon::Warning,
+                                BoxButtons::Ok, &view_});
                 return;
             }
             (members_.*side)[field] = text;

@@ -28,17 +28,6 @@ std::wstring FirstParagraph(const std::wstring& text) {
     return text.substr(0, text.find(L"\n\n"));
 }
 
-std::wstring OperationName(uint32_t request) {
-    switch (request) {
-        case WM_THREAD_ERASE:
-            return L"Erase";
-        case WM_THREAD_UPDATE:
-            return L"Update";
-        default:
-            return L"Download";
-    }
-}
-
 // The words of a message that carries them; empty for any other.
 std::wstring WordsOf(const WorkerReply& reply) {
     const auto* ahead = std::get_if<AheadOfResult>(&reply);
@@ -118,8 +107,7 @@ void MainDialogModel::OnResult(uint32_t message, uint32_t stringId, uint32_t req
             text += L"\n\n" + pendingOutcome_;
         }
         if (!pendingLogWarning_.empty()) {
-            text += L"\n\nWarning: " + LoadStringText(ids::kProductionLogNotWritable) + L"\n" +
-                    pendingLogWarning_;
+            text += L"\n\n" + LogNotWrittenWarning(pendingLogWarning_);
         }
         ShowMessageBox({text, Caption(),
                         message == WM_OP_SUCCEEDED ? BoxIcon::None
@@ -146,14 +134,14 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
         const std::wstring folder = platform::ExecutableFolder();
         if (target_ != nullptr && !target_->LoadProblem().empty()) {
             // A library that is there but of the other word size or calling convention.
-            return text + L"\n\n" + target_->LoadProblem() + L".\n\nFolder: " + folder;
+            return text + L"\n\n" + LibraryUnusableText(target_->LoadProblem(), folder);
         }
         if (stringId == ids::kLoadKxFunFail && target_ != nullptr) {
-            return text + L"\n\n" + library + L" in " + folder + L" lacks the entry point " +
-                   platform::AnsiToWide(target_->MissingEntryPoint()) + L".";
+            return text + L"\n\n" +
+                   MissingEntryPointText(library, folder,
+                                         platform::AnsiToWide(target_->MissingEntryPoint()));
         }
-        return text + L"\n\nNo card-reader library " + library + L" could be loaded from " +
-               folder + L".";
+        return text + L"\n\n" + NoLibraryText(library, folder);
     }
     if (const auto* loaded = std::get_if<FileLoaded>(&reply);
         loaded != nullptr && message == WM_OP_FAILED && request == WM_THREAD_LOAD_FILE) {
@@ -172,8 +160,8 @@ std::wstring MainDialogModel::ResultText(uint32_t message, uint32_t stringId, ui
     }
     if (stringId == ids::kDownloadFileGone || stringId == ids::kDownloadFileUnreadable) {
         return text + L"\n\n" +
-               (target_ != nullptr ? target_->Images().FilePath : members_.downloadPath) +
-               L"\n\nNothing was written to the controller.";
+               DownloadFileMissingText(target_ != nullptr ? target_->Images().FilePath
+                                                          : members_.downloadPath);
     }
     return text;
 }
@@ -298,11 +286,9 @@ void MainDialogModel::PostWrite(uint32_t request) {
     pendingOutcome_.clear();
     if (!backupSettingsProblem_.empty()) {
         // Whether the operator wanted a backup first is not known: nothing is written.
-        return EndWriteBeforeStart(LoadStringText(ids::kBackupSettingsInvalid) + L"\n" +
-                                       backupSettingsProblem_ + L" in " + g_pIniFile->Path() +
-                                       L".\n\nNothing on the controller was changed. Mend the "
-                                       L"file and start Trelvik again.",
-                                   BoxIcon::Warning);
+        return EndWriteBeforeStart(
+            BackupSettingsInvalidText(backupSettingsProblem_, g_pIniFile->Path()),
+            BoxIcon::Warning);
     }
     if (!backupsOn_) {
         return PostRequest(request);
@@ -318,19 +304,14 @@ void MainDialogModel::OnBackupMade(uint32_t saved, const WorkerReply& reply) {
         return;
     }
     if (stopRequested_ || backup->stopped) {
-        return EndWriteBeforeStart(FirstParagraph(StoppedText(write, targetInfo_.storageKind)) +
-                                       L"\n\nNothing on the controller was changed.",
+        return EndWriteBeforeStart(StoppedBeforeWriteText(write, targetInfo_.storageKind),
                                    BoxIcon::Warning);
     }
     if (saved != 0) {
         return PostRequest(write);
     }
-    const BoxAnswer answer = ShowMessageBox(
-        {L"No backup of the controller could be made before the " + OperationName(write) + L":\n" +
-             backup->problem +
-             L"\n\nGo on without a backup? What the controller holds now cannot be brought back "
-             L"then.",
-         Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_});
+    const BoxAnswer answer = ShowMessageBox({NoBackupQuestion(write, backup->problem), Caption(),
+                                             BoxIcon::Warning, BoxButtons::YesNo, &view_});
     if (answer != BoxAnswer::Yes || closing_) {
         return EndWriteBeforeStart(L"", BoxIcon::None);
     }
@@ -429,27 +410,15 @@ bool MainDialogModel::ConfirmFuseBurn(std::span<const uint8_t> image) {
 }
 
 bool MainDialogModel::ConfirmErase() {
-    const std::wstring kind = LoadStringText(ids::kKindNameBase + targetInfo_.storageKind);
-    // Only the FLASH holds the controller's code; the others hold its identity and settings.
-    const std::wstring held =
-        targetInfo_.storageKind == kFlash
-            ? L"its code, its identity (VID, PID and strings) and its settings"
-            : L"its identity (VID, PID and strings) and its settings";
-    return ShowMessageBox(
-               {L"Erase the " + kind + L" of the controller?\n\nEverything it holds now is lost: " +
-                    held + L". It must be programmed again before it is of use.",
-                Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) == BoxAnswer::Yes;
+    return ShowMessageBox({EraseQuestion(targetInfo_.storageKind), Caption(), BoxIcon::Warning,
+                           BoxButtons::YesNo, &view_}) == BoxAnswer::Yes;
 }
 
 bool MainDialogModel::ConfirmUnreadUpdate() {
     if (deviceSource_ == DeviceImageSource::Controller) {
         return true;
     }
-    const std::wstring what = deviceSource_ == DeviceImageSource::File
-                                  ? L"the image loaded from a file"
-                                  : L"the default image";
-    return ShowMessageBox({L"The controller has not been read in this window.\n\nUpdate writes " +
-                               what + L" over everything it holds now. Write it?",
+    return ShowMessageBox({UnreadUpdateQuestion(deviceSource_ == DeviceImageSource::File),
                            Caption(), BoxIcon::Warning, BoxButtons::YesNo, &view_}) ==
            BoxAnswer::Yes;
 }

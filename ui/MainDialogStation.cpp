@@ -22,7 +22,7 @@ std::wstring MainDialogModel::AcceptedDownloadFile() const {
 
 std::wstring MainDialogModel::ImageProblem(std::span<const uint8_t> bytes) const {
     if (target_ == nullptr) {
-        return L"this program has no target.";
+        return std::wstring(kNoTargetProblem);
     }
     // The same checks as the download file's: the memory's size where the kind has one, and a
     // configuration record.

@@ -1,6 +1,6 @@
 #include "ui/OperatorTexts.h"
 
-#include <cwctype>
+#include <algorithm>
 
 #include "core/BuildTarget.h"
 #include "core/FileFolders.h"
@@ -12,42 +12,24 @@ namespace trelvik {
 
 namespace {
 
-// A text of the worker's that starts in lower case and has no full stop, as a line of its own.
-std::wstring Sentence(std::wstring text) {
-    text[0] = static_cast<wchar_t>(std::towupper(text[0]));
-    if (text.back() != L'.') {
-        text += L'.';
+std::wstring OperationName(uint32_t request) {
+    switch (request) {
+        case WM_THREAD_ERASE:
+            return L"Erase";
+        case WM_THREAD_UPDATE:
+            return L"Update";
+        default:
+            return L"Download";
     }
-    return text;
 }
 
-// The string table's texts are written for a box, with a blank line between their paragraphs;
-// the panel has the room of a few lines only.
-std::wstring ParagraphsAsLines(std::wstring text) {
-    for (size_t at = text.find(L"\n\n"); at != std::wstring::npos; at = text.find(L"\n\n", at)) {
-        text.erase(at, 1);
-    }
-    return text;
+std::wstring Hex2(uint8_t value) {
+    constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0x0F]};
 }
 
-// What the operator does with a unit that failed.
-std::wstring FailedUnitAdvice(const UnitResult& unit) {
-    if (unit.serial.empty()) {
-        // Refused before the controller was touched.
-        switch (unit.resultId) {
-            case ids::kDetectDeviceFail:
-                return L"Attach the controller again.";
-            case ids::kMoreThanOneDevice:
-                return L"Remove all but one controller.";
-            default:
-                return L"Press Stop and put this right: every unit would fail the same way.";
-        }
-    }
-    // The serial is spent: the log has it, so the unit never gets it again.
-    if (unit.readBack && unit.readBack->outcome == WriteOutcome::Unreadable) {
-        return L"Remove it and check its connection; attached again, it gets a new serial.";
-    }
-    return L"Remove it; attached again, it gets a new serial.";
+std::wstring Bytes(size_t count) {
+    return std::to_wstring(count) + (count == 1 ? L" byte" : L" bytes");
 }
 
 }  // namespace
@@ -96,45 +78,206 @@ std::wstring EditedImageCaption(const std::wstring& caption) {
     return caption + L" (edited)";
 }
 
-std::wstring StoppedUnitText(const UnitResult& unit) {
-    std::wstring text(kUnitStoppedText);
-    if (!unit.serial.empty()) {
-        text += L"\nSerial " + unit.serial + L" was being programmed.";
+// ---- The main dialog: results
+// --------------------------------------------------------------------
+
+std::wstring LogNotWrittenWarning(const std::wstring& why) {
+    return L"Warning: " + LoadStringText(ids::kProductionLogNotWritable) + L"\n" + why;
+}
+
+std::wstring LibraryUnusableText(const std::wstring& problem, const std::wstring& folder) {
+    return problem + L".\n\nFolder: " + folder;
+}
+
+std::wstring MissingEntryPointText(const std::wstring& library, const std::wstring& folder,
+                                   const std::wstring& entryPoint) {
+    return library + L" in " + folder + L" lacks the entry point " + entryPoint + L".";
+}
+
+std::wstring NoLibraryText(const std::wstring& library, const std::wstring& folder) {
+    return L"No card-reader library " + library + L" could be loaded from " + folder + L".";
+}
+
+std::wstring DownloadFileMissingText(const std::wstring& path) {
+    return path + L"\n\nNothing was written to the controller.";
+}
+
+// ---- The main dialog: before a write
+// -------------------------------------------------------------
+
+std::wstring BackupSettingsInvalidText(const std::wstring& problem, const std::wstring& iniPath) {
+    return LoadStringText(ids::kBackupSettingsInvalid) + L"\n" + problem + L" in " + iniPath +
+           L".\n\nNothing on the controller was changed. Mend the file and start Trelvik again.";
+}
+
+std::wstring StoppedBeforeWriteText(uint32_t write, uint32_t storageKind) {
+    const std::wstring stopped = StoppedText(write, storageKind);
+    // Only what was stopped: the guess at what the write left does not apply, nothing was written.
+    return stopped.substr(0, stopped.find(L"\n\n")) + L"\n\nNothing on the controller was changed.";
+}
+
+std::wstring NoBackupQuestion(uint32_t write, const std::wstring& problem) {
+    return L"No backup of the controller could be made before the " + OperationName(write) +
+           L":\n" + problem +
+           L"\n\nGo on without a backup? What the controller holds now cannot be brought back "
+           L"then.";
+}
+
+std::wstring EraseQuestion(uint32_t storageKind) {
+    const std::wstring kind = LoadStringText(ids::kKindNameBase + storageKind);
+    // Only the FLASH holds the controller's code; the others hold its identity and settings.
+    const std::wstring held =
+        storageKind == kFlash ? L"its code, its identity (VID, PID and strings) and its settings"
+                              : L"its identity (VID, PID and strings) and its settings";
+    return L"Erase the " + kind + L" of the controller?\n\nEverything it holds now is lost: " +
+           held + L". It must be programmed again before it is of use.";
+}
+
+std::wstring UnreadUpdateQuestion(bool imageFromFile) {
+    const std::wstring what =
+        imageFromFile ? L"the image loaded from a file" : L"the default image";
+    return L"The controller has not been read in this window.\n\nUpdate writes " + what +
+           L" over everything it holds now. Write it?";
+}
+
+std::wstring DescribeFuseBurn(const FuseBurnPlan& plan) {
+    std::wstring text = L"Burning EFUSE bits cannot be undone.\n\n";
+    if (!plan.currentKnown) {
+        text +=
+            L"The fuses have not been read since the window opened, so the image is compared "
+            L"with unburnt fuses (FF); bits that are burnt already stay as they are.\n\n";
     }
-    if (!unit.detail.empty()) {
-        text += L"\n" + Sentence(unit.detail);
+    text += L"These bytes change:\n";
+    for (const FuseByteChange& change : plan.changes) {
+        text += L"    byte " + std::to_wstring(change.offset) + L": " + Hex2(change.before) +
+                L" -> " + Hex2(change.after) + L"\n";
     }
+    text += L"\n";
+    text += plan.currentKnown ? L"" : L"At most ";
+    text += std::to_wstring(plan.burnedBits) + (plan.burnedBits == 1
+                                                    ? L" bit will be burned for good."
+                                                    : L" bits will be burned for good.");
+    text += L" Burn now?";
     return text;
 }
 
-// One short line each: the serial, the failure as the string table says it, what the controller
-// holds (or why nothing was written), and what to do.
-std::wstring FailedUnitText(const UnitResult& unit) {
-    std::wstring text;
-    if (!unit.serial.empty()) {
-        text += L"Serial " + unit.serial + L"\n";
-    }
-    text += unit.resultId != 0 ? ParagraphsAsLines(LoadStringText(unit.resultId)) : L"No result.";
-    if (!unit.detail.empty()) {
-        text += L"\n" + Sentence(unit.detail);
-    }
-    return text + L"\n" + FailedUnitAdvice(unit);
+std::wstring UnwritableIdentifierText(IdentityField field, std::wstring_view side,
+                                      const std::wstring& text) {
+    const std::wstring name = field == IdentityField::Vid ? L"VID" : L"PID";
+    const std::wstring prefix = L"The " + name + L" field of the " + std::wstring(side);
+    return text.empty() ? prefix + L" is empty."
+                        : prefix + L" holds \"" + text + L"\", not four hexadecimal digits.";
 }
 
-std::wstring DescribeSerialScheme(const SerialScheme& scheme) {
-    if (const auto* list = std::get_if<SerialList>(&scheme)) {
-        return L"List " + FileNameOf(list->path) + L" (" + std::to_wstring(list->serials.size()) +
-               L" serials)";
+std::wstring UnwritableIdentifierRefusal(const std::wstring& why) {
+    return why + L"\n\nNothing was written. Give it four hexadecimal digits (0000 to FFFF).";
+}
+
+std::wstring FieldTooLongText(size_t limit) {
+    return L"Please enter no more than " + std::to_wstring(limit) + L" characters.";
+}
+
+// ---- The main dialog: the device group and the buttons ------------------------------------------
+
+std::wstring DefaultImageCaption(const std::wstring& caption) {
+    return caption + L" (default image, not read)";
+}
+
+std::wstring FileImageCaption(const std::wstring& caption) {
+    return caption + L" (loaded from a file, not read)";
+}
+
+// ---- The main dialog: the download file and backups
+// ----------------------------------------------
+
+std::wstring TimeMovedLine(const std::wstring& moved) {
+    return L"\nIts modification time is " + moved + L".";
+}
+
+std::wstring ChangedFileQuestion(const std::wstring& path, const std::wstring& loaded,
+                                 const std::wstring& now) {
+    return L"The download file has changed on disk since it was loaded:\n\n" + path +
+           L"\n\nLoaded:  " + loaded + L"\nOn disk: " + now +
+           L"\n\nNothing has been written to the controller.\n\nLoad the file again and download "
+           L"what it holds now? Its fields in the window are then taken from the file again.";
+}
+
+std::wstring NotBackedUpText(uint32_t storageKind) {
+    return L"The " + KindName(static_cast<int32_t>(storageKind)) +
+           L" is not backed up: fuses are burnt for good.";
+}
+
+std::wstring NoBackupYetText(uint32_t storageKind, const std::wstring& folder) {
+    return L"There is no backup of the " + KindName(static_cast<int32_t>(storageKind)) + L" in " +
+           folder + L" yet.\n\nOne is made before every Erase, Update and Download.";
+}
+
+std::vector<std::wstring> RestoreBackupColumns() {
+    return {L"Time", L"Serial", L"Size", L"File"};
+}
+
+std::wstring NewestValidBackupNote(const std::wstring& time) {
+    return L"\n\nThe newest backup that holds a valid record, from " + time +
+           L", is chosen; the newer ones hold none.";
+}
+
+std::wstring BackupSerialText(const std::wstring& serial, bool validRecord) {
+    const std::wstring shown = serial.empty() ? L"-" : serial;
+    return validRecord ? shown : shown + L" (no valid record)";
+}
+
+// ---- Dropped files, for both dialogs
+// -------------------------------------------------------------
+
+std::wstring TooManyDroppedText(size_t count) {
+    return std::to_wstring(count) +
+           L" files were dropped. Drop one .bin file at a time: nothing was loaded.";
+}
+
+std::wstring NotBinFileText(const std::wstring& name, const std::wstring& path) {
+    return L"\"" + name + L"\" is not a .bin file: nothing was loaded.\n\n" + path;
+}
+
+// ---- The detail dialog and its comparison window
+// -------------------------------------------------
+
+std::wstring CompareListingTitle(bool deviceSide, size_t size) {
+    return std::wstring(L"---- :  ") + (deviceSide ? L"DEVICE IMAGE (" : L"FILE (") +
+           std::to_wstring(size) + L" BYTES)";
+}
+
+std::wstring CompareSummaryText(const ImageComparison& c) {
+    std::wstring text =
+        L"Device image: " + Bytes(c.deviceSize) + L".  File: " + Bytes(c.fileSize) + L".\n";
+    if (c.Equal()) {
+        return text + L"The device image and the file are the same.";
     }
-    const auto& counter = std::get<SerialCounter>(scheme);
-    std::wstring text = L"Counter " + counter.prefix;
-    text += counter.digits > 0 ? L"{" + std::to_wstring(counter.digits) + L" digits}" : L"{number}";
-    text += L", step " + std::to_wstring(counter.step);
-    if (counter.last) {
-        const std::optional<std::wstring> last = FormatSerial(counter, *counter.last);
-        text += L", up to " + (last ? *last : std::to_wstring(*counter.last));
+    if (c.SizesDiffer()) {
+        const bool fileLonger = c.fileSize > c.deviceSize;
+        const size_t shorter = std::min(c.deviceSize, c.fileSize);
+        const size_t longer = std::max(c.deviceSize, c.fileSize);
+        text += std::wstring(fileLonger ? L"The file" : L"The device image") + L" is " +
+                Bytes(longer - shorter) + L" longer: " + AddressText(shorter) + L" to " +
+                AddressText(longer - 1) + L" only " +
+                (fileLonger ? L"the file holds." : L"the device image holds.") + L"\n";
+        if (c.differingBytes == 0) {
+            return text + L"The bytes both hold are the same.";
+        }
+        return text + L"Of the bytes both hold, " + DifferingBytesText(c.differingBytes) +
+               (c.differingBytes == 1 ? L", at " : L", the first at ") +
+               AddressText(*c.firstDifference) + L".";
     }
-    return text;
+    if (c.differingBytes == 1) {
+        return text + L"1 byte differs, at " + AddressText(*c.firstDifference) + L".";
+    }
+    return text + DifferingBytesText(c.differingBytes) + L", from " +
+           AddressText(*c.firstDifference) + L" to " + AddressText(*c.lastDifference) + L".";
+}
+
+std::wstring UnlistedDifferencesText(size_t listed, size_t unlisted) {
+    return L"The list shows the first " + std::to_wstring(listed) + L"; " +
+           (unlisted == 1 ? L"1 more byte differs."
+                          : std::to_wstring(unlisted) + L" more bytes differ.");
 }
 
 }  // namespace trelvik

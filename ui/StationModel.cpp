@@ -12,6 +12,7 @@
 #include "ui/OperatorPrompts.h"
 #include "ui/OperatorTexts.h"
 #include "ui/RememberedPath.h"
+#include "ui/StationTexts.h"
 
 namespace trelvik {
 
@@ -88,7 +89,7 @@ void StationModel::OnOpen() {
     // walk: they are read first, so that the window never waits for its own peek.
     LoadLog();
     RequestPeek();
-    SetPanel(PanelTone::Neutral, L"STOPPED", L"Press Start (Enter) to program units one by one.");
+    SetPanel(PanelTone::Neutral, kStoppedHeadline, kStartFirstUnitText);
     Refresh();
 }
 
@@ -97,7 +98,7 @@ void StationModel::LoadSettings() {
     screen_.counterNext.clear();
     if (!g_pIniFile) {
         screen_.schemeValid = false;
-        screen_.schemeText = L"There is no configuration file.";
+        screen_.schemeText = kNoConfigurationText;
         screen_.nextSerial.clear();
         screen_.nextSerialNote.clear();
         return;
@@ -124,21 +125,19 @@ void StationModel::RequestPeek() {
     peekPending_ = scheme_ && !hostClosing_ &&
                    host_.PostStationRequest(WM_THREAD_PEEK_NEXT_SERIAL,
                                             SerialPeekJob{*scheme_, LogPath()}, channel_);
-    screen_.nextSerial = peekPending_ ? std::wstring(kReadingTheLog) : L"";
+    screen_.nextSerial = peekPending_ ? std::wstring(kReadingTheLog) : std::wstring();
     screen_.nextSerialNote.clear();
 }
 
 void StationModel::ShowPeek(const SerialPeek& peek) {
-    screen_.nextSerial = peek.next ? *peek.next : L"none left";
+    screen_.nextSerial = peek.next ? *peek.next : std::wstring(kNoSerialLeftText);
     screen_.nextSerialNote.clear();
     // A saved "Next Serial" at or below what the log has reserved cannot bring a serial back:
     // the counter goes on from the log, and the operator is told why the two differ.
     const auto* counter = scheme_ ? std::get_if<SerialCounter>(&*scheme_) : nullptr;
     if (counter != nullptr && peek.next && !peek.highestReserved.empty() &&
         FormatSerial(*counter, counter->next) != peek.next) {
-        screen_.nextSerialNote = peek.highestReserved +
-                                 L" is already in the log, so the next unit takes " + *peek.next +
-                                 L".";
+        screen_.nextSerialNote = SerialInLogNote(peek.highestReserved, *peek.next);
     }
 }
 
@@ -154,14 +153,14 @@ void StationModel::OnNextSerialPeeked(const SerialPeek& peek) {
 void StationModel::LoadImageInfo() {
     imageUsable_ = false;
     if (screen_.imagePath.empty()) {
-        screen_.imageInfo = L"No image file chosen.";
+        screen_.imageInfo = kNoImageFileText;
         return;
     }
     std::wstring why;
     const std::optional<std::string> bytes =
         platform::ReadWholeFile(screen_.imagePath, kLargestImageFile, &why);
     if (!bytes) {
-        screen_.imageInfo = L"The file cannot be read: " + why + L".";
+        screen_.imageInfo = UnreadableImageText(why);
         return;
     }
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
@@ -169,7 +168,7 @@ void StationModel::LoadImageInfo() {
     screen_.imageInfo = DescribeSize(data.size(), Crc32(data));
     // Checked as the download file is: a file every Start would refuse never enables it.
     if (const std::wstring problem = host_.ImageProblem(data); !problem.empty()) {
-        screen_.imageInfo += L". It cannot be programmed: " + problem;
+        screen_.imageInfo = UnprogrammableImageText(screen_.imageInfo, problem);
         imageUsable_ = false;
         return;
     }
@@ -186,8 +185,8 @@ void StationModel::LoadLog() {
     }
 }
 
-void StationModel::SetPanel(PanelTone tone, std::wstring headline, std::wstring detail) {
-    screen_.panel = {tone, std::move(headline), std::move(detail)};
+void StationModel::SetPanel(PanelTone tone, std::wstring_view headline, std::wstring_view detail) {
+    screen_.panel = {tone, std::wstring(headline), std::wstring(detail)};
 }
 
 void StationModel::Refresh() {
@@ -220,11 +219,10 @@ void StationModel::OnStart() {
         // Stop did not remove it: programmed again it would get a new serial, and its label
         // would be wrong.
         phase_ = StationPhase::WaitingForRemoval;
-        SetPanel(PanelTone::Neutral, L"WAITING",
-                 L"Remove the controller " + unitToRemove_ + L" first: it has passed.");
+        SetPanel(PanelTone::Neutral, kWaitingHeadline, RemovePassedUnitFirstText(unitToRemove_));
     } else {
         phase_ = StationPhase::WaitingForOne;
-        SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+        SetPanel(PanelTone::Neutral, kWaitingHeadline, kAttachOneText);
     }
     RequestCount();
     Refresh();
@@ -239,13 +237,13 @@ void StationModel::OnStop() {
             // The unit ends early and is recorded as stopped; the loop ends with its result.
             phase_ = StationPhase::Stopping;
             host_.RequestStop();
-            SetPanel(PanelTone::Busy, L"STOPPING", L"The unit's programming is being stopped.");
+            SetPanel(PanelTone::Busy, kStoppingHeadline, kStoppingUnitText);
             Refresh();
             return;
         case StationPhase::WaitingForOne:
         case StationPhase::WaitingForRemoval:
             EndLoop();
-            SetPanel(PanelTone::Neutral, L"STOPPED", L"Press Start (Enter) to go on.");
+            SetPanel(PanelTone::Neutral, kStoppedHeadline, kStartAgainText);
             Refresh();
             return;
     }
@@ -285,20 +283,20 @@ void StationModel::OnDeviceCount(uint32_t count) {
         case StationPhase::WaitingForOne:
             if (count == 1 && peekPending_) {
                 // The panel would name no serial; a count after the answer programs the unit.
-                SetPanel(PanelTone::Neutral, L"WAITING", L"The next serial is being read.");
+                SetPanel(PanelTone::Neutral, kWaitingHeadline, kSerialBeingReadText);
             } else if (count == 1) {
                 PostProgram(/*reprogramPassed=*/false);
             } else if (count >= 2) {
-                SetPanel(PanelTone::Neutral, L"WAITING", L"Remove all but one controller.");
+                SetPanel(PanelTone::Neutral, kWaitingHeadline, kRemoveAllButOneText);
             } else {
-                SetPanel(PanelTone::Neutral, L"WAITING", L"Attach one controller.");
+                SetPanel(PanelTone::Neutral, kWaitingHeadline, kAttachOneText);
             }
             break;
         case StationPhase::WaitingForRemoval:
             if (count == 0) {
                 unitToRemove_.clear();
                 phase_ = StationPhase::WaitingForOne;
-                SetPanel(PanelTone::Neutral, L"WAITING", L"Attach the next controller.");
+                SetPanel(PanelTone::Neutral, kWaitingHeadline, kAttachNextText);
             }
             break;
         case StationPhase::Programming:
@@ -315,7 +313,7 @@ void StationModel::PostProgram(bool reprogramPassed) {
         phase_ = StationPhase::Programming;
         unitSerial_ = screen_.nextSerial;
         unitStarted_ = std::chrono::steady_clock::now();
-        SetPanel(PanelTone::Busy, L"PROGRAMMING", L"Serial " + unitSerial_);
+        SetPanel(PanelTone::Busy, kProgrammingHeadline, ProgrammingText(unitSerial_));
     }
 }
 
@@ -325,19 +323,16 @@ void StationModel::OnProgress(uint32_t percent) {
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - unitStarted_);
-    SetPanel(PanelTone::Busy, L"PROGRAMMING",
-             L"Serial " + unitSerial_ + L": " + std::to_wstring(std::min<uint32_t>(percent, 100)) +
-                 L" %, " + std::to_wstring(elapsed.count()) + L" s");
+    SetPanel(PanelTone::Busy, kProgrammingHeadline,
+             ProgressText(unitSerial_, percent, elapsed.count()));
     Refresh();
 }
 
 void StationModel::OnAlreadyPassed(const std::wstring& serial) {
     if (phase_ == StationPhase::Programming && !hostClosing_) {
-        const BoxAnswer answer = ShowMessageBox(
-            {L"The controller attached already holds the serial " + serial +
-                 L", which the production log shows as passed.\n\nProgram it again with a new "
-                 L"serial? Its label would then be wrong.",
-             L"Production Station", BoxIcon::Warning, BoxButtons::YesNo, &view_});
+        const BoxAnswer answer =
+            ShowMessageBox({ReprogramPassedQuestion(serial), std::wstring(kStationCaption),
+                            BoxIcon::Warning, BoxButtons::YesNo, &view_});
         // Stop or the main window's closing may have come while the box was open.
         if (answer == BoxAnswer::Yes && phase_ == StationPhase::Programming && !hostClosing_) {
             PostProgram(/*reprogramPassed=*/true);
@@ -348,14 +343,12 @@ void StationModel::OnAlreadyPassed(const std::wstring& serial) {
     unitToRemove_ = serial;
     if (phase_ == StationPhase::Programming && !hostClosing_) {
         phase_ = StationPhase::WaitingForRemoval;
-        SetPanel(PanelTone::Neutral, L"WAITING",
-                 L"Not programmed: the controller holds " + serial +
-                     L", which has passed.\nRemove the controller.");
+        SetPanel(PanelTone::Neutral, kWaitingHeadline,
+                 NotProgrammedPassedText(serial) + std::wstring(kRemoveControllerLine));
         RequestCount();
     } else {
         EndLoop();
-        SetPanel(PanelTone::Neutral, L"STOPPED",
-                 L"Not programmed: the controller holds " + serial + L", which has passed.");
+        SetPanel(PanelTone::Neutral, kStoppedHeadline, NotProgrammedPassedText(serial));
     }
     Refresh();
     if (Closing()) {
@@ -376,17 +369,17 @@ void StationModel::OnUnitProgrammed(const UnitResult& unit) {
     if (unit.passed) {
         ++screen_.passed;
         unitToRemove_ = unit.serial;
-        SetPanel(PanelTone::Pass, L"PASS", unit.serial);
+        SetPanel(PanelTone::Pass, kPassHeadline, unit.serial);
     } else if (unit.stopped) {
         // Not a failure of the unit: the step that noticed the stop reported one, which is
         // not what went wrong.
-        SetPanel(PanelTone::Warning, L"STOPPED", StoppedUnitText(unit));
+        SetPanel(PanelTone::Warning, kStoppedHeadline, StoppedUnitText(unit));
     } else {
         ++screen_.failed;
-        SetPanel(PanelTone::Fail, L"FAIL", FailedUnitText(unit));
+        SetPanel(PanelTone::Fail, kFailHeadline, FailedUnitText(unit));
     }
     if (!unit.logWritten) {
-        screen_.panel.detail += L"\nThe production log could not be written.";
+        screen_.panel.detail += kLogNotWrittenLine;
     }
     const std::optional<SerialScheme> unitLeft = SchemeAfterUnit(scheme_, unit);
     LoadSettings();
@@ -409,7 +402,7 @@ void StationModel::OnUnitProgrammed(const UnitResult& unit) {
         phase_ = StationPhase::WaitingForRemoval;
         // A failure's own last line says what to do with the unit.
         if (unit.passed || unit.stopped) {
-            screen_.panel.detail += L"\nRemove the controller.";
+            screen_.panel.detail += kRemoveControllerLine;
         }
         RequestCount();
     }
@@ -425,7 +418,7 @@ void StationModel::OnBrowse() {
     std::optional<std::wstring> chosen =
         ChooseOpenFile({.title = FileDialogTitle(FileDialogPurpose::StationImage),
                         .defaultExtension = L"bin",
-                        .filter = L"Binary Files (*.bin)|*.bin|All Files (*.*)|*.*||",
+                        .filter = kImageFileFilter,
                         .mustExist = true,
                         .owner = &view_});
     if (!chosen) {
@@ -467,12 +460,8 @@ bool StationModel::OnSaveNextSerial(const std::wstring& text) {
 bool StationModel::AskToStopAndClose(std::wstring_view closesWhen) const {
     const bool unitInFlight =
         phase_ == StationPhase::Programming || phase_ == StationPhase::Stopping;
-    const std::wstring text =
-        unitInFlight ? L"The production station is programming a unit.\n\nStop the unit and "
-                       L"close? " +
-                           std::wstring(closesWhen)
-                     : L"The production station is waiting for a unit.\n\nStop it and close?";
-    return ShowMessageBox({text, L"Production Station", BoxIcon::Warning, BoxButtons::YesNo,
+    return ShowMessageBox({StopAndCloseQuestion(unitInFlight, closesWhen),
+                           std::wstring(kStationCaption), BoxIcon::Warning, BoxButtons::YesNo,
                            &view_}) == BoxAnswer::Yes;
 }
 
@@ -481,15 +470,14 @@ bool StationModel::ConfirmHostClosing() {
     if (phase_ == StationPhase::Stopped || closingAfterUnit_) {
         return true;
     }
-    return AskToStopAndClose(L"The windows close once it has stopped.");
+    return AskToStopAndClose(kWindowsCloseWhenStopped);
 }
 
 void StationModel::OnCloseRequested() {
     if (Closing()) {
         return;  // on its way already
     }
-    if (phase_ != StationPhase::Stopped &&
-        !AskToStopAndClose(L"The window closes once it has stopped.")) {
+    if (phase_ != StationPhase::Stopped && !AskToStopAndClose(kWindowClosesWhenStopped)) {
         return;
     }
     // The unit may have ended while the question was open.
@@ -501,8 +489,7 @@ void StationModel::OnCloseRequested() {
             host_.RequestStop();
             phase_ = StationPhase::Stopping;
         }
-        SetPanel(PanelTone::Busy, L"STOPPING",
-                 L"The unit's programming is being stopped; the window closes then.");
+        SetPanel(PanelTone::Busy, kStoppingHeadline, kStoppingThenWindowClosesText);
         view_.ShowClosing();
         Refresh();
         return;
@@ -517,8 +504,7 @@ void StationModel::OnHostClosing() {
         // The main window has set the stop flag; the unit's result, recorded by the worker
         // before it quits, is shown and then the window goes.
         phase_ = StationPhase::Stopping;
-        SetPanel(PanelTone::Busy, L"STOPPING",
-                 L"The unit's programming is being stopped; the windows close then.");
+        SetPanel(PanelTone::Busy, kStoppingHeadline, kStoppingThenWindowsCloseText);
         view_.ShowClosing();
         Refresh();
         return;

@@ -18,7 +18,7 @@
 #include "production/SerialScheme.h"
 #include "targets/Production.h"
 #include "ui/OperatorPrompts.h"
-#include "ui/OperatorTexts.h"
+#include "ui/StationTexts.h"
 #include "ui/WindowChannel.h"
 
 namespace trelvik {
@@ -128,7 +128,7 @@ struct StationFolders {
 class StationModel final : public ChannelEnd {
   public:
     static constexpr size_t kLogLines = 10;
-    static constexpr std::wstring_view kReadingTheLog = L"reading the log\u2026";
+    static constexpr std::wstring_view kReadingTheLog = kReadingTheLogText;
 
     StationModel(StationView& view, StationHost& host, StationFolders folders);
     ~StationModel() override;
@@ -187,7 +187,7 @@ class StationModel final : public ChannelEnd {
     // The main window or the station's own close is ending the station.
     bool Closing() const { return hostClosing_ || closingAfterUnit_; }
     void RequestCount();
-    void SetPanel(PanelTone tone, std::wstring headline, std::wstring detail);
+    void SetPanel(PanelTone tone, std::wstring_view headline, std::wstring_view detail);
     void EndLoop();
     // The controller holds a serial that passed: programmed again only if the operator says so.
     void OnAlreadyPassed(const std::wstring& serial);

@@ -1,6 +1,7 @@
 #include "ui/UiState.h"
 
 #include "ui/ControlIds.h"
+#include "ui/OperatorTexts.h"
 
 namespace trelvik {
 
@@ -17,7 +18,7 @@ std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
     }
     // "Cancel" stays pressable while a device operation runs; "Update" needs an image to write.
     table.push_back({control::kUpdate, in.deviceBusy ? !in.fileBusy : idle && in.deviceImageValid,
-                     in.deviceBusy ? L"Cancel" : L"Update", std::nullopt});
+                     std::wstring(in.deviceBusy ? kCancelButton : kUpdateButton), std::nullopt});
     for (IdentityField field : {IdentityField::Vid, IdentityField::Pid, IdentityField::Manufacturer,
                                 IdentityField::Product, IdentityField::Serial}) {
         table.push_back(
@@ -34,7 +35,7 @@ std::vector<ControlSetting> UiStateTable(const UiStateInputs& in) {
          in.fileBusy
              ? !in.deviceBusy && !in.detailShown && !members.downloadPath.empty()
              : idle && !in.detailShown && !members.downloadPath.empty() && in.fileImageValid,
-         in.fileBusy ? L"Cancel" : L"Download", std::nullopt});
+         std::wstring(in.fileBusy ? kCancelButton : kDownloadButton), std::nullopt});
     for (IdentityField field : {IdentityField::Vid, IdentityField::Pid, IdentityField::Manufacturer,
                                 IdentityField::Product, IdentityField::Serial}) {
         table.push_back(

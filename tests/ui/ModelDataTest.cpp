@@ -11,6 +11,7 @@
 #include "ui/ControlIds.h"
 #include "ui/FuseBurnPlan.h"
 #include "ui/IdentityFields.h"
+#include "ui/OperatorTexts.h"
 #include "ui/UiState.h"
 #include "ui/WindowLayout.h"
 
