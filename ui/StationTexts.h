@@ -20,9 +20,9 @@ inline constexpr std::wstring_view kProgrammingHeadline = L"PROGRAMMING";
 inline constexpr std::wstring_view kPassHeadline = L"PASS";
 inline constexpr std::wstring_view kFailHeadline = L"FAIL";
 
-// ---- The panel's detail
-// -------------------------------------------------------------------------- Under STOPPED when the
-// window opens.
+// ---- The panel's detail: what the operator does next ------------------------------------------
+
+// Under STOPPED when the window opens.
 inline constexpr std::wstring_view kStartFirstUnitText =
     L"Press Start (Enter) to program units one by one.";
 // Under STOPPED after Stop while the loop waited for a unit.
