@@ -21,6 +21,7 @@ constexpr std::string_view kSoundsKey = "Sounds";
 // A unit asked to stop ends after its current transfer and its read-back; on closing the window
 // each gets this long before it is ended without its record.
 constexpr auto kStopLimit = 60s;
+constexpr int kAbsentListsForRemoval = 2;
 
 std::wstring Trimmed(const std::wstring& text) {
     const size_t first = text.find_first_not_of(L" \t");
@@ -337,10 +338,13 @@ void GangStationModel::ApplyList(const std::vector<ListedController>& listed,
             case SlotState::Pass:
             case SlotState::Fail:
             case SlotState::Remove:
-                // Only a list asked after the unit's end tells that it was removed.
-                if (!here && askedAt > slot.endedAt) {
+                // Only lists asked after the unit's end tell that it was removed, and two in a
+                // row: a controller just reset is off the bus until it enumerates again.
+                slot.absentLists = here || askedAt <= slot.endedAt ? 0 : slot.absentLists + 1;
+                if (slot.absentLists >= kAbsentListsForRemoval) {
                     slot.state = SlotState::Empty;
                     slot.detail = SlotWaitingText();
+                    slot.absentLists = 0;
                 }
                 break;
             case SlotState::Programming:

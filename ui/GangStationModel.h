@@ -109,6 +109,8 @@ class GangStationModel {
         // own, so it may be that unit, moved.
         std::optional<size_t> heldFor;
         std::chrono::steady_clock::time_point endedAt;
+        // Lists since the unit's end that did not see it.
+        int absentLists = 0;
     };
 
     void MakeSlots();

@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 
 // The children's lines are taken this often: a slot's percent moves while one watches.
 constexpr auto kTimerInterval = 100ms;
-constexpr int kHeadlinePoints = 20;
-constexpr int kSlotWidth = 190;
+constexpr int kHeadlinePoints = 15;
+constexpr int kSlotWidth = 230;
 
 std::wstring& ProgramForTesting() {
     static std::wstring program;

@@ -450,8 +450,9 @@ std::optional<size_t> CTrelvikDlg::ShowRecentFilesMenu(
 void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
     menu.Append(control::kStationCommand, kStationMenuEntry);
-    menu.Append(control::kGangStationCommand, kGangMenuEntry);
     menu.Append(control::kRestoreBackupCommand, L"Restore Backup...");
+    // After the entries operators already reach by their keys.
+    menu.Append(control::kGangStationCommand, kGangMenuEntry);
     if (const std::wstring entry = LoadStringText(ids::kAboutMenu); !entry.empty()) {
         menu.AppendSeparator();
         menu.Append(control::kAboutCommand, entry);
