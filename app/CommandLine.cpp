@@ -289,8 +289,11 @@ uint32_t CParseArg::RunCommand(uint8_t letter, const std::wstring& argument) {
         }
         trelvik::TargetTable& target = *object;
         // Every report of the command goes by the command line's rule: its failure becomes the
-        // exit status. With --json, its progress goes out as events too.
-        trelvik::json::ProgressEvents reports(leading_.json);
+        // exit status. With --json, its progress goes out as events too, and the one who started
+        // the run can stop it through its standard input.
+        trelvik::json::ProgressEvents reports(leading_.json, leading_.json && !leading_.list
+                                                                 ? &trelvik::json::ListenForStop()
+                                                                 : nullptr);
         const trelvik::ReportingTo reporting(target, reports);
         if (!target.LoadKxLib()) {
             trelvik::ReportBindingProblem(target);

@@ -1,6 +1,12 @@
 #include "app/JsonEvents.h"
 
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "core/Reports.h"
+#include "platform/ChildProcess.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
@@ -112,6 +118,32 @@ Event& Event::Flag(std::string_view key, bool value) {
 void Write(const Event& event) {
     // ASCII only, so the host's narrow form is these very bytes.
     platform::WriteOutputLine(platform::NativeToWide(event.Finish()));
+}
+
+const std::atomic<bool>& ListenForStop() {
+    // Trivially destructible, so the thread may still read it while the process ends.
+    static std::atomic<bool> stop{false};
+    static std::once_flag listening;
+    std::call_once(listening, [] {
+        const bool endStops = platform::StandardInputIsPipe();
+        // Detached: it waits in a read that only the process's end interrupts.
+        std::thread([endStops] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (line.ends_with('\r')) {
+                    line.pop_back();
+                }
+                if (line == "stop") {
+                    stop = true;
+                    return;
+                }
+            }
+            if (endStops) {
+                stop = true;
+            }
+        }).detach();
+    });
+    return stop;
 }
 
 void ProgressEvents::Post(uint32_t message, uint32_t wParam) {

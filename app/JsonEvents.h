@@ -2,6 +2,7 @@
 // each with an "event" key. A station that runs the program as a child reads them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,18 +41,29 @@ class Event {
 // Writes one event as a line on standard output, at once (a reader waits for each).
 void Write(const Event& event);
 
+// A --json run's stop, from whoever started it: from the first call on, a thread reads standard
+// input, and a line "stop" sets the flag; so does the end of the input when it is a pipe (the
+// station that holds its other end went away). A file or the null device as input stops nothing.
+// The thread lives as long as the process; the flag is the same on every call.
+const std::atomic<bool>& ListenForStop();
+
 // The command line's sink with --json: the command line's rule (a failure is the exit status),
 // and, when `events` is set, every progress report goes out as {"event":"progress","percent":N};
-// a percent repeated at once is written once.
+// a percent repeated at once is written once. With `stop`, a set flag asks the operation to stop
+// between two transfers, as the window's Cancel does.
 class ProgressEvents final : public Reports {
   public:
-    explicit ProgressEvents(bool events) : events_(events) {}
+    explicit ProgressEvents(bool events, const std::atomic<bool>* stop = nullptr)
+        : events_(events), stop_(stop) {}
     void Post(uint32_t message, uint32_t wParam) override;
-    bool StopRequested() override { return rule_.StopRequested(); }
+    bool StopRequested() override {
+        return (stop_ != nullptr && stop_->load()) || rule_.StopRequested();
+    }
 
   private:
     CommandLineReports rule_;
     bool events_;
+    const std::atomic<bool>* stop_;
     uint32_t lastPercent_ = UINT32_MAX;
 };
 

@@ -16,10 +16,12 @@
 
 #include "core/StringTable.h"
 #include "ui/ControlIds.h"
+#include "ui/GangControlIds.h"
 #include "wx/AboutDlg.h"
 #include "wx/AccessibleName.h"
 #include "wx/DetailDlg.h"
 #include "wx/FileDropTarget.h"
+#include "wx/GangStationDlg.h"
 #include "wx/MinimumSize.h"
 #include "wx/QueuedMessages.h"
 #include "wx/SkinButton.h"
@@ -47,6 +49,7 @@ class KeyboardSink final : public wxPanel {
 // The template's texts, shown until the build target's layout replaces them.
 constexpr const wchar_t* kTemplateTitle = L"Trelvik";
 constexpr const wchar_t* kStationMenuEntry = L"Production Station...";
+constexpr const wchar_t* kGangMenuEntry = L"Gang Station...";
 constexpr const wchar_t* kTemplateDeviceGroup = L"EFUSE/FLASH/EEPROM From Vostrel Card Reader";
 constexpr const wchar_t* kTemplateFileGroup = L"EFUSE/FLASH/EEPROM From Binary File";
 constexpr std::array<const wchar_t*, 5> kFieldLabels = {L"Manufacturer : ", L"Product : ",
@@ -77,12 +80,15 @@ CTrelvikDlg::CTrelvikDlg(wxWindow* parent, const BuildTargetInfo& target,
         AppendToSystemMenu(*this, entry, control::kAboutCommand);
     }
     AppendToSystemMenu(*this, kStationMenuEntry, control::kStationCommand);
+    AppendToSystemMenu(*this, kGangMenuEntry, control::kGangStationCommand);
 #endif
     Bind(wxEVT_CONTEXT_MENU, &CTrelvikDlg::OnContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, control::kAboutCommand);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowStation(); }, control::kStationCommand);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowGangStation(); }, control::kGangStationCommand);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { model_.OnRestoreBackup(); },
         control::kRestoreBackupCommand);
@@ -133,6 +139,10 @@ CTrelvikDlg::~CTrelvikDlg() {
     if (StationDlg* station = stationDlg_.get()) {
         RemoveChild(station);
         delete station;
+    }
+    if (GangStationDlg* gang = gangDlg_.get()) {
+        RemoveChild(gang);
+        delete gang;
     }
     // The controls still exist here: their texts are the members to save.
     model_.OnDestroy();
@@ -441,6 +451,8 @@ void CTrelvikDlg::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
     menu.Append(control::kStationCommand, kStationMenuEntry);
     menu.Append(control::kRestoreBackupCommand, L"Restore Backup...");
+    // After the entries operators already reach by their keys.
+    menu.Append(control::kGangStationCommand, kGangMenuEntry);
     if (const std::wstring entry = LoadStringText(ids::kAboutMenu); !entry.empty()) {
         menu.AppendSeparator();
         menu.Append(control::kAboutCommand, entry);
@@ -458,6 +470,17 @@ void CTrelvikDlg::ShowStation() {
     stationDlg_->Show();
     stationDlg_->Raise();
     stationDlg_->FocusLoopButton();
+}
+
+void CTrelvikDlg::ShowGangStation() {
+    if (ended_) {
+        return;
+    }
+    if (!gangDlg_) {
+        gangDlg_ = new GangStationDlg(this);
+    }
+    gangDlg_->Show();
+    gangDlg_->Raise();
 }
 
 void CTrelvikDlg::ShowAbout() {
@@ -530,6 +553,10 @@ WXLRESULT CTrelvikDlg::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM l
     }
     if (SystemMenuCommand(message, wParam) == control::kStationCommand) {
         ShowStation();
+        return 0;
+    }
+    if (SystemMenuCommand(message, wParam) == control::kGangStationCommand) {
+        ShowGangStation();
         return 0;
     }
     return wxDialog::MSWWindowProc(message, wParam, lParam);

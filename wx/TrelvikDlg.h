@@ -12,6 +12,7 @@
 #include "ui/MainDialogModel.h"
 
 class CDetailDlg;
+class GangStationDlg;
 class StationDlg;
 class CxSkinButton;
 class wxButton;
@@ -43,6 +44,9 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     void ShowStation();
     // The station window while it is open; null otherwise.
     StationDlg* StationDialog() const { return stationDlg_; }
+    // "Gang Station...": several units at once, one slot per USB position.
+    void ShowGangStation();
+    GangStationDlg* GangStationDialog() const { return gangDlg_; }
     // True once the closing protocol has ended the window (it is hidden then).
     bool Ended() const { return ended_; }
 
@@ -95,6 +99,7 @@ class CTrelvikDlg : public wxDialog, public trelvik::MainDialogView {
     CDetailDlg* detailDlg_ = nullptr;
     // Cleared by the station window's destruction.
     wxWeakRef<StationDlg> stationDlg_;
+    wxWeakRef<GangStationDlg> gangDlg_;
     std::array<wxTextCtrl*, 5> deviceEdits_{};
     std::array<wxTextCtrl*, 5> fileEdits_{};
     bool ended_ = false;

@@ -24,6 +24,12 @@ class Handle {
         }
         handle_ = handle;
     }
+    // Hands the handle to a new owner, which closes it.
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
     // CreateFileW fails with INVALID_HANDLE_VALUE, CreateProcessW's handles are never that, and
     // null is never a handle either.
     bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
