@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Configuration.h"
+#include "core/StringTable.h"
 #include "platform/Text.h"
 #include "production/ProductionLog.h"
 #include "production/SerialScheme.h"
@@ -133,6 +134,7 @@ void GangStationModel::OnStart() {
     }
     problem_.clear();
     running_ = true;
+    runningSince_ = std::chrono::steady_clock::now();
     // The controllers attached now start at the list's answer.
     StartList(false);
     Refresh();
@@ -228,7 +230,13 @@ void GangStationModel::EndUnit(size_t index) {
             }
         }
     }
-    if (!slot.outcome) {
+    if (slot.outcome && slot.outcome->id == ids::kNoControllerAtLocation &&
+        slot.outcome->serial.empty() && !movedTo) {
+        // Gone before its unit could open it: nothing was touched and no serial was used, so
+        // there was no unit; the slot waits for the next one.
+        slot.state = SlotState::Empty;
+        slot.detail = SlotWaitingText();
+    } else if (!slot.outcome) {
         slot.state = SlotState::Fail;
         slot.detail = NoResultText(slot.remarks, status);
         ++screen_.failed;
@@ -331,7 +339,7 @@ void GangStationModel::ApplyList(const std::vector<ListedController>& listed,
                 } else if (!slot.heldFor && !away.empty()) {
                     slot.heldFor = away.front();
                     slot.detail = HeldText(static_cast<int>(away.front()) + 1);
-                } else if (!slot.heldFor && running_) {
+                } else if (!slot.heldFor && running_ && askedAt >= runningSince_) {
                     StartUnit(i);
                 }
                 break;

@@ -131,6 +131,8 @@ class GangStationModel {
     GangScreen screen_;
     std::vector<Slot> slots_;
     bool running_ = false;
+    // When Start was pressed: a list asked before it may show a controller removed since.
+    std::chrono::steady_clock::time_point runningSince_{};
     std::unique_ptr<ChildRun> list_;
     bool listLearns_ = false;
     std::chrono::steady_clock::time_point lastListStart_{};

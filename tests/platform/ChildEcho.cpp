@@ -2,7 +2,8 @@
 // says on standard error that it started. "exit N" ends it with status N, "hang" makes it wait
 // until it is killed; the end of its input ends it with status 0 after "end of input".
 // Started as the program a station runs, it is a program that crashes: "--list" names two
-// controllers, and a unit (any other first argument) writes one progress event and aborts.
+// controllers, a unit at 1-2 finds nobody there (43040, no serial used), and any other unit
+// writes one progress event and aborts.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,15 @@ int main(int argc, char** argv) {
         if (std::string(argv[1]) == "--list") {
             std::cout << "1-1\t0C31\n1-2\t0C32\n" << std::flush;
             return 0;
+        }
+        for (int i = 1; i + 1 < argc; ++i) {
+            if (std::string(argv[i]) == "--at" && std::string(argv[i + 1]) == "1-2") {
+                std::cout << R"({"event":"result","id":43040,"text":"No controller is at the )"
+                             R"(location!","passed":false,"outcome":"failed","serial":null,)"
+                             R"("location":"1-2","duration_ms":1,"record_id":null})"
+                          << std::endl;
+                return 32;
+            }
         }
         std::cout << R"({"event":"progress","percent":5})" << std::endl;
         std::abort();

@@ -272,6 +272,23 @@ TEST_F(GangStationFixture, AUnitWhoseProgramDiesWithoutAResultFailsThatSlotOnly)
     EXPECT_EQ(view_.last.failed, 1);
 }
 
+// A controller listed at its slot but gone before its unit could open it: no serial was used and
+// nothing touched, so there was no unit to count; the slot waits again.
+TEST_F(GangStationFixture, AControllerGoneBeforeItsUnitOpenedItCountsAsNoUnit) {
+    settings_.program = platform::ExecutableFolder() +
+                        platform::NativeToWide(SimFixture::ProgramFileName("child_echo"));
+    settings_.imagePath = L"unused.bin";
+    settings_.slots = {L"1-2"};
+    settings_.pollInterval = 50ms;
+    auto model = Open();
+    model->OnStart();
+    ASSERT_TRUE(PumpUntil(*model, [&] { return State(0) == SlotState::Programming; }));
+    ASSERT_TRUE(PumpUntil(*model, [&] { return State(0) != SlotState::Programming; }));
+    EXPECT_EQ(State(0), SlotState::Empty) << platform::WideToNative(view_.last.slots[0].detail);
+    EXPECT_EQ(view_.last.failed, 0);
+    EXPECT_EQ(std::count(view_.sounds.begin(), view_.sounds.end(), GangSound::Fail), 0);
+}
+
 TEST(GangSlots, SlotsTextIsLocationsSeparatedByCommas) {
     EXPECT_EQ(ParseSlots(L" 1-1, 1-2 ,,1-3.1 "),
               (std::vector<std::wstring>{L"1-1", L"1-2", L"1-3.1"}));
