@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "app/CompareCommand.h"
+#include "app/LineCommand.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
@@ -18,8 +19,16 @@ namespace trelvik {
 
 namespace {
 
-ProductionLog CommandLineLog() {
-    return ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+// On a line, every record goes to the line's database too. Settings of the line that were
+// refused stop -P (ProgramFromCommandLine says why); the other commands record locally.
+ProductionLog CommandLineLog(std::shared_ptr<LineStation>* station = nullptr,
+                             std::optional<LineSettingsRefusal>* refusal = nullptr) {
+    ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+    std::shared_ptr<LineStation> line = AttachLine(log, refusal);
+    if (station != nullptr) {
+        *station = std::move(line);
+    }
+    return log;
 }
 
 // The result stands; the script reads with it that its record is missing.
@@ -144,11 +153,28 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
         ReportFailure(ids::kProductionSettingsInvalid);
         return 0;
     }
-    const ProductionLog log = CommandLineLog();
+    std::shared_ptr<LineStation> line;
+    std::optional<LineSettingsRefusal> lineRefusal;
+    const ProductionLog log = CommandLineLog(&line, &lineRefusal);
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         platform::WriteErrorLine(L"trelvik: " + *problem);
         return RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
+                               CommandLineContext(target, path, log))
+            .passed;
+    }
+    SerialSource source;
+    if (line) {
+        auto lineSource = LineSerialSource(line, std::get<SerialScheme>(scheme));
+        if (auto* refused = std::get_if<LineSettingsRefusal>(&lineSource)) {
+            lineRefusal = std::move(*refused);
+        } else {
+            source = std::move(std::get<SerialSource>(lineSource));
+        }
+    }
+    if (lineRefusal) {
+        platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + lineRefusal->detail);
+        return RefuseOperation(target, kOperationProgram, path, lineRefusal->id,
                                CommandLineContext(target, path, log))
             .passed;
     }
@@ -161,7 +187,7 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
         }
     };
     const UnitResult unit =
-        ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext);
+        ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext, source);
     if (!unit.detail.empty()) {
         platform::WriteErrorLine(L"trelvik: " + unit.detail);
     } else if (!unit.passed && unit.resultId == target.Kind().loadFailureId) {

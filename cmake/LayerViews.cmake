@@ -11,10 +11,11 @@ set(trelvik_view_core platform core)
 set(trelvik_view_production platform core production)
 set(trelvik_view_device platform core device vscrlib)
 set(trelvik_view_targets platform core production device targets resources vscrlib)
-set(trelvik_view_operations platform core production targets operations)
-set(trelvik_view_ui platform core production targets operations ui)
-set(trelvik_view_wx platform core production targets operations ui wx resources)
-set(trelvik_view_app platform core production device targets operations ui wx app resources
+set(trelvik_view_line platform core production line)
+set(trelvik_view_operations platform core production line targets operations)
+set(trelvik_view_ui platform core production line targets operations ui)
+set(trelvik_view_wx platform core production line targets operations ui wx resources)
+set(trelvik_view_app platform core production line device targets operations ui wx app resources
     vscrlib)
 set(trelvik_view_sim sim vscrlib)
 

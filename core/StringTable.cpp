@@ -76,6 +76,12 @@ constexpr std::array kStrings{
     StringEntry{ids::kControllerDiffers, L"The controller differs from the file!"},
     StringEntry{ids::kDownloadFileGone, L"The download file is gone!"},
     StringEntry{ids::kDownloadFileUnreadable, L"The download file cannot be read!"},
+    StringEntry{ids::kLineSettingsInvalid, L"Line settings are invalid!"},
+    StringEntry{ids::kLinePasswordInConfiguration,
+                L"A password may not be written in the line settings!"},
+    StringEntry{ids::kLineUnreachable, L"The line database cannot be reached!"},
+    StringEntry{ids::kLineSchemeRefused, L"The line database does not hold this serial scheme!"},
+    StringEntry{ids::kLineRecordsWaiting, L"Records are still waiting for the line database!"},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),

@@ -64,6 +64,14 @@ inline constexpr uint32_t kControllerDiffers = 43020;
 // The window's Download: the file loaded is no longer on disk to compare with.
 inline constexpr uint32_t kDownloadFileGone = 43030;
 inline constexpr uint32_t kDownloadFileUnreadable = 43035;  // low byte of its own
+// The line database ([Trelvik Line]).
+inline constexpr uint32_t kLineSettingsInvalid = 43040;
+inline constexpr uint32_t kLinePasswordInConfiguration = 43041;
+inline constexpr uint32_t kLineUnreachable = 43042;
+// The database holds another serial scheme than the station's, or none yet (--line-init).
+inline constexpr uint32_t kLineSchemeRefused = 43043;
+// --line-sync: records made offline are still waiting for the database.
+inline constexpr uint32_t kLineRecordsWaiting = 43044;
 }  // namespace ids
 
 namespace trelvik {

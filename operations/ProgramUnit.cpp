@@ -51,7 +51,7 @@ std::wstring PassedSerialOnController(trelvik::TargetTable& target, const Serial
 
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
-                           const ReservationHook& reserved) {
+                           const ReservationHook& reserved, const SerialSource& source) {
     UnitResult unit;
     OperationRecorder recorder(&log, target.Kind(), kOperationProgram);
     ProductionRecord& record = recorder.Record();
@@ -127,7 +127,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     Reservation reservation;
     std::wstring reason;
     const ReserveProblem problem =
-        ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved);
+        source ? source(log, scheme, started, stamp, reservation, &reason, reserved)
+               : ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved);
     unit.peekAfter = reservation.peekAfter;
     switch (problem) {
         case ReserveProblem::None:
@@ -142,6 +143,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
             return unit;
         case ReserveProblem::RangeUsedUp:
             return refuse(ids::kSerialRangeUsedUp, L"");
+        case ReserveProblem::Refused:
+            return refuse(reservation.refusalId, reason);
         case ReserveProblem::DoesNotFit:
             if (stoppedBeforeReservation) {
                 // Nothing of the unit began: the log gets no record of it.

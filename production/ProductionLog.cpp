@@ -314,6 +314,11 @@ bool ProductionLog::Append(const ProductionRecord& record, std::wstring* reason)
         }
         return false;
     }
+    session.reset();
+    // Outside the log's lock: the mirror may wait for a database.
+    if (mirror_) {
+        mirror_->Mirror(record);
+    }
     return true;
 }
 

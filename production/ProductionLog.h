@@ -131,10 +131,20 @@ class ProductionLogSession {
     std::unique_ptr<platform::LockedAppendFile> file_;
 };
 
+// Where a record goes besides the log (a line's database): told of each record once it is on
+// the disk.
+class RecordMirror {
+  public:
+    virtual ~RecordMirror() = default;
+    virtual void Mirror(const ProductionRecord& record) const = 0;
+};
+
 class ProductionLog {
   public:
     explicit ProductionLog(std::wstring path) : path_(std::move(path)) {}
     const std::wstring& Path() const { return path_; }
+    // Every record that Append writes goes to `mirror` too.
+    void SetMirror(std::shared_ptr<const RecordMirror> mirror) { mirror_ = std::move(mirror); }
     // Opens and locks the file; null, with the host's reason, when it cannot be opened.
     std::unique_ptr<ProductionLogSession> Open(std::wstring* reason = nullptr) const;
     // Open, append, close. False with the reason when it could not be written.
@@ -144,6 +154,7 @@ class ProductionLog {
 
   private:
     std::wstring path_;
+    std::shared_ptr<const RecordMirror> mirror_;
 };
 
 // The log's file: "Log File" of the production section (default production.csv), a relative name

@@ -48,6 +48,15 @@ std::optional<uint32_t> DeviceParent(uint32_t instance, const ParentQuery& libra
     return parent;
 }
 
+const wchar_t* OdbcDriverManagerName() {
+    return L"libodbc.so.2";
+}
+
+std::unique_ptr<DynamicLibrary> LoadOdbcDriverManager() {
+    // A bare name: the dynamic linker's own search, as a program linked with it would find it.
+    return LoadDynamicLibrary(OdbcDriverManagerName());
+}
+
 std::wstring WindowModuleName() {
     return L"libtrelvik-window.so";
 }

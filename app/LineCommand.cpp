@@ -1,0 +1,178 @@
+#include "app/LineCommand.h"
+
+#include <cwctype>
+
+#include "core/Configuration.h"
+#include "core/FileFolders.h"
+#include "core/Notify.h"
+#include "core/StringTable.h"
+#include "line/LineDatabase.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+
+namespace trelvik {
+
+namespace {
+
+std::wstring Folded(std::wstring_view word) {
+    std::wstring folded(word);
+    for (wchar_t& c : folded) {
+        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    }
+    return folded;
+}
+
+uint32_t Fail(uint32_t id, const std::wstring& detail) {
+    if (!detail.empty()) {
+        platform::WriteErrorLine(L"trelvik: " + detail);
+    }
+    ReportFailure(id);
+    return 0;
+}
+
+// The station's counter, the one scheme the line shares so far.
+std::variant<SerialCounter, LineSettingsRefusal> CounterOf(const SerialScheme& scheme) {
+    if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
+        return *counter;
+    }
+    return LineSettingsRefusal{ids::kLineSchemeRefused,
+                               L"a serial list is not shared through the line database; use a "
+                               L"counter (\"Serial Prefix\", \"Serial Digits\", \"Next Serial\")"};
+}
+
+uint32_t InitialiseLine(const LineSettings& settings) {
+    auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
+    if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
+        return Fail(ids::kProductionSettingsInvalid, *problem);
+    }
+    const auto counter = CounterOf(std::get<SerialScheme>(scheme));
+    if (const auto* refusal = std::get_if<LineSettingsRefusal>(&counter)) {
+        return Fail(refusal->id, refusal->detail);
+    }
+    std::wstring problem;
+    bool unreachable = false;
+    std::unique_ptr<LineDatabase> database =
+        LineDatabase::Open(LineCredentialsFromHost(settings), &problem, &unreachable);
+    if (!database) {
+        return Fail(ids::kLineUnreachable, problem);
+    }
+    const LineDatabase::InitAnswer answer = database->Initialise(std::get<SerialCounter>(counter));
+    const std::wstring name = LineSchemeName(std::get<SerialCounter>(counter));
+    switch (answer.outcome) {
+        case LineDatabase::InitOutcome::Made:
+            platform::WriteOutputLine(L"made the line's tables and its scheme " + name);
+            return 1;
+        case LineDatabase::InitOutcome::AlreadyThere:
+            platform::WriteOutputLine(L"the line already holds its tables and the scheme " + name);
+            return 1;
+        case LineDatabase::InitOutcome::SchemeDiffers:
+            return Fail(ids::kLineSchemeRefused, answer.detail);
+        case LineDatabase::InitOutcome::Failed:
+            break;
+    }
+    return Fail(ids::kLineUnreachable, answer.detail);
+}
+
+uint32_t SynchroniseLine(LineStation& station) {
+    LineDatabase* database = station.Database();
+    const LineSpool::Drained drained = station.Spool().Drain(database);
+    platform::WriteOutputLine(std::to_wstring(drained.uploaded) + L" uploaded, " +
+                              std::to_wstring(drained.left) + L" waiting" +
+                              (drained.left > 0 ? L" since " + drained.oldestLeft : L""));
+    if (drained.left == 0) {
+        return 1;
+    }
+    return Fail(ids::kLineRecordsWaiting,
+                database == nullptr ? station.LastProblem() : drained.problem);
+}
+
+}  // namespace
+
+std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
+                                        std::optional<LineSettingsRefusal>* refusal) {
+    if (!g_pIniFile) {
+        return nullptr;
+    }
+    LineSettingsRead read = ReadLineSettings(*g_pIniFile, platform::HostName());
+    if (auto* refused = std::get_if<LineSettingsRefusal>(&read)) {
+        if (refusal != nullptr) {
+            *refusal = std::move(*refused);
+        }
+        return nullptr;
+    }
+    auto* settings = std::get_if<LineSettings>(&read);
+    if (settings == nullptr) {
+        return nullptr;
+    }
+    LineCredentials credentials = LineCredentialsFromHost(*settings);
+    auto station = std::make_shared<LineStation>(std::move(*settings), std::move(credentials),
+                                                 LineSpoolPathFor(log.Path()));
+    // The records' serials are of the station's counter, when it has one.
+    auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
+    if (const auto* serials = std::get_if<SerialScheme>(&scheme)) {
+        if (const auto* counter = std::get_if<SerialCounter>(serials)) {
+            station->SetScheme(LineSchemeName(*counter));
+        }
+    }
+    log.SetMirror(std::make_shared<LineMirror>(station));
+    return station;
+}
+
+std::variant<SerialSource, LineSettingsRefusal> LineSerialSource(
+    const std::shared_ptr<LineStation>& station, const SerialScheme& scheme) {
+    const auto counter = CounterOf(scheme);
+    if (const auto* refusal = std::get_if<LineSettingsRefusal>(&counter)) {
+        return *refusal;
+    }
+    station->SetScheme(LineSchemeName(std::get<SerialCounter>(counter)));
+    return SerialSource([station](const ProductionLog& log, const SerialScheme& serials,
+                                  const ProductionRecord& started,
+                                  const std::function<bool(const std::wstring&)>& stamp,
+                                  Reservation& reservation, std::wstring* reason,
+                                  const std::function<void(const Reservation&)>& whileLocked) {
+        return station->Reserve(log, serials, started, stamp, reservation, reason, whileLocked);
+    });
+}
+
+std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString) {
+    const size_t start = workString.find_first_not_of(L' ');
+    // As the other options: blanks separate it from the program's path.
+    if (start == std::wstring_view::npos || start == 0) {
+        return std::nullopt;
+    }
+    const size_t end = std::min(workString.find(L' ', start), workString.size());
+    const std::wstring word = Folded(workString.substr(start, end - start));
+    const uint8_t letter = word == L"--LINE-INIT"   ? kLineInitLetter
+                           : word == L"--LINE-SYNC" ? kLineSyncLetter
+                                                    : kNoCommand;
+    if (letter == kNoCommand) {
+        return std::nullopt;
+    }
+    std::wstring argument(end < workString.size() ? workString.substr(end + 1) : L"");
+    return ParsedCommand{letter, std::move(argument)};
+}
+
+uint32_t RunLineCommand(uint8_t letter, const std::wstring&) {
+    g_dwErrorCode = 0;
+    if (!g_pIniFile) {
+        return Fail(ids::kLineSettingsInvalid, L"there is no config.ini");
+    }
+    LineSettingsRead read = ReadLineSettings(*g_pIniFile, platform::HostName());
+    if (const auto* refused = std::get_if<LineSettingsRefusal>(&read)) {
+        return Fail(refused->id, g_pIniFile->Path() + L": " + refused->detail);
+    }
+    if (std::holds_alternative<NoLine>(read)) {
+        return Fail(ids::kLineSettingsInvalid, g_pIniFile->Path() + L": [" +
+                                                   platform::AnsiToWide(kLineSection) +
+                                                   L"] names no \"Database\"");
+    }
+    if (letter == kLineInitLetter) {
+        return InitialiseLine(std::get<LineSettings>(read));
+    }
+    ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+    std::optional<LineSettingsRefusal> refusal;
+    const std::shared_ptr<LineStation> station = AttachLine(log, &refusal);
+    return SynchroniseLine(*station);
+}
+
+}  // namespace trelvik

@@ -1,0 +1,35 @@
+// The line on the command line: the station of config.ini's [Trelvik Line] for every recorded
+// operation, and the commands of the line itself (--line-init, --line-sync).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/CommandLine.h"
+#include "line/LineSettings.h"
+#include "line/LineStation.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
+
+namespace trelvik {
+
+// The line's station for this configuration, its records mirrored from `log`; null when no
+// line is configured, or when its settings were refused (`refusal` then says why).
+std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
+                                        std::optional<LineSettingsRefusal>* refusal);
+
+// -P's serial source on a line, for `scheme`; a refusal when the line cannot take this scheme.
+std::variant<SerialSource, LineSettingsRefusal> LineSerialSource(
+    const std::shared_ptr<LineStation>& station, const SerialScheme& scheme);
+
+// "--line-init" and "--line-sync" as the first word, with or without an argument.
+std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString);
+inline constexpr uint8_t kLineInitLetter = 'i';
+inline constexpr uint8_t kLineSyncLetter = 's';
+
+// Runs one of them; the failure goes to g_dwErrorCode as every command's does. 1 on success.
+uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument);
+
+}  // namespace trelvik

@@ -1,0 +1,76 @@
+#include "line/Dialect.h"
+
+namespace trelvik {
+
+namespace {
+
+// The production log's 15 columns under the same names, with the station's record_id and the
+// job. "time", "file" and "result" are words of SQL, so every column is quoted the engine's way.
+constexpr LineDialect kPostgreSql{
+    LineEngine::PostgreSql,
+    "PostgreSQL",
+    {
+        "CREATE TABLE IF NOT EXISTS trelvik_scheme (name VARCHAR(255) PRIMARY KEY, "
+        "kind VARCHAR(16) NOT NULL, prefix VARCHAR(255) NOT NULL, digits INTEGER NOT NULL, "
+        "next_number BIGINT NOT NULL, step BIGINT NOT NULL, last_number BIGINT)",
+        "CREATE TABLE IF NOT EXISTS trelvik_serial (scheme VARCHAR(255) NOT NULL, "
+        "serial VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, state VARCHAR(16) NOT "
+        "NULL, record_id VARCHAR(64), changed TIMESTAMP WITH TIME ZONE NOT NULL DEFAULT "
+        "CURRENT_TIMESTAMP, UNIQUE (scheme, serial))",
+        "CREATE TABLE IF NOT EXISTS trelvik_record (record_id VARCHAR(64) PRIMARY KEY, "
+        "job TEXT NOT NULL, \"time\" TEXT NOT NULL, station TEXT NOT NULL, program TEXT NOT "
+        "NULL, target TEXT NOT NULL, operation TEXT NOT NULL, \"file\" TEXT NOT NULL, "
+        "file_crc32 TEXT NOT NULL, image_crc32 TEXT NOT NULL, serial TEXT NOT NULL, vid TEXT NOT "
+        "NULL, pid TEXT NOT NULL, result_id TEXT NOT NULL, \"result\" TEXT NOT NULL, outcome "
+        "TEXT NOT NULL, duration_ms TEXT NOT NULL)",
+    },
+    "INSERT INTO trelvik_record (record_id, job, \"time\", station, program, target, operation, "
+    "\"file\", file_crc32, image_crc32, serial, vid, pid, result_id, \"result\", outcome, "
+    "duration_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (record_id) DO NOTHING",
+};
+
+constexpr LineDialect kMariaDb{
+    LineEngine::MariaDb,
+    "MariaDB",
+    {
+        "CREATE TABLE IF NOT EXISTS trelvik_scheme (name VARCHAR(255) PRIMARY KEY, "
+        "kind VARCHAR(16) NOT NULL, prefix VARCHAR(255) NOT NULL, digits INTEGER NOT NULL, "
+        "next_number BIGINT NOT NULL, step BIGINT NOT NULL, last_number BIGINT) "
+        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+        "CREATE TABLE IF NOT EXISTS trelvik_serial (scheme VARCHAR(255) NOT NULL, "
+        "serial VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, state VARCHAR(16) NOT "
+        "NULL, record_id VARCHAR(64), changed TIMESTAMP(3) NOT NULL DEFAULT "
+        "CURRENT_TIMESTAMP(3), UNIQUE (scheme, serial)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+        "CREATE TABLE IF NOT EXISTS trelvik_record (record_id VARCHAR(64) PRIMARY KEY, "
+        "job TEXT NOT NULL, `time` TEXT NOT NULL, station TEXT NOT NULL, program TEXT NOT NULL, "
+        "target TEXT NOT NULL, operation TEXT NOT NULL, `file` TEXT NOT NULL, file_crc32 TEXT "
+        "NOT NULL, image_crc32 TEXT NOT NULL, serial TEXT NOT NULL, vid TEXT NOT NULL, pid TEXT "
+        "NOT NULL, result_id TEXT NOT NULL, `result` TEXT NOT NULL, outcome TEXT NOT NULL, "
+        "duration_ms TEXT NOT NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    },
+    // INSERT IGNORE would also pass over a value the column cannot take; only the key may.
+    "INSERT INTO trelvik_record (record_id, job, `time`, station, program, target, operation, "
+    "`file`, file_crc32, image_crc32, serial, vid, pid, result_id, `result`, outcome, "
+    "duration_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON DUPLICATE KEY UPDATE record_id = record_id",
+};
+
+}  // namespace
+
+const LineDialect& DialectOf(LineEngine engine) {
+    return engine == LineEngine::PostgreSql ? kPostgreSql : kMariaDb;
+}
+
+const LineDialect* DialectForDbms(std::string_view dbmsName) {
+    if (dbmsName.starts_with("PostgreSQL")) {
+        return &kPostgreSql;
+    }
+    // MariaDB Connector/ODBC names the engine after the server, which may answer as MySQL.
+    if (dbmsName.starts_with("MariaDB") || dbmsName.starts_with("MySQL")) {
+        return &kMariaDb;
+    }
+    return nullptr;
+}
+
+}  // namespace trelvik

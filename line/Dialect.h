@@ -1,0 +1,28 @@
+// What differs between the engines the line runs on, in one table: the statements whose text is
+// not the same in PostgreSQL and MariaDB. Everything else is plain SQL shared by both.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trelvik {
+
+enum class LineEngine { PostgreSql, MariaDb };
+
+struct LineDialect {
+    LineEngine engine;
+    std::string_view name;
+    // The tables, in the order they are made (IF NOT EXISTS: making them again changes nothing).
+    std::array<std::string_view, 3> createTables;
+    // A record with every column, "?" for each; a record_id already there is left as it is.
+    std::string_view insertRecord;
+};
+
+// The dialect of an engine, from the name the driver reports (SQLGetInfo's DBMS name); nullopt
+// for an engine the line does not know.
+const LineDialect* DialectForDbms(std::string_view dbmsName);
+const LineDialect& DialectOf(LineEngine engine);
+
+}  // namespace trelvik

@@ -1,0 +1,261 @@
+#include "line/LineDatabase.h"
+
+#include <array>
+#include <chrono>
+#include <random>
+
+#include "platform/Text.h"
+
+namespace trelvik {
+
+namespace {
+
+std::string Utf8(std::wstring_view text) {
+    return platform::WideToNative(text);
+}
+
+std::optional<int64_t> NumberOf(const std::optional<std::string>& text) {
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> value = ParseSettingNumber(platform::NativeToWide(*text));
+    if (!value || *value > static_cast<uint64_t>(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(*value);
+}
+
+// The state a unit's last record leaves its serial in; nothing for every other record.
+std::optional<std::string_view> SerialStateAfter(const ProductionRecord& record) {
+    if (record.operation != L"program" || record.serial.empty()) {
+        return std::nullopt;
+    }
+    if (record.outcome == outcome::kPassed) {
+        return serial_state::kPassed;
+    }
+    // A stopped unit may hold part of the image: its serial is as spent as a failed one's.
+    if (record.outcome == outcome::kFailed || record.outcome == outcome::kStopped) {
+        return serial_state::kFailed;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kSelectScheme =
+    "SELECT kind, prefix, digits, next_number, step, last_number FROM trelvik_scheme "
+    "WHERE name = ?";
+
+}  // namespace
+
+std::wstring LineSchemeName(const SerialCounter& counter) {
+    return counter.prefix + (counter.digits > 0 ? std::wstring(counter.digits, L'#') : L"#*");
+}
+
+std::string NewRecordId() {
+    std::random_device device;
+    std::seed_seq seed{
+        device(), device(), device(), device(),
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::mt19937_64 generator(seed);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 2; ++word) {
+        uint64_t bits = generator();
+        for (int i = 0; i < 16; ++i, bits >>= 4) {
+            id += kHex[bits & 0xF];
+        }
+    }
+    return id;
+}
+
+std::unique_ptr<LineDatabase> LineDatabase::Open(const LineCredentials& credentials,
+                                                 std::wstring* problem, bool* unreachable) {
+    if (unreachable != nullptr) {
+        *unreachable = false;
+    }
+    std::wstring reason;
+    std::shared_ptr<const OdbcDriverManager> manager = OdbcDriverManager::Load(&reason);
+    if (!manager) {
+        *problem = reason;
+        return nullptr;
+    }
+    SqlProblem refused;
+    std::unique_ptr<OdbcConnection> connection = OdbcConnection::Connect(
+        manager, credentials.connectionString, credentials.secrets, &refused);
+    if (!connection) {
+        if (unreachable != nullptr) {
+            *unreachable = refused.ConnectionLost();
+        }
+        *problem = refused.Text();
+        return nullptr;
+    }
+    const std::string dbms = connection->DbmsName();
+    const LineDialect* dialect = DialectForDbms(dbms);
+    if (dialect == nullptr) {
+        *problem = L"the engine \"" + platform::NativeToWide(dbms) +
+                   L"\" is none the line knows (PostgreSQL, MariaDB)";
+        return nullptr;
+    }
+    return std::make_unique<LineDatabase>(std::move(connection), *dialect);
+}
+
+LineDatabase::LineDatabase(std::unique_ptr<OdbcConnection> connection, const LineDialect& dialect)
+    : connection_(std::move(connection)), dialect_(dialect) {}
+
+LineDatabase::InitAnswer LineDatabase::Initialise(const SerialCounter& counter) {
+    for (std::string_view statement : dialect_.createTables) {
+        if (SqlResult made = connection_->Execute(statement); !made.ok) {
+            return {InitOutcome::Failed, made.problem.Text()};
+        }
+    }
+    const std::string name = Utf8(LineSchemeName(counter));
+    const std::array<SqlValue, 1> key{name};
+    SqlResult found = connection_->Execute(kSelectScheme, key);
+    if (!found.ok) {
+        return {InitOutcome::Failed, found.problem.Text()};
+    }
+    if (found.rows.empty()) {
+        std::vector<SqlValue> scheme{name,
+                                     std::string("counter"),
+                                     Utf8(counter.prefix),
+                                     int64_t{counter.digits},
+                                     static_cast<int64_t>(counter.next),
+                                     static_cast<int64_t>(counter.step)};
+        if (counter.last) {
+            scheme.emplace_back(static_cast<int64_t>(*counter.last));
+        } else {
+            scheme.emplace_back(std::monostate{});
+        }
+        SqlResult inserted = connection_->Execute(
+            "INSERT INTO trelvik_scheme (name, kind, prefix, digits, next_number, step, "
+            "last_number) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            scheme);
+        if (!inserted.ok) {
+            return {InitOutcome::Failed, inserted.problem.Text()};
+        }
+        return {InitOutcome::Made, L""};
+    }
+    // "Next Serial" is where this station's counter stands, not part of the scheme: the line's
+    // counter has moved on since, and is not set back.
+    const SqlRow& row = found.rows.front();
+    const bool same = row[0] == std::optional<std::string>("counter") &&
+                      row[1] == std::optional<std::string>(Utf8(counter.prefix)) &&
+                      NumberOf(row[2]) == int64_t{counter.digits} &&
+                      NumberOf(row[4]) == static_cast<int64_t>(counter.step) &&
+                      NumberOf(row[5]) == (counter.last ? std::optional<int64_t>(*counter.last)
+                                                        : std::optional<int64_t>());
+    if (!same) {
+        return {InitOutcome::SchemeDiffers, L"the line already holds the scheme " +
+                                                LineSchemeName(counter) +
+                                                L" with another step or range; it is not changed"};
+    }
+    return {InitOutcome::AlreadyThere, L""};
+}
+
+LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& scheme,
+                                                        const std::wstring& station) {
+    ReserveAnswer answer;
+    const std::string name = Utf8(scheme);
+    // A serial already in the table (written by hand, or by a program of another version) is
+    // passed over; a few in a row mean something else is wrong.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (SqlResult begun = connection_->Begin(); !begun.ok) {
+            answer.problem = begun.problem;
+            return answer;
+        }
+        const std::array<SqlValue, 1> key{name};
+        SqlResult found = connection_->Execute(std::string(kSelectScheme) + " FOR UPDATE", key);
+        if (!found.ok || found.rows.empty()) {
+            connection_->Rollback();
+            answer.outcome = found.ok ? ReserveOutcome::NoScheme : ReserveOutcome::Failed;
+            answer.problem = found.problem;
+            return answer;
+        }
+        const SqlRow& row = found.rows.front();
+        SerialCounter counter;
+        counter.prefix = platform::NativeToWide(row[1].value_or(""));
+        counter.digits = static_cast<int>(NumberOf(row[2]).value_or(0));
+        const std::optional<int64_t> next = NumberOf(row[3]);
+        counter.step = static_cast<uint64_t>(NumberOf(row[4]).value_or(1));
+        const std::optional<int64_t> last = NumberOf(row[5]);
+        const std::optional<std::wstring> serial =
+            next ? FormatSerial(counter, static_cast<uint64_t>(*next)) : std::nullopt;
+        if (!next || !serial || (last && *next > *last)) {
+            connection_->Rollback();
+            answer.outcome = ReserveOutcome::UsedUp;
+            return answer;
+        }
+        const std::array<SqlValue, 2> moved{*next + static_cast<int64_t>(counter.step), name};
+        SqlResult advanced =
+            connection_->Execute("UPDATE trelvik_scheme SET next_number = ? WHERE name = ?", moved);
+        const std::array<SqlValue, 4> taken{name, Utf8(*serial), Utf8(station),
+                                            std::string(serial_state::kReserved)};
+        SqlResult inserted = advanced.ok ? connection_->Execute(
+                                               "INSERT INTO trelvik_serial (scheme, serial, "
+                                               "station, state) VALUES (?, ?, ?, ?)",
+                                               taken)
+                                         : advanced;
+        if (inserted.ok) {
+            SqlResult committed = connection_->Commit();
+            if (!committed.ok) {
+                answer.problem = committed.problem;
+                return answer;
+            }
+            answer.outcome = ReserveOutcome::Reserved;
+            answer.serial = *serial;
+            return answer;
+        }
+        connection_->Rollback();
+        if (!inserted.problem.ConstraintViolated()) {
+            answer.problem = inserted.problem;
+            return answer;
+        }
+        // The serial is taken: the counter moves past it on its own, and the next try takes
+        // the one after.
+        connection_->Execute("UPDATE trelvik_scheme SET next_number = ? WHERE name = ?", moved);
+        answer.problem = inserted.problem;
+    }
+    return answer;
+}
+
+bool LineDatabase::VoidSerial(const std::wstring& scheme, const std::wstring& serial) {
+    const std::array<SqlValue, 4> values{std::string(serial_state::kVoid), Utf8(scheme),
+                                         Utf8(serial), std::string(serial_state::kReserved)};
+    return connection_
+        ->Execute(
+            "UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND serial = ? AND "
+            "state = ?",
+            values)
+        .ok;
+}
+
+SqlResult LineDatabase::Upload(const LineRecord& line) {
+    if (SqlResult begun = connection_->Begin(); !begun.ok) {
+        return begun;
+    }
+    std::vector<SqlValue> values{line.recordId, Utf8(line.job)};
+    for (std::wstring ProductionRecord::*field : kRecordFields) {
+        values.emplace_back(Utf8(line.record.*field));
+    }
+    SqlResult inserted = connection_->Execute(dialect_.insertRecord, values);
+    if (!inserted.ok) {
+        connection_->Rollback();
+        return inserted;
+    }
+    if (const std::optional<std::string_view> state = SerialStateAfter(line.record)) {
+        // Only a reserved serial moves: a repeated upload finds it moved already.
+        const std::array<SqlValue, 5> moved{std::string(*state), line.recordId, Utf8(line.scheme),
+                                            Utf8(line.record.serial),
+                                            std::string(serial_state::kReserved)};
+        SqlResult updated = connection_->Execute(
+            "UPDATE trelvik_serial SET state = ?, record_id = ? WHERE scheme = ? AND serial = ? "
+            "AND state = ?",
+            moved);
+        if (!updated.ok) {
+            connection_->Rollback();
+            return updated;
+        }
+    }
+    return connection_->Commit();
+}
+
+}  // namespace trelvik

@@ -1,0 +1,83 @@
+// The line's database: its tables, the serial scheme the line shares, the reservation of each
+// serial in one transaction, and the upload of the records. Every value is a bound parameter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "line/Dialect.h"
+#include "line/LineSettings.h"
+#include "line/OdbcClient.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
+
+namespace trelvik {
+
+// States of a serial in trelvik_serial.
+namespace serial_state {
+inline constexpr std::string_view kReserved = "reserved";
+inline constexpr std::string_view kPassed = "passed";
+inline constexpr std::string_view kFailed = "failed";
+inline constexpr std::string_view kVoid = "void";
+inline constexpr std::string_view kLeased = "leased";
+}  // namespace serial_state
+
+// The name the line knows a counter by: its prefix and one '#' per digit ("VT######"), or the
+// prefix and "#*" for a counter without a fixed width. Stations of one line find their scheme
+// by it; the step and the range are the database's.
+std::wstring LineSchemeName(const SerialCounter& counter);
+
+// One record as the line keeps it: the log's record, the station's identifier for it (which
+// makes a second upload harmless) and the job it was made for, with the scheme of its serial.
+struct LineRecord {
+    std::string recordId;
+    std::wstring job;
+    std::wstring scheme;
+    ProductionRecord record;
+};
+// A new identifier for a record: 128 random bits in hexadecimal.
+std::string NewRecordId();
+
+class LineDatabase {
+  public:
+    // Loads the driver manager and connects; null with the words why (secrets masked).
+    static std::unique_ptr<LineDatabase> Open(const LineCredentials& credentials,
+                                              std::wstring* problem, bool* unreachable = nullptr);
+    LineDatabase(std::unique_ptr<OdbcConnection> connection, const LineDialect& dialect);
+
+    const LineDialect& Dialect() const { return dialect_; }
+    OdbcConnection& Connection() { return *connection_; }
+
+    enum class InitOutcome { Made, AlreadyThere, SchemeDiffers, Failed };
+    struct InitAnswer {
+        InitOutcome outcome = InitOutcome::Failed;
+        std::wstring detail;
+    };
+    // Makes the tables that are missing and records the counter as the line's scheme; a scheme
+    // of that name that differs (prefix, digits, step, last serial) is left as it is.
+    InitAnswer Initialise(const SerialCounter& counter);
+
+    enum class ReserveOutcome { Reserved, UsedUp, NoScheme, Failed };
+    struct ReserveAnswer {
+        ReserveOutcome outcome = ReserveOutcome::Failed;
+        std::wstring serial;
+        SqlProblem problem;
+    };
+    // In one transaction: the scheme's row locked, its next serial taken for the station as
+    // "reserved", the counter moved past it. The unique key (scheme, serial) is the last guard: a
+    // serial that is already in the table is passed over, never handed out twice.
+    ReserveAnswer ReserveSerial(const std::wstring& scheme, const std::wstring& station);
+    // A reserved serial that was never written to a controller: void, and never handed out again.
+    bool VoidSerial(const std::wstring& scheme, const std::wstring& serial);
+    // The record, once (its record_id already there is passed over), and for a unit's last
+    // record the serial's state, in one transaction.
+    SqlResult Upload(const LineRecord& record);
+
+  private:
+    std::unique_ptr<OdbcConnection> connection_;
+    const LineDialect& dialect_;
+};
+
+}  // namespace trelvik

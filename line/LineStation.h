@@ -1,0 +1,65 @@
+// A station on a line: its connection to the line database (made when first needed, made again
+// after it was lost), the serial source that reserves each unit's serial there, and the mirror
+// that sends every record of the production log there, or to the spool when it cannot.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "line/LineDatabase.h"
+#include "line/LineSettings.h"
+#include "line/LineSpool.h"
+#include "production/ProductionLog.h"
+#include "production/SerialScheme.h"
+
+namespace trelvik {
+
+// The spool's file beside the production log.
+std::wstring LineSpoolPathFor(const std::wstring& productionLogPath);
+
+class LineStation {
+  public:
+    LineStation(LineSettings settings, LineCredentials credentials, std::wstring spoolPath);
+
+    const LineSettings& Settings() const { return settings_; }
+    const LineSpool& Spool() const { return spool_; }
+    // The scheme the records' serials belong to.
+    void SetScheme(std::wstring scheme) { scheme_ = std::move(scheme); }
+
+    // The database, connected now if it was not; null when it cannot be reached (LastProblem
+    // says why, secrets masked).
+    LineDatabase* Database();
+    // Forgets a connection that was lost; the next Database() makes a new one.
+    void Drop() { database_.reset(); }
+    const std::wstring& LastProblem() const { return problem_; }
+
+    // The serial from the line: reserved in the database before `stamp` and before the started
+    // record; a serial that `stamp` refuses is made void. With no database: Refused with 43042.
+    ReserveProblem Reserve(const ProductionLog& log, const SerialScheme& scheme,
+                           const ProductionRecord& started,
+                           const std::function<bool(const std::wstring&)>& stamp,
+                           Reservation& reservation, std::wstring* reason,
+                           const std::function<void(const Reservation&)>& whileLocked);
+    // A record for the line: uploaded after those that wait in the spool, or spooled.
+    void Record(const ProductionRecord& record);
+
+  private:
+    LineSettings settings_;
+    LineCredentials credentials_;
+    LineSpool spool_;
+    std::wstring scheme_;
+    std::unique_ptr<LineDatabase> database_;
+    std::wstring problem_;
+};
+
+// The production log's mirror for a station on a line.
+class LineMirror final : public RecordMirror {
+  public:
+    explicit LineMirror(std::shared_ptr<LineStation> station) : station_(std::move(station)) {}
+    void Mirror(const ProductionRecord& record) const override { station_->Record(record); }
+
+  private:
+    std::shared_ptr<LineStation> station_;
+};
+
+}  // namespace trelvik
