@@ -171,8 +171,10 @@ LineCredentials CredentialsFor(const LineSettings& settings,
             credentials.connectionString += ';';
         }
         credentials.connectionString += "PWD=" + Braced(secret);
-        // The driver may quote it back either way.
-        credentials.secrets = {secret, Braced(secret)};
+        // The driver may give it back in braces, escaped, or as it is: the longest form first,
+        // so that no piece of it is left beside a mask.
+        const std::string braced = Braced(secret);
+        credentials.secrets = {braced, braced.substr(1, braced.size() - 2), secret};
     }
     return credentials;
 }

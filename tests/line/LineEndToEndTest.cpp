@@ -1,0 +1,293 @@
+// The line end to end, on both engines: several stations share one serial space through the
+// database, every unit's record reaches it exactly once, an outage refuses units before their
+// controller is touched and keeps their records in the spool, and a password never leaves the
+// environment.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "tests/line/LineFixture.h"
+
+namespace trelvik::testing {
+namespace {
+
+int StatusOf(uint32_t id) {
+    return platform::ExitStatusFor(id);
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST_P(LineFixture, InitIsIdempotentAndNeverChangesTheLinesScheme) {
+    Station& station = AddStation("init");
+    const ProgramResult first = station.Run({"--line-init"});
+    ASSERT_EQ(first.status, 0) << first.standardError;
+    EXPECT_EQ(first.standardOutput, "made the line's tables and its scheme LN######\n");
+    const ProgramResult again = station.Run({"--line-init"});
+    ASSERT_EQ(again.status, 0) << again.standardError;
+    EXPECT_EQ(again.standardOutput, "the line already holds its tables and the scheme LN######\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_scheme"), 1);
+
+    // Another step is another scheme of the same shape: refused, the line's left as it was.
+    station.folder->Write("config.ini",
+                          "[Trelvik Production]\r\nSerial Prefix=LN\r\nSerial Digits=6\r\nNext "
+                          "Serial=1\r\nSerial Step=2\r\n[Trelvik Line]\r\nDatabase=" +
+                              Database() + "\r\n");
+    const ProgramResult changed = station.Run({"--line-init"});
+    EXPECT_EQ(changed.status, StatusOf(43043));
+    EXPECT_TRUE(changed.standardError.ends_with(
+        "43043 The line database does not hold this serial scheme!\n"))
+        << changed.standardError;
+    const std::vector<SqlRow> scheme = Query("SELECT step, next_number FROM trelvik_scheme");
+    ASSERT_EQ(scheme.size(), 1u);
+    EXPECT_EQ(scheme[0][0], "1");
+    EXPECT_EQ(scheme[0][1], "1");
+    EXPECT_TRUE(station.sim->Journal().empty()) << "the line's commands touch no controller";
+}
+
+TEST_P(LineFixture, StationsRunningAtOnceGetDistinctSerialsAndOneRecordEach) {
+    constexpr int kStations = 4;
+    constexpr int kRounds = 3;
+    for (int i = 0; i < kStations; ++i) {
+        AddStation("station-" + std::to_string(i));
+    }
+    ASSERT_EQ(stations_[0]->Run({"--line-init"}).status, 0);
+    std::set<std::string> serials;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::vector<ProgramResult> runs = RunTogether({"-P", "image.bin"});
+        for (size_t i = 0; i < runs.size(); ++i) {
+            ASSERT_EQ(runs[i].status, 0) << runs[i].standardError;
+            const std::string serial = Trimmed(runs[i].standardOutput);
+            EXPECT_TRUE(serials.insert(serial).second) << serial << " was handed out twice";
+            EXPECT_EQ(stations_[i]->ControllerSerial(), platform::NativeToWide(serial))
+                << "the controller holds the serial printed";
+        }
+    }
+    EXPECT_EQ(serials.size(), static_cast<size_t>(kStations * kRounds));
+    EXPECT_EQ(*serials.begin(), "LN000001");
+    EXPECT_EQ(*serials.rbegin(), "LN000012") << "no gaps when nothing failed";
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"),
+              kStations * kRounds);
+    EXPECT_EQ(Count("SELECT COUNT(DISTINCT station) FROM trelvik_serial"), kStations);
+    for (const std::string& serial : serials) {
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record WHERE serial = ? AND outcome = "
+                        "'passed' AND operation = 'program'",
+                        {serial}),
+                  1)
+            << serial;
+        // The serial's row names the record that passed it.
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial s JOIN trelvik_record r ON "
+                        "r.record_id = s.record_id WHERE s.serial = ? AND r.outcome = 'passed'",
+                        {serial}),
+                  1)
+            << serial;
+    }
+    for (const auto& station : stations_) {
+        EXPECT_TRUE(station->folder->Read("production.csv.line-spool").empty())
+            << "nothing waits while the database answers";
+    }
+}
+
+TEST_P(LineFixture, AFailedUnitsSerialIsNeverHandedOutAgain) {
+    Station& station = AddStation("faulty");
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    ASSERT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000001\n");
+    station.sim->WriteScenario(
+        "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2 eeprom=128 efuse=16\n"
+        "fault VSWriteFlash2 always\n");
+    const ProgramResult failed = station.Run({"-P", "image.bin"});
+    EXPECT_NE(failed.status, 0);
+    EXPECT_EQ(failed.standardOutput, "");
+    station.sim->WriteScenario(
+        "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2 eeprom=128 efuse=16\n");
+    EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000003\n");
+    const std::vector<SqlRow> states =
+        Query("SELECT serial, state FROM trelvik_serial ORDER BY serial");
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0][1], "passed");
+    EXPECT_EQ(states[1][0], "LN000002");
+    EXPECT_EQ(states[1][1], "failed");
+    EXPECT_EQ(states[2][1], "passed");
+}
+
+TEST_P(LineFixture, AnOutageRefusesUnitsUntouchedAndTheSpoolIsUploadedOnce) {
+    Station& station = AddStation("offline");
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    ASSERT_EQ(station.Run({"-P", "image.bin"}).status, 0);
+    StopServer();
+    station.sim->ClearJournal();
+    const ProgramResult refused = station.Run({"-P", "image.bin"});
+    EXPECT_EQ(refused.status, StatusOf(43042));
+    EXPECT_TRUE(refused.standardError.ends_with("43042 The line database cannot be reached!\n"))
+        << refused.standardError;
+    EXPECT_TRUE(station.sim->Journal().empty()) << "the controller was not touched";
+    EXPECT_EQ(station.ControllerSerial(), L"LN000001");
+    // A read while the database is away is recorded all the same.
+    ASSERT_EQ(station.Run({"-R", station.folder->PathOf("read.bin")}).status, 0);
+    const ProgramResult waiting = station.Run({"--line-sync"});
+    EXPECT_EQ(waiting.status, StatusOf(43044)) << "records are left";
+    EXPECT_TRUE(waiting.standardOutput.starts_with("0 uploaded, 2 waiting since "))
+        << waiting.standardOutput;
+    StartServer();
+
+    // Kept as it is before the upload: a kill between an upload and the spool's rewrite leaves
+    // the records uploaded in it.
+    const std::string spooled = station.folder->Read("production.csv.line-spool");
+    const ProgramResult synced = station.Run({"--line-sync"});
+    ASSERT_EQ(synced.status, 0) << synced.standardError;
+    EXPECT_EQ(synced.standardOutput, "2 uploaded, 0 waiting\n");
+    const ProgramResult again = station.Run({"--line-sync"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.standardOutput, "0 uploaded, 0 waiting\n");
+    // Uploaded in the order they were made, each once: the refusal, then the read.
+    const std::vector<SqlRow> records = Query(
+        "SELECT operation, result_id FROM trelvik_record WHERE operation <> 'program' OR "
+        "result_id = '43042' ORDER BY time");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0][1], "43042");
+    EXPECT_EQ(records[1][0], "read");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record"), 4)
+        << "the first unit's two records and the two that waited";
+
+    station.folder->Write("production.csv.line-spool", spooled);
+    const ProgramResult repeated = station.Run({"--line-sync"});
+    EXPECT_EQ(repeated.status, 0) << repeated.standardError;
+    EXPECT_EQ(repeated.standardOutput, "2 uploaded, 0 waiting\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record"), 4) << "a record goes in once";
+
+    ASSERT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000002\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), 2);
+}
+
+TEST_P(LineFixture, ARestartOfTheDatabaseDuringARunCostsNoSerialTwice) {
+    constexpr int kStations = 3;
+    constexpr int kRounds = 4;
+    for (int i = 0; i < kStations; ++i) {
+        AddStation("restart-" + std::to_string(i));
+    }
+    ASSERT_EQ(stations_[0]->Run({"--line-init"}).status, 0);
+    std::set<std::string> serials;
+    int passed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // The server goes down and comes back while the stations program.
+        std::thread restart;
+        if (round == 1 || round == 2) {
+            restart = std::thread([this, round] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150 * round));
+                if (round == 1) {
+                    Servers(std::string(GetParam().prefix) == "PG" ? "restart-postgresql"
+                                                                   : "stop-mariadb");
+                    if (std::string(GetParam().prefix) != "PG") {
+                        StartServer();
+                    }
+                } else {
+                    StopServer();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    StartServer();
+                }
+            });
+        }
+        const std::vector<ProgramResult> runs = RunTogether({"-P", "image.bin"});
+        if (restart.joinable()) {
+            restart.join();
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].status == 0) {
+                ++passed;
+                const std::string serial = Trimmed(runs[i].standardOutput);
+                EXPECT_TRUE(serials.insert(serial).second) << serial << " was handed out twice";
+                EXPECT_EQ(stations_[i]->ControllerSerial(), platform::NativeToWide(serial));
+            } else {
+                // Only a refusal for the outage, which leaves the controller as it was.
+                EXPECT_EQ(runs[i].status, StatusOf(43042)) << runs[i].standardError;
+            }
+        }
+    }
+    EXPECT_GT(passed, kStations) << "the rounds before and after the outage passed";
+    for (const auto& station : stations_) {
+        const ProgramResult synced = station->Run({"--line-sync"});
+        EXPECT_EQ(synced.status, 0) << synced.standardOutput << synced.standardError;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), passed);
+    for (const std::string& serial : serials) {
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record WHERE serial = ? AND outcome = "
+                        "'passed' AND operation = 'program'",
+                        {serial}),
+                  1)
+            << serial;
+    }
+}
+
+TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
+    Station& station = AddStation("secret");
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    for (const std::string& written :
+         {";Pwd=" + password_, ";PASSWORD=" + password_, ";pWd = {" + password_ + "}"}) {
+        station.folder->Write("config.ini", Configuration("secret", "", Database() + written));
+        station.sim->ClearJournal();
+        const ProgramResult refused = station.Run({"-P", "image.bin"});
+        EXPECT_EQ(refused.status, StatusOf(43041)) << written;
+        EXPECT_TRUE(refused.standardError.ends_with(
+            "43041 A password may not be written in the line settings!\n"))
+            << refused.standardError;
+        EXPECT_EQ(refused.standardError.find(password_), std::string::npos);
+        EXPECT_TRUE(station.sim->Journal().empty()) << "the controller was not touched";
+        EXPECT_EQ(station.Run({"--line-sync"}).status, StatusOf(43041));
+        EXPECT_EQ(station.Run({"--line-init"}).status, StatusOf(43041));
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record"), 0) << "the database was not used";
+
+    // With the password where it belongs, every trace category on, and a unit that passed and
+    // one refused (another engine's port: no server there): no file holds the password.
+    station.folder->Write("config.ini",
+                          Configuration("secret", "[Trelvik Log]\r\nLogCategory=255\r\n"));
+    ASSERT_EQ(station.Run({"-P", "image.bin"}).status, 0);
+    station.folder->Write("config.ini",
+                          Configuration("secret", "[Trelvik Log]\r\nLogCategory=255\r\n",
+                                        std::string("Driver={") + GetParam().driver +
+                                            "};Server=127.0.0.1;Port=1;Uid=trelvik"));
+    const ProgramResult unreachable = station.Run({"-P", "image.bin"});
+    EXPECT_EQ(unreachable.status, StatusOf(43042));
+    EXPECT_EQ(unreachable.standardError.find(password_), std::string::npos);
+    size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(station.folder->path())) {
+        if (!entry.is_regular_file() || entry.path().filename() == "trelvik") {
+            continue;
+        }
+        ++files;
+        std::string content = station.folder->Read(
+            std::filesystem::relative(entry.path(), station.folder->path()).string());
+        // Trelvik.log is UTF-16: its text is looked at without the zero bytes.
+        std::erase(content, '\0');
+        EXPECT_EQ(content.find(password_), std::string::npos) << entry.path();
+    }
+    EXPECT_GE(files, 4u) << "config.ini, Trelvik.log, production.csv and the spool were looked at";
+    const std::string trace = [&] {
+        std::string text = station.folder->Read("Trelvik.log");
+        std::erase(text, '\0');
+        return text;
+    }();
+    EXPECT_NE(trace.find("PWD=***"), std::string::npos) << "the trace shows the masked string";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, LineFixture,
+    ::testing::Values(LineEngineCase{"PostgreSQL", "PostgreSQL Unicode", "PG", "postgres"},
+                      LineEngineCase{"MariaDB", "MariaDB Unicode", "MARIADB", ""}),
+    [](const ::testing::TestParamInfo<LineEngineCase>& info) {
+        return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace trelvik::testing

@@ -1,0 +1,177 @@
+#include "tests/line/LineFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "core/BuildTarget.h"
+#include "platform/Text.h"
+#include "targets/DevTypeInfo.h"
+
+namespace trelvik::testing {
+
+namespace {
+
+std::filesystem::path ServersFolder() {
+    const char* folder = std::getenv("TRELVIK_LINE_SERVERS");
+    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+std::string Hex(size_t digits) {
+    std::random_device device;
+    std::string text;
+    while (text.size() < digits) {
+        text += "0123456789abcdef"[device() % 16];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> Station::Command(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{"/usr/bin/env", "TRELVIK_SIM_DIR=" + sim->StateFolder().string(),
+                                  folder->Program()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+ProgramResult Station::Run(const std::vector<std::string>& arguments) const {
+    return sim->Run(Command(arguments));
+}
+
+std::wstring Station::ControllerSerial() const {
+    std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(kTargetFlashUsb);
+    std::vector<uint8_t> flash = sim->Memory(0, "flash");
+    return target->GetSerialNumber(flash);
+}
+
+void LineFixture::SetUp() {
+    std::ifstream env(ServersFolder() / "servers.env");
+    ASSERT_TRUE(env) << "no servers.env in $TRELVIK_LINE_SERVERS (" << ServersFolder()
+                     << "): the suite's line_servers_start starts them";
+    std::string line;
+    while (std::getline(env, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            servers_[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    port_ = servers_[std::string(GetParam().prefix) + "_PORT"];
+    password_ = servers_[std::string(GetParam().prefix) + "_PASSWORD"];
+    ASSERT_FALSE(port_.empty());
+    databaseName_ = "line_" + Hex(12);
+    std::unique_ptr<OdbcConnection> admin = Connect(GetParam().adminDatabase);
+    ASSERT_TRUE(admin);
+    const SqlResult made = admin->Execute("CREATE DATABASE " + databaseName_);
+    ASSERT_TRUE(made.ok) << platform::WideToNative(made.problem.Text());
+    // The stations' programs find it where a station would: in the environment.
+    SetEnvironment("TRELVIK_LINE_PASSWORD", password_);
+}
+
+void LineFixture::TearDown() {
+    while (!stations_.empty()) {
+        stations_.pop_back();
+    }
+    if (std::unique_ptr<OdbcConnection> admin = Connect(GetParam().adminDatabase)) {
+        // Left behind, it costs room in the suite's own server folder only.
+        admin->Execute("DROP DATABASE " + databaseName_);
+    }
+}
+
+std::string LineFixture::Database() const {
+    return std::string("Driver={") + GetParam().driver + "};Server=127.0.0.1;Port=" + port_ +
+           ";Database=" + databaseName_ + ";Uid=trelvik";
+}
+
+std::unique_ptr<OdbcConnection> LineFixture::Connect(const std::string& database) const {
+    std::wstring reason;
+    std::shared_ptr<const OdbcDriverManager> manager = OdbcDriverManager::Load(&reason);
+    EXPECT_TRUE(manager) << platform::WideToNative(reason);
+    if (!manager) {
+        return nullptr;
+    }
+    std::string text = std::string("Driver={") + GetParam().driver +
+                       "};Server=127.0.0.1;Port=" + port_ + ";Uid=trelvik;Pwd=" + password_;
+    if (!database.empty()) {
+        text += ";Database=" + database;
+    }
+    SqlProblem problem;
+    std::unique_ptr<OdbcConnection> connection =
+        OdbcConnection::Connect(manager, text, {password_}, &problem);
+    EXPECT_TRUE(connection) << platform::WideToNative(problem.Text());
+    return connection;
+}
+
+std::string LineFixture::Configuration(const std::string& station, const std::string& extraLine,
+                                       const std::string& database) const {
+    return "[Trelvik Production]\r\nSerial Prefix=LN\r\nSerial Digits=6\r\nNext Serial=1\r\n"
+           "[Trelvik Line]\r\nDatabase=" +
+           (database.empty() ? Database() : database) + "\r\nStation=" + station + "\r\n" +
+           extraLine;
+}
+
+Station& LineFixture::AddStation(const std::string& name, const std::string& configuration) {
+    auto station = std::make_unique<Station>();
+    station->sim = std::make_unique<SimFixture>();
+    station->folder = std::make_unique<ProgramFolder>();
+    station->name = name;
+    if (image_.empty()) {
+        // Before the station joins the line: this read is the test's, not the line's.
+        const ProgramResult read = station->Run({"-R", station->folder->PathOf("image.bin")});
+        EXPECT_EQ(read.status, 0) << read.standardError;
+        image_ = station->folder->Read("image.bin");
+        std::filesystem::remove(station->folder->path() / "production.csv");
+    }
+    station->folder->Write("image.bin", image_);
+    station->folder->Write("config.ini",
+                           configuration.empty() ? Configuration(name) : configuration);
+    station->sim->ClearJournal();
+    stations_.push_back(std::move(station));
+    return *stations_.back();
+}
+
+std::vector<ProgramResult> LineFixture::RunTogether(
+    const std::vector<std::string>& arguments) const {
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& station : stations_) {
+        commands.push_back(station->Command(arguments));
+    }
+    return stations_.front()->sim->RunTogether(commands);
+}
+
+std::vector<SqlRow> LineFixture::Query(const std::string& sql,
+                                       const std::vector<SqlValue>& values) {
+    std::unique_ptr<OdbcConnection> connection = Connect(databaseName_);
+    if (!connection) {
+        return {};
+    }
+    SqlResult result = connection->Execute(sql, values);
+    EXPECT_TRUE(result.ok) << sql << ": " << platform::WideToNative(result.problem.Text());
+    return result.rows;
+}
+
+int64_t LineFixture::Count(const std::string& sql, const std::vector<SqlValue>& values) {
+    const std::vector<SqlRow> rows = Query(sql, values);
+    if (rows.size() != 1 || rows[0].empty() || !rows[0][0]) {
+        ADD_FAILURE() << sql << " gave no count";
+        return -1;
+    }
+    return std::stoll(*rows[0][0]);
+}
+
+void LineFixture::Servers(const std::string& command) const {
+    const std::string script = std::string(TRELVIK_LINE_SERVERS_SCRIPT);
+    const std::string line =
+        "bash '" + script + "' " + command + " '" + ServersFolder().string() + "'";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+}
+
+void LineFixture::StopServer() const {
+    Servers(std::string(GetParam().prefix) == "PG" ? "stop-postgresql" : "stop-mariadb");
+}
+
+void LineFixture::StartServer() const {
+    Servers(std::string(GetParam().prefix) == "PG" ? "start-postgresql" : "start-mariadb");
+}
+
+}  // namespace trelvik::testing

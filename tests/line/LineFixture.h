@@ -1,0 +1,74 @@
+// The line end to end: real PostgreSQL and MariaDB servers (started for the suite by
+// line-servers.sh, their ports and passwords in $TRELVIK_LINE_SERVERS/servers.env), a database
+// of each test's own on them, and stations that each have their program folder and their
+// simulated controller.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "line/OdbcClient.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/SimFixture.h"
+
+namespace trelvik::testing {
+
+struct LineEngineCase {
+    const char* name;    // for the test's name
+    const char* driver;  // the ODBC driver's registered name
+    const char* prefix;  // of the keys in servers.env
+    const char* adminDatabase;
+};
+
+// One station: the program in a folder of its own with its config.ini, and its controller.
+struct Station {
+    std::unique_ptr<SimFixture> sim;
+    std::unique_ptr<ProgramFolder> folder;
+    std::string name;
+    // The command that runs the program on this station's controller: the state folder is
+    // named on the command, so that stations run at once each see their own.
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
+    ProgramResult Run(const std::vector<std::string>& arguments) const;
+    std::wstring ControllerSerial() const;
+};
+
+class LineFixture : public ::testing::TestWithParam<LineEngineCase> {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The connection string of this test's database, without its password.
+    std::string Database() const;
+    // A config.ini for a station of this line: the counter and the line's section.
+    std::string Configuration(const std::string& station, const std::string& extraLine = "",
+                              const std::string& database = "") const;
+    Station& AddStation(const std::string& name, const std::string& configuration = "");
+    // Every station's programs at once, each `arguments`.
+    std::vector<ProgramResult> RunTogether(const std::vector<std::string>& arguments) const;
+
+    // A statement on this test's database, as its owner; fails the test on an error.
+    std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& values = {});
+    int64_t Count(const std::string& sql, const std::vector<SqlValue>& values = {});
+    // line-servers.sh on the running servers (restart-postgresql, stop-mariadb, ...).
+    void Servers(const std::string& command) const;
+    // The engine's own start and stop, as the case names it.
+    void StopServer() const;
+    void StartServer() const;
+
+    std::map<std::string, std::string> servers_;
+    std::string password_;
+    std::string port_;
+    std::string databaseName_;
+    std::string image_;  // the controller as it comes, -R of the first station
+    std::vector<std::unique_ptr<Station>> stations_;
+
+  private:
+    std::unique_ptr<OdbcConnection> Connect(const std::string& database) const;
+};
+
+}  // namespace trelvik::testing
