@@ -12,9 +12,11 @@ namespace trelvik::testing {
 
 namespace {
 
+// The suite's servers; $TRELVIK_LINE_SERVERS names others (servers started by hand).
 std::filesystem::path ServersFolder() {
     const char* folder = std::getenv("TRELVIK_LINE_SERVERS");
-    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
+    return folder != nullptr ? std::filesystem::path(folder)
+                             : std::filesystem::path(TRELVIK_LINE_SERVERS_FOLDER);
 }
 
 std::string Hex(size_t digits) {
@@ -47,8 +49,8 @@ std::wstring Station::ControllerSerial() const {
 
 void LineFixture::SetUp() {
     std::ifstream env(ServersFolder() / "servers.env");
-    ASSERT_TRUE(env) << "no servers.env in $TRELVIK_LINE_SERVERS (" << ServersFolder()
-                     << "): the suite's line_servers_start starts them";
+    ASSERT_TRUE(env) << "no servers.env in " << ServersFolder()
+                     << ": the suite's line_servers_start starts them";
     std::string line;
     while (std::getline(env, line)) {
         const size_t equals = line.find('=');

@@ -1,5 +1,5 @@
 // The line end to end: real PostgreSQL and MariaDB servers (started for the suite by
-// line-servers.sh, their ports and passwords in $TRELVIK_LINE_SERVERS/servers.env), a database
+// line-servers.sh, their ports and passwords in its servers.env), a database
 // of each test's own on them, and stations that each have their program folder and their
 // simulated controller.
 #pragma once
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct LineEngineCase {
     const char* prefix;  // of the keys in servers.env
     const char* adminDatabase;
 };
+// Its name in the test's listing, which names the same test on every run.
+inline void PrintTo(const LineEngineCase& engine, std::ostream* out) {
+    *out << engine.name;
+}
 
 // One station: the program in a folder of its own with its config.ini, and its controller.
 struct Station {

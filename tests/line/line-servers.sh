@@ -50,6 +50,10 @@ case "$command" in
     if [ "$(id -u)" -eq 0 ] && ! id "$user" >/dev/null 2>&1; then
       useradd -M -s /bin/false "$user"
     fi
+    # Servers an interrupted run left behind are stopped first: their folder is made anew.
+    if [ -f "$dir/servers.env" ]; then
+      "$0" stop "$dir"
+    fi
     rm -rf "$dir"
     mkdir -p "$dir/pg" "$dir/mariadb"
     PG_PORT="$(free_port)"
