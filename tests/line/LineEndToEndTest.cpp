@@ -281,6 +281,25 @@ TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
     EXPECT_NE(trace.find("PWD=***"), std::string::npos) << "the trace shows the masked string";
 }
 
+TEST_P(LineFixture, AStationsAccountNeedsNoRightToChangeTheSchema) {
+    Station& admin = AddStation("admin");
+    ASSERT_EQ(admin.Run({"--line-init"}).status, 0);
+    const std::pair<std::string, std::string> account = StationAccount();
+    std::string database = Database();
+    database.replace(database.find("Uid=trelvik"), 11, "Uid=" + account.first);
+    Station& station = AddStation("granted", Configuration("granted", "", database));
+    SetEnvironment("TRELVIK_LINE_PASSWORD", account.second);
+    const ProgramResult unit = station.Run({"-P", "image.bin"});
+    ASSERT_EQ(unit.status, 0) << unit.standardError;
+    EXPECT_EQ(unit.standardOutput, "LN000001\n");
+    EXPECT_EQ(station.Run({"--line-sync"}).standardOutput, "0 uploaded, 0 waiting\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record WHERE station = 'granted'"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), 1);
+    // The grants are only those: the account cannot change the schema.
+    EXPECT_FALSE(ExecuteAs(account, "DROP TABLE trelvik_record").ok);
+    EXPECT_FALSE(ExecuteAs(account, "CREATE TABLE trelvik_other (a INTEGER)").ok);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engines, LineFixture,
     ::testing::Values(LineEngineCase{"PostgreSQL", "PostgreSQL Unicode", "PG", "postgres"},

@@ -75,8 +75,12 @@ void LineFixture::TearDown() {
         stations_.pop_back();
     }
     if (std::unique_ptr<OdbcConnection> admin = Connect(GetParam().adminDatabase)) {
-        // Left behind, it costs room in the suite's own server folder only.
+        // Left behind, they cost room in the suite's own server folder only.
         admin->Execute("DROP DATABASE " + databaseName_);
+        for (const std::string& account : accounts_) {
+            admin->Execute(IsPostgreSql() ? "DROP ROLE " + account
+                                          : "DROP USER '" + account + "'@'127.0.0.1'");
+        }
     }
 }
 
@@ -85,7 +89,9 @@ std::string LineFixture::Database() const {
            ";Database=" + databaseName_ + ";Uid=trelvik";
 }
 
-std::unique_ptr<OdbcConnection> LineFixture::Connect(const std::string& database) const {
+std::unique_ptr<OdbcConnection> LineFixture::Connect(const std::string& database,
+                                                     const std::string& user,
+                                                     const std::string& password) const {
     std::wstring reason;
     std::shared_ptr<const OdbcDriverManager> manager = OdbcDriverManager::Load(&reason);
     EXPECT_TRUE(manager) << platform::WideToNative(reason);
@@ -93,13 +99,14 @@ std::unique_ptr<OdbcConnection> LineFixture::Connect(const std::string& database
         return nullptr;
     }
     std::string text = std::string("Driver={") + GetParam().driver +
-                       "};Server=127.0.0.1;Port=" + port_ + ";Uid=trelvik;Pwd=" + password_;
+                       "};Server=127.0.0.1;Port=" + port_ + ";Uid=" + user +
+                       ";Pwd=" + (password.empty() ? password_ : password);
     if (!database.empty()) {
         text += ";Database=" + database;
     }
     SqlProblem problem;
     std::unique_ptr<OdbcConnection> connection =
-        OdbcConnection::Connect(manager, text, {password_}, &problem);
+        OdbcConnection::Connect(manager, text, {password_, password}, &problem);
     EXPECT_TRUE(connection) << platform::WideToNative(problem.Text());
     return connection;
 }
@@ -161,6 +168,41 @@ int64_t LineFixture::Count(const std::string& sql, const std::vector<SqlValue>& 
     return std::stoll(*rows[0][0]);
 }
 
+std::pair<std::string, std::string> LineFixture::StationAccount() {
+    const std::string name = "station_" + Hex(10);
+    const std::string password = "st-" + Hex(16);
+    accounts_.push_back(name);
+    std::vector<std::string> statements;
+    if (IsPostgreSql()) {
+        statements = {"CREATE ROLE " + name + " LOGIN PASSWORD '" + password + "'",
+                      "GRANT SELECT, UPDATE ON trelvik_scheme TO " + name,
+                      "GRANT SELECT, INSERT, UPDATE ON trelvik_serial TO " + name,
+                      "GRANT SELECT, INSERT ON trelvik_record TO " + name};
+    } else {
+        const std::string user = "'" + name + "'@'127.0.0.1'";
+        const std::string db = databaseName_ + ".";
+        statements = {"CREATE USER " + user + " IDENTIFIED BY '" + password + "'",
+                      "GRANT SELECT, UPDATE ON " + db + "trelvik_scheme TO " + user,
+                      "GRANT SELECT, INSERT, UPDATE ON " + db + "trelvik_serial TO " + user,
+                      "GRANT SELECT, INSERT, UPDATE ON " + db + "trelvik_record TO " + user};
+    }
+    for (const std::string& statement : statements) {
+        Query(statement);
+    }
+    return {name, password};
+}
+
+SqlResult LineFixture::ExecuteAs(const std::pair<std::string, std::string>& account,
+                                 const std::string& sql) {
+    std::unique_ptr<OdbcConnection> connection =
+        Connect(databaseName_, account.first, account.second);
+    return connection ? connection->Execute(sql) : SqlResult{};
+}
+
+bool LineFixture::IsPostgreSql() const {
+    return std::string(GetParam().prefix) == "PG";
+}
+
 void LineFixture::Servers(const std::string& command) const {
     const std::string script = std::string(TRELVIK_LINE_SERVERS_SCRIPT);
     const std::string line =
@@ -169,11 +211,11 @@ void LineFixture::Servers(const std::string& command) const {
 }
 
 void LineFixture::StopServer() const {
-    Servers(std::string(GetParam().prefix) == "PG" ? "stop-postgresql" : "stop-mariadb");
+    Servers(IsPostgreSql() ? "stop-postgresql" : "stop-mariadb");
 }
 
 void LineFixture::StartServer() const {
-    Servers(std::string(GetParam().prefix) == "PG" ? "start-postgresql" : "start-mariadb");
+    Servers(IsPostgreSql() ? "start-postgresql" : "start-mariadb");
 }
 
 }  // namespace trelvik::testing

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line/OdbcClient.h"
@@ -59,11 +60,17 @@ class LineFixture : public ::testing::TestWithParam<LineEngineCase> {
     // A statement on this test's database, as its owner; fails the test on an error.
     std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& values = {});
     int64_t Count(const std::string& sql, const std::vector<SqlValue>& values = {});
+    // An account of the engine with only the grants the README gives a station, on this test's
+    // database; its name and password. It goes with the test.
+    std::pair<std::string, std::string> StationAccount();
+    // A statement as that account.
+    SqlResult ExecuteAs(const std::pair<std::string, std::string>& account, const std::string& sql);
     // line-servers.sh on the running servers (restart-postgresql, stop-mariadb, ...).
     void Servers(const std::string& command) const;
     // The engine's own start and stop, as the case names it.
     void StopServer() const;
     void StartServer() const;
+    bool IsPostgreSql() const;
 
     std::map<std::string, std::string> servers_;
     std::string password_;
@@ -73,7 +80,10 @@ class LineFixture : public ::testing::TestWithParam<LineEngineCase> {
     std::vector<std::unique_ptr<Station>> stations_;
 
   private:
-    std::unique_ptr<OdbcConnection> Connect(const std::string& database) const;
+    std::unique_ptr<OdbcConnection> Connect(const std::string& database,
+                                            const std::string& user = "trelvik",
+                                            const std::string& password = "") const;
+    std::vector<std::string> accounts_;
 };
 
 }  // namespace trelvik::testing
