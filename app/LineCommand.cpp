@@ -80,6 +80,14 @@ uint32_t SynchroniseLine(LineStation& station) {
                               std::to_wstring(drained.left) + L" waiting" +
                               (drained.left > 0 ? L" since " + drained.oldestLeft : L""));
     if (drained.left == 0) {
+        // Only now: a record still waiting may be of a leased serial, which it moves on.
+        const std::optional<int64_t> voided = station.ReturnLease();
+        if (!voided) {
+            return Fail(ids::kLineRecordsWaiting, station.LastProblem());
+        }
+        if (*voided > 0) {
+            platform::WriteOutputLine(std::to_wstring(*voided) + L" leased serials made void");
+        }
         return 1;
     }
     return Fail(ids::kLineRecordsWaiting,
@@ -105,8 +113,8 @@ std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
         return nullptr;
     }
     LineCredentials credentials = LineCredentialsFromHost(*settings);
-    auto station = std::make_shared<LineStation>(std::move(*settings), std::move(credentials),
-                                                 LineSpoolPathFor(log.Path()));
+    auto station =
+        std::make_shared<LineStation>(std::move(*settings), std::move(credentials), log.Path());
     // The records' serials are of the station's counter, when it has one.
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const auto* serials = std::get_if<SerialScheme>(&scheme)) {

@@ -152,7 +152,8 @@ LineDatabase::InitAnswer LineDatabase::Initialise(const SerialCounter& counter) 
 }
 
 LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& scheme,
-                                                        const std::wstring& station) {
+                                                        const std::wstring& station,
+                                                        std::string_view state) {
     ReserveAnswer answer;
     const std::string name = Utf8(scheme);
     // A serial already in the table (written by hand, or by a program of another version) is
@@ -188,7 +189,7 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
         SqlResult advanced =
             connection_->Execute("UPDATE trelvik_scheme SET next_number = ? WHERE name = ?", moved);
         const std::array<SqlValue, 4> taken{name, Utf8(*serial), Utf8(station),
-                                            std::string(serial_state::kReserved)};
+                                            std::string(state)};
         SqlResult inserted = advanced.ok ? connection_->Execute(
                                                "INSERT INTO trelvik_serial (scheme, serial, "
                                                "station, state) VALUES (?, ?, ?, ?)",
@@ -218,14 +219,25 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
 }
 
 bool LineDatabase::VoidSerial(const std::wstring& scheme, const std::wstring& serial) {
-    const std::array<SqlValue, 4> values{std::string(serial_state::kVoid), Utf8(scheme),
-                                         Utf8(serial), std::string(serial_state::kReserved)};
+    const std::array<SqlValue, 5> values{std::string(serial_state::kVoid), Utf8(scheme),
+                                         Utf8(serial), std::string(serial_state::kReserved),
+                                         std::string(serial_state::kLeased)};
     return connection_
-        ->Execute(
-            "UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND serial = ? AND "
-            "state = ?",
-            values)
+        ->Execute("UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND serial = ? AND "
+                  "(state = ? OR state = ?)",
+                  values)
         .ok;
+}
+
+std::optional<int64_t> LineDatabase::VoidLeases(const std::wstring& scheme,
+                                                const std::wstring& station) {
+    const std::array<SqlValue, 4> values{std::string(serial_state::kVoid), Utf8(scheme),
+                                         Utf8(station), std::string(serial_state::kLeased)};
+    const SqlResult voided = connection_->Execute(
+        "UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND station = ? AND state = ?",
+        values);
+    return voided.ok ? std::optional<int64_t>(std::max<int64_t>(voided.affected, 0))
+                     : std::nullopt;
 }
 
 SqlResult LineDatabase::Upload(const LineRecord& line) {
@@ -242,13 +254,16 @@ SqlResult LineDatabase::Upload(const LineRecord& line) {
         return inserted;
     }
     if (const std::optional<std::string_view> state = SerialStateAfter(line.record)) {
-        // Only a reserved serial moves: a repeated upload finds it moved already.
-        const std::array<SqlValue, 5> moved{std::string(*state), line.recordId, Utf8(line.scheme),
+        // Only a reserved or leased serial moves: a repeated upload finds it moved already.
+        const std::array<SqlValue, 6> moved{std::string(*state),
+                                            line.recordId,
+                                            Utf8(line.scheme),
                                             Utf8(line.record.serial),
-                                            std::string(serial_state::kReserved)};
+                                            std::string(serial_state::kReserved),
+                                            std::string(serial_state::kLeased)};
         SqlResult updated = connection_->Execute(
             "UPDATE trelvik_serial SET state = ?, record_id = ? WHERE scheme = ? AND serial = ? "
-            "AND state = ?",
+            "AND (state = ? OR state = ?)",
             moved);
         if (!updated.ok) {
             connection_->Rollback();

@@ -68,9 +68,15 @@ class LineDatabase {
     // In one transaction: the scheme's row locked, its next serial taken for the station as
     // "reserved", the counter moved past it. The unique key (scheme, serial) is the last guard: a
     // serial that is already in the table is passed over, never handed out twice.
-    ReserveAnswer ReserveSerial(const std::wstring& scheme, const std::wstring& station);
-    // A reserved serial that was never written to a controller: void, and never handed out again.
+    // `state` is "reserved" for a unit now, "leased" for a serial a station keeps ahead.
+    ReserveAnswer ReserveSerial(const std::wstring& scheme, const std::wstring& station,
+                                std::string_view state = serial_state::kReserved);
+    // A reserved or leased serial that was never written to a controller: void, and never
+    // handed out again.
     bool VoidSerial(const std::wstring& scheme, const std::wstring& serial);
+    // Every serial still leased to the station: void. How many, or nullopt when the database
+    // refused.
+    std::optional<int64_t> VoidLeases(const std::wstring& scheme, const std::wstring& station);
     // The record, once (its record_id already there is passed over), and for a unit's last
     // record the serial's state, in one transaction.
     SqlResult Upload(const LineRecord& record);

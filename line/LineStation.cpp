@@ -10,10 +10,12 @@ std::wstring LineSpoolPathFor(const std::wstring& productionLogPath) {
     return productionLogPath + L".line-spool";
 }
 
-LineStation::LineStation(LineSettings settings, LineCredentials credentials, std::wstring spoolPath)
+LineStation::LineStation(LineSettings settings, LineCredentials credentials,
+                         const std::wstring& logPath)
     : settings_(std::move(settings)),
       credentials_(std::move(credentials)),
-      spool_(std::move(spoolPath)) {}
+      spool_(LineSpoolPathFor(logPath)),
+      leasePath_(LineLeasePathFor(logPath)) {}
 
 LineDatabase* LineStation::Database() {
     if (database_) {
@@ -37,27 +39,37 @@ LineDatabase* LineStation::Database() {
     return database_.get();
 }
 
-ReserveProblem LineStation::Reserve(const ProductionLog& log, const SerialScheme&,
-                                    const ProductionRecord& started,
-                                    const std::function<bool(const std::wstring&)>& stamp,
-                                    Reservation& reservation, std::wstring* reason,
-                                    const std::function<void(const Reservation&)>& whileLocked) {
-    auto refuse = [&](uint32_t id, std::wstring detail) {
-        reservation.refusalId = id;
-        if (reason != nullptr) {
-            *reason = std::move(detail);
-        }
-        return ReserveProblem::Refused;
-    };
+LineStation::Taken LineStation::Refusal(const LineDatabase::ReserveAnswer& answer) {
+    switch (answer.outcome) {
+        case LineDatabase::ReserveOutcome::Reserved:
+            break;
+        case LineDatabase::ReserveOutcome::UsedUp:
+            return {ReserveProblem::RangeUsedUp, {}, 0, {}};
+        case LineDatabase::ReserveOutcome::NoScheme:
+            return {ReserveProblem::Refused, {}, ids::kLineSchemeRefused,
+                    L"the line database holds no scheme " + scheme_ +
+                        L" (run --line-init with this station's settings first)"};
+        case LineDatabase::ReserveOutcome::Failed:
+            if (answer.problem.ConnectionLost()) {
+                Drop();
+            }
+            return {ReserveProblem::Refused, {}, ids::kLineUnreachable,
+                    L"the line database refused the reservation (" + answer.problem.Text() +
+                        L"); nothing was written"};
+    }
+    return {ReserveProblem::None, answer.serial, 0, {}};
+}
+
+LineStation::Taken LineStation::TakeReservedSerial() {
     LineDatabase::ReserveAnswer answer;
     // A connection made before the database restarted is found lost on first use: one more try
     // on a new one.
     for (int attempt = 0; attempt < 2; ++attempt) {
         LineDatabase* database = Database();
         if (database == nullptr) {
-            return refuse(ids::kLineUnreachable,
-                          L"the line database cannot be reached (" + problem_ +
-                              L"); nothing was written and no serial was used");
+            return {ReserveProblem::Refused, {}, ids::kLineUnreachable,
+                    L"the line database cannot be reached (" + problem_ +
+                        L"); nothing was written and no serial was used"};
         }
         answer = database->ReserveSerial(scheme_, settings_.station);
         if (answer.outcome != LineDatabase::ReserveOutcome::Failed ||
@@ -66,25 +78,68 @@ ReserveProblem LineStation::Reserve(const ProductionLog& log, const SerialScheme
         }
         Drop();
     }
-    switch (answer.outcome) {
-        case LineDatabase::ReserveOutcome::Reserved:
-            break;
-        case LineDatabase::ReserveOutcome::UsedUp:
-            return ReserveProblem::RangeUsedUp;
-        case LineDatabase::ReserveOutcome::NoScheme:
-            return refuse(ids::kLineSchemeRefused,
-                          L"the line database holds no scheme " + scheme_ +
-                              L" (run --line-init with this station's settings first)");
-        case LineDatabase::ReserveOutcome::Failed:
-            if (answer.problem.ConnectionLost()) {
-                Drop();
-            }
-            return refuse(ids::kLineUnreachable, L"the line database refused the reservation (" +
-                                                     answer.problem.Text() +
-                                                     L"); nothing was written");
+    return Refusal(answer);
+}
+
+LineStation::Taken LineStation::TakeLeasedSerial() {
+    std::wstring reason;
+    const std::unique_ptr<LineLease> lease = LineLease::Open(leasePath_, &reason);
+    if (!lease) {
+        return {ReserveProblem::LogNotWritable, {}, 0, leasePath_ + L": " + reason};
     }
+    std::vector<std::wstring> serials = lease->Serials(scheme_);
+    std::optional<Taken> refusal;
+    if (LineDatabase* database = Database(); database != nullptr) {
+        while (serials.size() < settings_.serialBlock) {
+            const LineDatabase::ReserveAnswer answer =
+                database->ReserveSerial(scheme_, settings_.station, serial_state::kLeased);
+            if (answer.outcome != LineDatabase::ReserveOutcome::Reserved) {
+                refusal = Refusal(answer);
+                break;
+            }
+            serials.push_back(answer.serial);
+            // Kept at once: a kill after this leaves the serial in the lease, not lost.
+            if (!lease->Keep(scheme_, serials)) {
+                return {ReserveProblem::LogNotWritable, {}, 0,
+                        leasePath_ + L": the lease cannot be written"};
+            }
+        }
+    }
+    if (serials.empty()) {
+        if (refusal) {
+            return *refusal;
+        }
+        return {ReserveProblem::Refused, {}, ids::kLineUnreachable,
+                L"the line database cannot be reached (" + problem_ +
+                    L") and the station's lease is used up; nothing was written"};
+    }
+    const std::wstring serial = serials.front();
+    serials.erase(serials.begin());
+    if (!lease->Keep(scheme_, serials)) {
+        return {ReserveProblem::LogNotWritable, {}, 0,
+                leasePath_ + L": the lease cannot be written"};
+    }
+    return {ReserveProblem::None, serial, 0, {}};
+}
+
+ReserveProblem LineStation::Reserve(const ProductionLog& log, const SerialScheme&,
+                                    const ProductionRecord& started,
+                                    const std::function<bool(const std::wstring&)>& stamp,
+                                    Reservation& reservation, std::wstring* reason,
+                                    const std::function<void(const Reservation&)>& whileLocked) {
+    const Taken taken = settings_.serialBlock > 0 ? TakeLeasedSerial() : TakeReservedSerial();
+    if (taken.problem != ReserveProblem::None) {
+        reservation.refusalId = taken.refusalId;
+        if (reason != nullptr) {
+            *reason = taken.detail;
+        }
+        return taken.problem;
+    }
+    const LineDatabase::ReserveAnswer answer{LineDatabase::ReserveOutcome::Reserved, taken.serial,
+                                             {}};
     if (!stamp(answer.serial)) {
-        // Never written to a controller, and never handed out again.
+        // Never written to a controller, and never handed out again; a leased one that cannot
+        // be made void now is made void with the rest of the lease.
         if (LineDatabase* database = Database(); database != nullptr) {
             database->VoidSerial(scheme_, answer.serial);
         }
@@ -138,6 +193,26 @@ void LineStation::Record(const ProductionRecord& record) {
             Drop();
         }
     }
+}
+
+}  // namespace trelvik
+
+namespace trelvik {
+
+std::optional<int64_t> LineStation::ReturnLease() {
+    std::wstring reason;
+    const std::unique_ptr<LineLease> lease = LineLease::Open(leasePath_, &reason);
+    LineDatabase* database = Database();
+    if (!lease || database == nullptr) {
+        return std::nullopt;
+    }
+    // Also the serials a killed run took from the lease but never recorded: the station's every
+    // leased serial, not only those the file still holds.
+    const std::optional<int64_t> voided = database->VoidLeases(scheme_, settings_.station);
+    if (voided) {
+        lease->Keep(scheme_, {});
+    }
+    return voided;
 }
 
 }  // namespace trelvik

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "line/LineDatabase.h"
+#include "line/LineLease.h"
 #include "line/LineSettings.h"
 #include "line/LineSpool.h"
 #include "production/ProductionLog.h"
@@ -19,7 +20,8 @@ std::wstring LineSpoolPathFor(const std::wstring& productionLogPath);
 
 class LineStation {
   public:
-    LineStation(LineSettings settings, LineCredentials credentials, std::wstring spoolPath);
+    // The spool and the lease lie beside the production log `logPath`.
+    LineStation(LineSettings settings, LineCredentials credentials, const std::wstring& logPath);
 
     const LineSettings& Settings() const { return settings_; }
     const LineSpool& Spool() const { return spool_; }
@@ -43,10 +45,29 @@ class LineStation {
     // A record for the line: uploaded after those that wait in the spool, or spooled.
     void Record(const ProductionRecord& record);
 
+    // The end of the station's shift: with nothing left in the spool, every serial still leased
+    // to the station is made void (never handed out again) and the lease is emptied. How many
+    // were made void; nullopt when the database could not be asked.
+    std::optional<int64_t> ReturnLease();
+
   private:
+    struct Taken {
+        ReserveProblem problem = ReserveProblem::None;
+        std::wstring serial;
+        uint32_t refusalId = 0;
+        std::wstring detail;
+    };
+    // A serial reserved for this unit now, in the database.
+    Taken TakeReservedSerial();
+    // A serial of the station's lease, the lease first topped up to "Serial Block" while the
+    // database answers.
+    Taken TakeLeasedSerial();
+    Taken Refusal(const LineDatabase::ReserveAnswer& answer);
+
     LineSettings settings_;
     LineCredentials credentials_;
     LineSpool spool_;
+    std::wstring leasePath_;
     std::wstring scheme_;
     std::unique_ptr<LineDatabase> database_;
     std::wstring problem_;

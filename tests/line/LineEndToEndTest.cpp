@@ -281,6 +281,50 @@ TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
     EXPECT_NE(trace.find("PWD=***"), std::string::npos) << "the trace shows the masked string";
 }
 
+TEST_P(LineFixture, ALeaseKeepsTheStationProgrammingThroughAnOutageUntilItIsUsedUp) {
+    Station& station = AddStation("leased", Configuration("leased", "Serial Block=4\r\n"));
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    ASSERT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000001\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'leased' AND station = "
+                    "'leased'"),
+              3)
+        << "three more serials are held ahead";
+
+    StopServer();
+    for (const char* serial : {"LN000002\n", "LN000003\n", "LN000004\n"}) {
+        const ProgramResult unit = station.Run({"-P", "image.bin"});
+        EXPECT_EQ(unit.status, 0) << unit.standardError;
+        EXPECT_EQ(unit.standardOutput, serial);
+    }
+    EXPECT_EQ(station.ControllerSerial(), L"LN000004");
+    station.sim->ClearJournal();
+    const ProgramResult usedUp = station.Run({"-P", "image.bin"});
+    EXPECT_EQ(usedUp.status, StatusOf(43042)) << usedUp.standardError;
+    EXPECT_TRUE(station.sim->Journal().empty()) << "the controller was not touched";
+    StartServer();
+
+    const ProgramResult synced = station.Run({"--line-sync"});
+    EXPECT_EQ(synced.status, 0) << synced.standardError;
+    EXPECT_EQ(synced.standardOutput, "7 uploaded, 0 waiting\n")
+        << "three units' two records and the refusal; no leased serial was left to void";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), 4)
+        << "the units made offline passed their leased serials";
+
+    // A new lease; the end of the shift makes what is left of it void, never to come back.
+    ASSERT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000005\n");
+    const ProgramResult ended = station.Run({"--line-sync"});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.standardOutput, "0 uploaded, 0 waiting\n3 leased serials made void\n");
+    const std::vector<SqlRow> states = Query(
+        "SELECT serial, state FROM trelvik_serial WHERE serial > 'LN000004' ORDER BY serial");
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0][1], "passed");
+    for (size_t i = 1; i < states.size(); ++i) {
+        EXPECT_EQ(states[i][1], "void") << *states[i][0];
+    }
+    EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000009\n");
+}
+
 TEST_P(LineFixture, AStationsAccountNeedsNoRightToChangeTheSchema) {
     Station& admin = AddStation("admin");
     ASSERT_EQ(admin.Run({"--line-init"}).status, 0);

@@ -6,7 +6,8 @@
 # "start" writes DIR/servers.env (ports and passwords, for the tests) and DIR/running.
 set -euo pipefail
 command="$1"
-dir="$2"
+# Absolute: the servers run from folders of their own.
+dir="$(realpath -m "$2")"
 pg_bin=/usr/lib/postgresql/15/bin
 user=trelvik-test
 
