@@ -149,7 +149,8 @@ int CParseArg::Excute_Arg() {
                m_cmdLetter == 'P' || m_cmdLetter == 'C') {
         RunCommand(m_cmdLetter, m_cmdArgument);
     } else if (m_cmdLetter == trelvik::kLineInitLetter ||
-               m_cmdLetter == trelvik::kLineSyncLetter) {
+               m_cmdLetter == trelvik::kLineSyncLetter ||
+               m_cmdLetter == trelvik::kLineLoadListLetter) {
         // The line's own commands touch no controller: the card-reader library is not loaded.
         trelvik::RunLineCommand(m_cmdLetter, m_cmdArgument);
     }

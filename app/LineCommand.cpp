@@ -30,24 +30,10 @@ uint32_t Fail(uint32_t id, const std::wstring& detail) {
     return 0;
 }
 
-// The station's counter, the one scheme the line shares so far.
-std::variant<SerialCounter, LineSettingsRefusal> CounterOf(const SerialScheme& scheme) {
-    if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
-        return *counter;
-    }
-    return LineSettingsRefusal{ids::kLineSchemeRefused,
-                               L"a serial list is not shared through the line database; use a "
-                               L"counter (\"Serial Prefix\", \"Serial Digits\", \"Next Serial\")"};
-}
-
 uint32_t InitialiseLine(const LineSettings& settings) {
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         return Fail(ids::kProductionSettingsInvalid, *problem);
-    }
-    const auto counter = CounterOf(std::get<SerialScheme>(scheme));
-    if (const auto* refusal = std::get_if<LineSettingsRefusal>(&counter)) {
-        return Fail(refusal->id, refusal->detail);
     }
     std::wstring problem;
     bool unreachable = false;
@@ -56,8 +42,8 @@ uint32_t InitialiseLine(const LineSettings& settings) {
     if (!database) {
         return Fail(ids::kLineUnreachable, problem);
     }
-    const LineDatabase::InitAnswer answer = database->Initialise(std::get<SerialCounter>(counter));
-    const std::wstring name = LineSchemeName(std::get<SerialCounter>(counter));
+    const LineDatabase::InitAnswer answer = database->Initialise(std::get<SerialScheme>(scheme));
+    const std::wstring name = LineSchemeName(std::get<SerialScheme>(scheme));
     switch (answer.outcome) {
         case LineDatabase::InitOutcome::Made:
             platform::WriteOutputLine(L"made the line's tables and its scheme " + name);
@@ -71,6 +57,36 @@ uint32_t InitialiseLine(const LineSettings& settings) {
             break;
     }
     return Fail(ids::kLineUnreachable, answer.detail);
+}
+
+uint32_t LoadListIntoLine(const LineSettings& settings, const std::wstring& path) {
+    auto read = ReadSerialListFile(path);
+    if (const std::wstring* problem = std::get_if<std::wstring>(&read)) {
+        return Fail(ids::kProductionSettingsInvalid, *problem);
+    }
+    const SerialList& list = std::get<SerialList>(std::get<SerialScheme>(read));
+    std::wstring problem;
+    std::unique_ptr<LineDatabase> database =
+        LineDatabase::Open(LineCredentialsFromHost(settings), &problem);
+    if (!database) {
+        return Fail(ids::kLineUnreachable, problem);
+    }
+    for (std::string_view statement : database->Dialect().createTables) {
+        if (SqlResult made = database->Connection().Execute(statement); !made.ok) {
+            return Fail(ids::kLineUnreachable, made.problem.Text());
+        }
+    }
+    int64_t added = 0;
+    const LineDatabase::InitAnswer answer = database->LoadList(list, &added);
+    if (answer.outcome == LineDatabase::InitOutcome::SchemeDiffers) {
+        return Fail(ids::kLineSchemeRefused, answer.detail);
+    }
+    if (answer.outcome == LineDatabase::InitOutcome::Failed) {
+        return Fail(ids::kLineUnreachable, answer.detail);
+    }
+    platform::WriteOutputLine(L"loaded " + std::to_wstring(added) + L" serials into " +
+                              LineSchemeName(SerialScheme(list)));
+    return 1;
 }
 
 uint32_t SynchroniseLine(LineStation& station) {
@@ -115,24 +131,18 @@ std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
     LineCredentials credentials = LineCredentialsFromHost(*settings);
     auto station =
         std::make_shared<LineStation>(std::move(*settings), std::move(credentials), log.Path());
-    // The records' serials are of the station's counter, when it has one.
+    // The scheme the records' serials belong to, when the station has one.
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const auto* serials = std::get_if<SerialScheme>(&scheme)) {
-        if (const auto* counter = std::get_if<SerialCounter>(serials)) {
-            station->SetScheme(LineSchemeName(*counter));
-        }
+        station->SetScheme(LineSchemeName(*serials));
     }
     log.SetMirror(std::make_shared<LineMirror>(station));
     return station;
 }
 
-std::variant<SerialSource, LineSettingsRefusal> LineSerialSource(
-    const std::shared_ptr<LineStation>& station, const SerialScheme& scheme) {
-    const auto counter = CounterOf(scheme);
-    if (const auto* refusal = std::get_if<LineSettingsRefusal>(&counter)) {
-        return *refusal;
-    }
-    station->SetScheme(LineSchemeName(std::get<SerialCounter>(counter)));
+SerialSource LineSerialSource(const std::shared_ptr<LineStation>& station,
+                              const SerialScheme& scheme) {
+    station->SetScheme(LineSchemeName(scheme));
     return SerialSource([station](const ProductionLog& log, const SerialScheme& serials,
                                   const ProductionRecord& started,
                                   const std::function<bool(const std::wstring&)>& stamp,
@@ -150,17 +160,22 @@ std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString) {
     }
     const size_t end = std::min(workString.find(L' ', start), workString.size());
     const std::wstring word = Folded(workString.substr(start, end - start));
-    const uint8_t letter = word == L"--LINE-INIT"   ? kLineInitLetter
-                           : word == L"--LINE-SYNC" ? kLineSyncLetter
-                                                    : kNoCommand;
+    const uint8_t letter = word == L"--LINE-INIT"        ? kLineInitLetter
+                           : word == L"--LINE-SYNC"      ? kLineSyncLetter
+                           : word == L"--LINE-LOAD-LIST" ? kLineLoadListLetter
+                                                         : kNoCommand;
     if (letter == kNoCommand) {
         return std::nullopt;
     }
     std::wstring argument(end < workString.size() ? workString.substr(end + 1) : L"");
+    // One pair of double quotes around the whole argument is the shell's quoting.
+    if (argument.size() >= 2 && argument.front() == L'"' && argument.back() == L'"') {
+        argument = argument.substr(1, argument.size() - 2);
+    }
     return ParsedCommand{letter, std::move(argument)};
 }
 
-uint32_t RunLineCommand(uint8_t letter, const std::wstring&) {
+uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument) {
     g_dwErrorCode = 0;
     if (!g_pIniFile) {
         return Fail(ids::kLineSettingsInvalid, L"there is no config.ini");
@@ -176,6 +191,12 @@ uint32_t RunLineCommand(uint8_t letter, const std::wstring&) {
     }
     if (letter == kLineInitLetter) {
         return InitialiseLine(std::get<LineSettings>(read));
+    }
+    if (letter == kLineLoadListLetter) {
+        if (argument.empty()) {
+            return Fail(ids::kProductionSettingsInvalid, L"--line-load-list names no file");
+        }
+        return LoadListIntoLine(std::get<LineSettings>(read), argument);
     }
     ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
     std::optional<LineSettingsRefusal> refusal;

@@ -20,14 +20,15 @@ namespace trelvik {
 std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
                                         std::optional<LineSettingsRefusal>* refusal);
 
-// -P's serial source on a line, for `scheme`; a refusal when the line cannot take this scheme.
-std::variant<SerialSource, LineSettingsRefusal> LineSerialSource(
-    const std::shared_ptr<LineStation>& station, const SerialScheme& scheme);
+// -P's serial source on a line, for `scheme`.
+SerialSource LineSerialSource(const std::shared_ptr<LineStation>& station,
+                              const SerialScheme& scheme);
 
-// "--line-init" and "--line-sync" as the first word, with or without an argument.
+// "--line-init", "--line-sync" and "--line-load-list <file>" as the first word.
 std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString);
 inline constexpr uint8_t kLineInitLetter = 'i';
 inline constexpr uint8_t kLineSyncLetter = 's';
+inline constexpr uint8_t kLineLoadListLetter = 'l';
 
 // Runs one of them; the failure goes to g_dwErrorCode as every command's does. 1 on success.
 uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument);

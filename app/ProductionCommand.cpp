@@ -163,15 +163,8 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
                                CommandLineContext(target, path, log))
             .passed;
     }
-    SerialSource source;
-    if (line) {
-        auto lineSource = LineSerialSource(line, std::get<SerialScheme>(scheme));
-        if (auto* refused = std::get_if<LineSettingsRefusal>(&lineSource)) {
-            lineRefusal = std::move(*refused);
-        } else {
-            source = std::move(std::get<SerialSource>(lineSource));
-        }
-    }
+    const SerialSource source =
+        line ? LineSerialSource(line, std::get<SerialScheme>(scheme)) : SerialSource();
     if (lineRefusal) {
         platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + lineRefusal->detail);
         return RefuseOperation(target, kOperationProgram, path, lineRefusal->id,

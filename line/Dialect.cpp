@@ -13,6 +13,9 @@ constexpr LineDialect kPostgreSql{
         "CREATE TABLE IF NOT EXISTS trelvik_scheme (name VARCHAR(255) PRIMARY KEY, "
         "kind VARCHAR(16) NOT NULL, prefix VARCHAR(255) NOT NULL, digits INTEGER NOT NULL, "
         "next_number BIGINT NOT NULL, step BIGINT NOT NULL, last_number BIGINT)",
+        "CREATE TABLE IF NOT EXISTS trelvik_list (scheme VARCHAR(255) NOT NULL, list_position "
+        "BIGINT NOT NULL, serial VARCHAR(255) NOT NULL, PRIMARY KEY (scheme, list_position), "
+        "UNIQUE (scheme, serial))",
         "CREATE TABLE IF NOT EXISTS trelvik_serial (scheme VARCHAR(255) NOT NULL, "
         "serial VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, state VARCHAR(16) NOT "
         "NULL, record_id VARCHAR(64), changed TIMESTAMP WITH TIME ZONE NOT NULL DEFAULT "
@@ -38,6 +41,9 @@ constexpr LineDialect kMariaDb{
         "kind VARCHAR(16) NOT NULL, prefix VARCHAR(255) NOT NULL, digits INTEGER NOT NULL, "
         "next_number BIGINT NOT NULL, step BIGINT NOT NULL, last_number BIGINT) "
         "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+        "CREATE TABLE IF NOT EXISTS trelvik_list (scheme VARCHAR(255) NOT NULL, list_position "
+        "BIGINT NOT NULL, serial VARCHAR(255) NOT NULL, PRIMARY KEY (scheme, list_position), "
+        "UNIQUE (scheme, serial)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
         "CREATE TABLE IF NOT EXISTS trelvik_serial (scheme VARCHAR(255) NOT NULL, "
         "serial VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, state VARCHAR(16) NOT "
         "NULL, record_id VARCHAR(64), changed TIMESTAMP(3) NOT NULL DEFAULT "

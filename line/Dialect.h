@@ -15,13 +15,13 @@ struct LineDialect {
     LineEngine engine;
     std::string_view name;
     // The tables, in the order they are made (IF NOT EXISTS: making them again changes nothing).
-    std::array<std::string_view, 3> createTables;
+    std::array<std::string_view, 4> createTables;
     // A record with every column, "?" for each; a record_id already there is left as it is.
     std::string_view insertRecord;
 };
 
-// The dialect of an engine, from the name the driver reports (SQLGetInfo's DBMS name); nullopt
-// for an engine the line does not know.
+// The dialect of an engine, from the name the driver reports (SQLGetInfo's DBMS name); null for
+// an engine the line does not know.
 const LineDialect* DialectForDbms(std::string_view dbmsName);
 const LineDialect& DialectOf(LineEngine engine);
 

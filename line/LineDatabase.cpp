@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <random>
+#include <unordered_set>
 
 #include "platform/Text.h"
 
@@ -48,6 +49,15 @@ constexpr std::string_view kSelectScheme =
 
 std::wstring LineSchemeName(const SerialCounter& counter) {
     return counter.prefix + (counter.digits > 0 ? std::wstring(counter.digits, L'#') : L"#*");
+}
+
+std::wstring LineSchemeName(const SerialScheme& scheme) {
+    if (const auto* counter = std::get_if<SerialCounter>(&scheme)) {
+        return LineSchemeName(*counter);
+    }
+    const std::wstring& path = std::get<SerialList>(scheme).path;
+    const size_t slash = path.find_last_of(L"/\\");
+    return L"list " + (slash == std::wstring::npos ? path : path.substr(slash + 1));
 }
 
 std::string NewRecordId() {
@@ -101,12 +111,17 @@ std::unique_ptr<LineDatabase> LineDatabase::Open(const LineCredentials& credenti
 LineDatabase::LineDatabase(std::unique_ptr<OdbcConnection> connection, const LineDialect& dialect)
     : connection_(std::move(connection)), dialect_(dialect) {}
 
-LineDatabase::InitAnswer LineDatabase::Initialise(const SerialCounter& counter) {
+LineDatabase::InitAnswer LineDatabase::Initialise(const SerialScheme& serials) {
     for (std::string_view statement : dialect_.createTables) {
         if (SqlResult made = connection_->Execute(statement); !made.ok) {
             return {InitOutcome::Failed, made.problem.Text()};
         }
     }
+    if (const auto* list = std::get_if<SerialList>(&serials)) {
+        int64_t added = 0;
+        return LoadList(*list, &added);
+    }
+    const SerialCounter& counter = std::get<SerialCounter>(serials);
     const std::string name = Utf8(LineSchemeName(counter));
     const std::array<SqlValue, 1> key{name};
     SqlResult found = connection_->Execute(kSelectScheme, key);
@@ -151,6 +166,69 @@ LineDatabase::InitAnswer LineDatabase::Initialise(const SerialCounter& counter) 
     return {InitOutcome::AlreadyThere, L""};
 }
 
+LineDatabase::InitAnswer LineDatabase::LoadList(const SerialList& list, int64_t* added) {
+    *added = 0;
+    const std::string name = Utf8(LineSchemeName(SerialScheme(list)));
+    const std::array<SqlValue, 1> key{name};
+    if (SqlResult begun = connection_->Begin(); !begun.ok) {
+        return {InitOutcome::Failed, begun.problem.Text()};
+    }
+    auto fail = [&](const SqlResult& result) {
+        connection_->Rollback();
+        return InitAnswer{InitOutcome::Failed, result.problem.Text()};
+    };
+    // The scheme's row locked first: two loads of one list do not interleave their positions.
+    SqlResult found = connection_->Execute(std::string(kSelectScheme) + " FOR UPDATE", key);
+    if (!found.ok) {
+        return fail(found);
+    }
+    bool made = false;
+    if (found.rows.empty()) {
+        const std::array<SqlValue, 6> scheme{name,       std::string("list"), std::string(),
+                                             int64_t{0}, int64_t{0},          int64_t{1}};
+        SqlResult inserted = connection_->Execute(
+            "INSERT INTO trelvik_scheme (name, kind, prefix, digits, next_number, step, "
+            "last_number) VALUES (?, ?, ?, ?, ?, ?, NULL)",
+            scheme);
+        if (!inserted.ok) {
+            return fail(inserted);
+        }
+        made = true;
+    } else if (found.rows.front()[0] != std::optional<std::string>("list")) {
+        connection_->Rollback();
+        return {InitOutcome::SchemeDiffers,
+                L"the line already holds a counter named " + LineSchemeName(SerialScheme(list))};
+    }
+    SqlResult held = connection_->Execute(
+        "SELECT serial, list_position FROM trelvik_list WHERE scheme = ?", key);
+    if (!held.ok) {
+        return fail(held);
+    }
+    std::unordered_set<std::string> known;
+    int64_t position = 0;
+    for (const SqlRow& row : held.rows) {
+        known.insert(row[0].value_or(""));
+        position = std::max(position, NumberOf(row[1]).value_or(0) + 1);
+    }
+    for (const std::wstring& serial : list.serials) {
+        std::string text = Utf8(serial);
+        if (!known.insert(text).second) {
+            continue;
+        }
+        const std::array<SqlValue, 3> row{name, position++, std::move(text)};
+        if (SqlResult inserted = connection_->Execute(
+                "INSERT INTO trelvik_list (scheme, list_position, serial) VALUES (?, ?, ?)", row);
+            !inserted.ok) {
+            return fail(inserted);
+        }
+        ++*added;
+    }
+    if (SqlResult committed = connection_->Commit(); !committed.ok) {
+        return {InitOutcome::Failed, committed.problem.Text()};
+    }
+    return {made || *added > 0 ? InitOutcome::Made : InitOutcome::AlreadyThere, L""};
+}
+
 LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& scheme,
                                                         const std::wstring& station,
                                                         std::string_view state) {
@@ -178,8 +256,25 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
         const std::optional<int64_t> next = NumberOf(row[3]);
         counter.step = static_cast<uint64_t>(NumberOf(row[4]).value_or(1));
         const std::optional<int64_t> last = NumberOf(row[5]);
-        const std::optional<std::wstring> serial =
-            next ? FormatSerial(counter, static_cast<uint64_t>(*next)) : std::nullopt;
+        std::optional<std::wstring> serial;
+        if (row[0] == std::optional<std::string>("list")) {
+            // A list's next serial is the one at its position; past the last there is none.
+            if (next) {
+                const std::array<SqlValue, 2> at{name, *next};
+                SqlResult listed = connection_->Execute(
+                    "SELECT serial FROM trelvik_list WHERE scheme = ? AND list_position = ?", at);
+                if (!listed.ok) {
+                    connection_->Rollback();
+                    answer.problem = listed.problem;
+                    return answer;
+                }
+                if (!listed.rows.empty() && listed.rows.front()[0]) {
+                    serial = platform::NativeToWide(*listed.rows.front()[0]);
+                }
+            }
+        } else if (next) {
+            serial = FormatSerial(counter, static_cast<uint64_t>(*next));
+        }
         if (!next || !serial || (last && *next > *last)) {
             connection_->Rollback();
             answer.outcome = ReserveOutcome::UsedUp;
@@ -188,8 +283,7 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
         const std::array<SqlValue, 2> moved{*next + static_cast<int64_t>(counter.step), name};
         SqlResult advanced =
             connection_->Execute("UPDATE trelvik_scheme SET next_number = ? WHERE name = ?", moved);
-        const std::array<SqlValue, 4> taken{name, Utf8(*serial), Utf8(station),
-                                            std::string(state)};
+        const std::array<SqlValue, 4> taken{name, Utf8(*serial), Utf8(station), std::string(state)};
         SqlResult inserted = advanced.ok ? connection_->Execute(
                                                "INSERT INTO trelvik_serial (scheme, serial, "
                                                "station, state) VALUES (?, ?, ?, ?)",
@@ -223,9 +317,10 @@ bool LineDatabase::VoidSerial(const std::wstring& scheme, const std::wstring& se
                                          Utf8(serial), std::string(serial_state::kReserved),
                                          std::string(serial_state::kLeased)};
     return connection_
-        ->Execute("UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND serial = ? AND "
-                  "(state = ? OR state = ?)",
-                  values)
+        ->Execute(
+            "UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND serial = ? AND "
+            "(state = ? OR state = ?)",
+            values)
         .ok;
 }
 
@@ -236,8 +331,7 @@ std::optional<int64_t> LineDatabase::VoidLeases(const std::wstring& scheme,
     const SqlResult voided = connection_->Execute(
         "UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND station = ? AND state = ?",
         values);
-    return voided.ok ? std::optional<int64_t>(std::max<int64_t>(voided.affected, 0))
-                     : std::nullopt;
+    return voided.ok ? std::optional<int64_t>(std::max<int64_t>(voided.affected, 0)) : std::nullopt;
 }
 
 SqlResult LineDatabase::Upload(const LineRecord& line) {

@@ -28,6 +28,9 @@ inline constexpr std::string_view kLeased = "leased";
 // prefix and "#*" for a counter without a fixed width. Stations of one line find their scheme
 // by it; the step and the range are the database's.
 std::wstring LineSchemeName(const SerialCounter& counter);
+// A list is known by its file's name ("list serials.txt"): the stations hold the same file, the
+// line holds its serials in order (trelvik_list).
+std::wstring LineSchemeName(const SerialScheme& scheme);
 
 // One record as the line keeps it: the log's record, the station's identifier for it (which
 // makes a second upload harmless) and the job it was made for, with the scheme of its serial.
@@ -55,9 +58,13 @@ class LineDatabase {
         InitOutcome outcome = InitOutcome::Failed;
         std::wstring detail;
     };
-    // Makes the tables that are missing and records the counter as the line's scheme; a scheme
-    // of that name that differs (prefix, digits, step, last serial) is left as it is.
-    InitAnswer Initialise(const SerialCounter& counter);
+    // Makes the tables that are missing and records the scheme as the line's: a counter's
+    // settings, or a list with its serials (LoadList). A scheme of that name that differs (a
+    // counter's prefix, digits, step or last serial; a list for a counter) is left as it is.
+    InitAnswer Initialise(const SerialScheme& scheme);
+    // Appends the list's serials that the line's list of that name does not hold yet, after
+    // those it holds, in one transaction; `added` gets how many.
+    InitAnswer LoadList(const SerialList& list, int64_t* added);
 
     enum class ReserveOutcome { Reserved, UsedUp, NoScheme, Failed };
     struct ReserveAnswer {

@@ -16,7 +16,8 @@ LineLease::LineLease(std::wstring path, std::unique_ptr<platform::LockedAppendFi
     const std::optional<std::string> text = platform::ReadWholeFile(path_);
     for (const std::vector<std::string>& fields : ParseCsv(text.value_or(""))) {
         if (fields.size() == 2) {
-            entries_.push_back({platform::NativeToWide(fields[0]), platform::NativeToWide(fields[1])});
+            entries_.push_back(
+                {platform::NativeToWide(fields[0]), platform::NativeToWide(fields[1])});
         }
     }
 }

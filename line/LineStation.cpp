@@ -46,14 +46,18 @@ LineStation::Taken LineStation::Refusal(const LineDatabase::ReserveAnswer& answe
         case LineDatabase::ReserveOutcome::UsedUp:
             return {ReserveProblem::RangeUsedUp, {}, 0, {}};
         case LineDatabase::ReserveOutcome::NoScheme:
-            return {ReserveProblem::Refused, {}, ids::kLineSchemeRefused,
+            return {ReserveProblem::Refused,
+                    {},
+                    ids::kLineSchemeRefused,
                     L"the line database holds no scheme " + scheme_ +
                         L" (run --line-init with this station's settings first)"};
         case LineDatabase::ReserveOutcome::Failed:
             if (answer.problem.ConnectionLost()) {
                 Drop();
             }
-            return {ReserveProblem::Refused, {}, ids::kLineUnreachable,
+            return {ReserveProblem::Refused,
+                    {},
+                    ids::kLineUnreachable,
                     L"the line database refused the reservation (" + answer.problem.Text() +
                         L"); nothing was written"};
     }
@@ -67,7 +71,9 @@ LineStation::Taken LineStation::TakeReservedSerial() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         LineDatabase* database = Database();
         if (database == nullptr) {
-            return {ReserveProblem::Refused, {}, ids::kLineUnreachable,
+            return {ReserveProblem::Refused,
+                    {},
+                    ids::kLineUnreachable,
                     L"the line database cannot be reached (" + problem_ +
                         L"); nothing was written and no serial was used"};
         }
@@ -100,7 +106,9 @@ LineStation::Taken LineStation::TakeLeasedSerial() {
             serials.push_back(answer.serial);
             // Kept at once: a kill after this leaves the serial in the lease, not lost.
             if (!lease->Keep(scheme_, serials)) {
-                return {ReserveProblem::LogNotWritable, {}, 0,
+                return {ReserveProblem::LogNotWritable,
+                        {},
+                        0,
                         leasePath_ + L": the lease cannot be written"};
             }
         }
@@ -109,15 +117,17 @@ LineStation::Taken LineStation::TakeLeasedSerial() {
         if (refusal) {
             return *refusal;
         }
-        return {ReserveProblem::Refused, {}, ids::kLineUnreachable,
+        return {ReserveProblem::Refused,
+                {},
+                ids::kLineUnreachable,
                 L"the line database cannot be reached (" + problem_ +
                     L") and the station's lease is used up; nothing was written"};
     }
     const std::wstring serial = serials.front();
     serials.erase(serials.begin());
     if (!lease->Keep(scheme_, serials)) {
-        return {ReserveProblem::LogNotWritable, {}, 0,
-                leasePath_ + L": the lease cannot be written"};
+        return {
+            ReserveProblem::LogNotWritable, {}, 0, leasePath_ + L": the lease cannot be written"};
     }
     return {ReserveProblem::None, serial, 0, {}};
 }
@@ -135,8 +145,8 @@ ReserveProblem LineStation::Reserve(const ProductionLog& log, const SerialScheme
         }
         return taken.problem;
     }
-    const LineDatabase::ReserveAnswer answer{LineDatabase::ReserveOutcome::Reserved, taken.serial,
-                                             {}};
+    const LineDatabase::ReserveAnswer answer{
+        LineDatabase::ReserveOutcome::Reserved, taken.serial, {}};
     if (!stamp(answer.serial)) {
         // Never written to a controller, and never handed out again; a leased one that cannot
         // be made void now is made void with the rest of the lease.

@@ -57,6 +57,10 @@ using SerialScheme = std::variant<SerialCounter, SerialList>;
 std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,
                                                           const std::wstring& configurationFolder);
 
+// A list file read as "Serial List" reads it (UTF-8, a byte-order mark and blank lines passed
+// over, a control character refused); a relative path is the current folder's.
+std::variant<SerialScheme, std::wstring> ReadSerialListFile(const std::wstring& path);
+
 // A number of the settings: digits only, blanks around them allowed, at most 64 bits.
 std::optional<uint64_t> ParseSettingNumber(std::wstring_view text);
 

@@ -315,14 +315,52 @@ TEST_P(LineFixture, ALeaseKeepsTheStationProgrammingThroughAnOutageUntilItIsUsed
     const ProgramResult ended = station.Run({"--line-sync"});
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(ended.standardOutput, "0 uploaded, 0 waiting\n3 leased serials made void\n");
-    const std::vector<SqlRow> states = Query(
-        "SELECT serial, state FROM trelvik_serial WHERE serial > 'LN000004' ORDER BY serial");
+    const std::vector<SqlRow> states =
+        Query("SELECT serial, state FROM trelvik_serial WHERE serial > 'LN000004' ORDER BY serial");
     ASSERT_EQ(states.size(), 4u);
     EXPECT_EQ(states[0][1], "passed");
     for (size_t i = 1; i < states.size(); ++i) {
         EXPECT_EQ(states[i][1], "void") << *states[i][0];
     }
     EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000009\n");
+}
+
+TEST_P(LineFixture, AListIsSharedInItsOrderAndGrowsByLoading) {
+    const std::string list =
+        "[Trelvik Production]\r\nSerial List=serials.txt\r\n[Trelvik Line]\r\n"
+        "Database=" +
+        Database() + "\r\n";
+    for (int i = 0; i < 2; ++i) {
+        Station& station = AddStation("list-" + std::to_string(i), list);
+        station.folder->Write("serials.txt", "\xEF\xBB\xBFL-1\nL-2\n\nL-3\nL-4\nL-5\n");
+    }
+    const ProgramResult init = stations_[0]->Run({"--line-init"});
+    ASSERT_EQ(init.status, 0) << init.standardError;
+    EXPECT_EQ(init.standardOutput, "made the line's tables and its scheme list serials.txt\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_list"), 5);
+    std::set<std::string> serials;
+    for (int round = 0; round < 2; ++round) {
+        for (const ProgramResult& run : RunTogether({"-P", "image.bin"})) {
+            ASSERT_EQ(run.status, 0) << run.standardError;
+            EXPECT_TRUE(serials.insert(Trimmed(run.standardOutput)).second) << run.standardOutput;
+        }
+    }
+    EXPECT_EQ(serials, (std::set<std::string>{"L-1", "L-2", "L-3", "L-4"}));
+    EXPECT_EQ(stations_[0]->Run({"-P", "image.bin"}).standardOutput, "L-5\n");
+    const ProgramResult usedUp = stations_[1]->Run({"-P", "image.bin"});
+    EXPECT_EQ(usedUp.status, StatusOf(43001)) << usedUp.standardError;
+
+    // The list loaded again, grown: what the line does not hold yet goes after what it holds,
+    // in the file's order; loaded once more, nothing.
+    stations_[0]->folder->Write("serials.txt", "L-1\nL-6\nL-3\nL-7\n");
+    const std::string path = stations_[0]->folder->PathOf("serials.txt");
+    const ProgramResult loaded = stations_[0]->Run({"--line-load-list", path});
+    ASSERT_EQ(loaded.status, 0) << loaded.standardError;
+    EXPECT_EQ(loaded.standardOutput, "loaded 2 serials into list serials.txt\n");
+    EXPECT_EQ(stations_[0]->Run({"--line-load-list", path}).standardOutput,
+              "loaded 0 serials into list serials.txt\n");
+    EXPECT_EQ(stations_[1]->Run({"-P", "image.bin"}).standardOutput, "L-6\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), 6);
 }
 
 TEST_P(LineFixture, AStationsAccountNeedsNoRightToChangeTheSchema) {

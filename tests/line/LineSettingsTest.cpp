@@ -125,7 +125,7 @@ TEST(LineDialect, TheDriverNamesTheEngine) {
         EXPECT_EQ(std::count(insert.begin(), insert.end(), '?'), 17) << dialect.name;
         for (std::string_view column : kProductionColumns) {
             EXPECT_NE(insert.find(column), std::string_view::npos) << column;
-            EXPECT_NE(dialect.createTables[2].find(column), std::string_view::npos) << column;
+            EXPECT_NE(dialect.createTables.back().find(column), std::string_view::npos) << column;
         }
     }
 }
