@@ -150,7 +150,8 @@ int CParseArg::Excute_Arg() {
         RunCommand(m_cmdLetter, m_cmdArgument);
     } else if (m_cmdLetter == trelvik::kLineInitLetter ||
                m_cmdLetter == trelvik::kLineSyncLetter ||
-               m_cmdLetter == trelvik::kLineLoadListLetter) {
+               m_cmdLetter == trelvik::kLineLoadListLetter ||
+               m_cmdLetter == trelvik::kLineApproveLetter) {
         // The line's own commands touch no controller: the card-reader library is not loaded.
         trelvik::RunLineCommand(m_cmdLetter, m_cmdArgument);
     }

@@ -1,4 +1,5 @@
 #include "app/LineCommand.h"
+#include "app/LineJob.h"
 
 #include <cwctype>
 
@@ -120,7 +121,7 @@ std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
     LineSettingsRead read = ReadLineSettings(*g_pIniFile, platform::HostName());
     if (auto* refused = std::get_if<LineSettingsRefusal>(&read)) {
         if (refusal != nullptr) {
-            *refusal = std::move(*refused);
+            *refusal = {refused->id, g_pIniFile->Path() + L": " + refused->detail};
         }
         return nullptr;
     }
@@ -163,6 +164,7 @@ std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString) {
     const uint8_t letter = word == L"--LINE-INIT"        ? kLineInitLetter
                            : word == L"--LINE-SYNC"      ? kLineSyncLetter
                            : word == L"--LINE-LOAD-LIST" ? kLineLoadListLetter
+                           : word == L"--LINE-APPROVE"   ? kLineApproveLetter
                                                          : kNoCommand;
     if (letter == kNoCommand) {
         return std::nullopt;
@@ -191,6 +193,9 @@ uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument) {
     }
     if (letter == kLineInitLetter) {
         return InitialiseLine(std::get<LineSettings>(read));
+    }
+    if (letter == kLineApproveLetter) {
+        return ApproveJobOnLine(std::get<LineSettings>(read), argument);
     }
     if (letter == kLineLoadListLetter) {
         if (argument.empty()) {

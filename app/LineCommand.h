@@ -24,11 +24,13 @@ std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
 SerialSource LineSerialSource(const std::shared_ptr<LineStation>& station,
                               const SerialScheme& scheme);
 
-// "--line-init", "--line-sync" and "--line-load-list <file>" as the first word.
+// "--line-init", "--line-sync", "--line-load-list <file>" and "--line-approve <image> <job>"
+// as the first word.
 std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString);
 inline constexpr uint8_t kLineInitLetter = 'i';
 inline constexpr uint8_t kLineSyncLetter = 's';
 inline constexpr uint8_t kLineLoadListLetter = 'l';
+inline constexpr uint8_t kLineApproveLetter = 'a';
 
 // Runs one of them; the failure goes to g_dwErrorCode as every command's does. 1 on success.
 uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument);

@@ -4,6 +4,7 @@
 
 #include "app/CompareCommand.h"
 #include "app/LineCommand.h"
+#include "app/LineJob.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
@@ -165,8 +166,11 @@ uint32_t ProgramFromCommandLine(CDevTypeInfo& target, const std::wstring& path) 
     }
     const SerialSource source =
         line ? LineSerialSource(line, std::get<SerialScheme>(scheme)) : SerialSource();
+    if (line && !lineRefusal) {
+        lineRefusal = RefuseUnapprovedImage(*line, path, target, std::get<SerialScheme>(scheme));
+    }
     if (lineRefusal) {
-        platform::WriteErrorLine(L"trelvik: " + g_pIniFile->Path() + L": " + lineRefusal->detail);
+        platform::WriteErrorLine(L"trelvik: " + lineRefusal->detail);
         return RefuseOperation(target, kOperationProgram, path, lineRefusal->id,
                                CommandLineContext(target, path, log))
             .passed;

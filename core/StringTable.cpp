@@ -82,6 +82,8 @@ constexpr std::array kStrings{
     StringEntry{ids::kLineUnreachable, L"The line database cannot be reached!"},
     StringEntry{ids::kLineSchemeRefused, L"The line database does not hold this serial scheme!"},
     StringEntry{ids::kLineRecordsWaiting, L"Records are still waiting for the line database!"},
+    StringEntry{ids::kLineImageNotApproved, L"This image is not the approved job's!"},
+    StringEntry{ids::kLineJobTaken, L"The job is already approved for another image!"},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),

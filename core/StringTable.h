@@ -72,6 +72,10 @@ inline constexpr uint32_t kLineUnreachable = 43042;
 inline constexpr uint32_t kLineSchemeRefused = 43043;
 // --line-sync: records made offline are still waiting for the database.
 inline constexpr uint32_t kLineRecordsWaiting = 43044;
+// A station with "Job" set: the image is not the one the job approved (or there is no such job).
+inline constexpr uint32_t kLineImageNotApproved = 43045;
+// --line-approve: the job's name is taken by another image.
+inline constexpr uint32_t kLineJobTaken = 43046;
 }  // namespace ids
 
 namespace trelvik {

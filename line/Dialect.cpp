@@ -16,6 +16,10 @@ constexpr LineDialect kPostgreSql{
         "CREATE TABLE IF NOT EXISTS trelvik_list (scheme VARCHAR(255) NOT NULL, list_position "
         "BIGINT NOT NULL, serial VARCHAR(255) NOT NULL, PRIMARY KEY (scheme, list_position), "
         "UNIQUE (scheme, serial))",
+        "CREATE TABLE IF NOT EXISTS trelvik_job (name VARCHAR(255) PRIMARY KEY, sha256 "
+        "VARCHAR(64) NOT NULL, size BIGINT NOT NULL, target VARCHAR(255) NOT NULL, scheme "
+        "VARCHAR(255) NOT NULL, program VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, "
+        "approved TIMESTAMP WITH TIME ZONE NOT NULL DEFAULT CURRENT_TIMESTAMP)",
         "CREATE TABLE IF NOT EXISTS trelvik_serial (scheme VARCHAR(255) NOT NULL, "
         "serial VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, state VARCHAR(16) NOT "
         "NULL, record_id VARCHAR(64), changed TIMESTAMP WITH TIME ZONE NOT NULL DEFAULT "
@@ -44,6 +48,11 @@ constexpr LineDialect kMariaDb{
         "CREATE TABLE IF NOT EXISTS trelvik_list (scheme VARCHAR(255) NOT NULL, list_position "
         "BIGINT NOT NULL, serial VARCHAR(255) NOT NULL, PRIMARY KEY (scheme, list_position), "
         "UNIQUE (scheme, serial)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+        "CREATE TABLE IF NOT EXISTS trelvik_job (name VARCHAR(255) PRIMARY KEY, sha256 "
+        "VARCHAR(64) NOT NULL, size BIGINT NOT NULL, target VARCHAR(255) NOT NULL, scheme "
+        "VARCHAR(255) NOT NULL, program VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, "
+        "approved TIMESTAMP(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3)) ENGINE=InnoDB DEFAULT "
+        "CHARSET=utf8mb4",
         "CREATE TABLE IF NOT EXISTS trelvik_serial (scheme VARCHAR(255) NOT NULL, "
         "serial VARCHAR(255) NOT NULL, station VARCHAR(255) NOT NULL, state VARCHAR(16) NOT "
         "NULL, record_id VARCHAR(64), changed TIMESTAMP(3) NOT NULL DEFAULT "

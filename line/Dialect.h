@@ -15,7 +15,7 @@ struct LineDialect {
     LineEngine engine;
     std::string_view name;
     // The tables, in the order they are made (IF NOT EXISTS: making them again changes nothing).
-    std::array<std::string_view, 4> createTables;
+    std::array<std::string_view, 5> createTables;
     // A record with every column, "?" for each; a record_id already there is left as it is.
     std::string_view insertRecord;
 };

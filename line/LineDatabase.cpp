@@ -229,6 +229,60 @@ LineDatabase::InitAnswer LineDatabase::LoadList(const SerialList& list, int64_t*
     return {made || *added > 0 ? InitOutcome::Made : InitOutcome::AlreadyThere, L""};
 }
 
+std::optional<LineDatabase::Job> LineDatabase::FindJob(const std::wstring& name,
+                                                       SqlProblem* problem) {
+    *problem = {};
+    const std::array<SqlValue, 1> key{Utf8(name)};
+    SqlResult found = connection_->Execute(
+        "SELECT sha256, size, target, scheme FROM trelvik_job WHERE name = ?", key);
+    if (!found.ok) {
+        *problem = found.problem;
+        return std::nullopt;
+    }
+    if (found.rows.empty()) {
+        return std::nullopt;
+    }
+    const SqlRow& row = found.rows.front();
+    return Job{row[0].value_or(""), NumberOf(row[1]).value_or(-1),
+               platform::NativeToWide(row[2].value_or("")),
+               platform::NativeToWide(row[3].value_or(""))};
+}
+
+LineDatabase::InitAnswer LineDatabase::ApproveJob(const std::wstring& name, const Job& job,
+                                                  const std::wstring& program,
+                                                  const std::wstring& station) {
+    // An administrator's command, like --line-init: the tables it needs are made when missing.
+    for (std::string_view statement : dialect_.createTables) {
+        if (SqlResult made = connection_->Execute(statement); !made.ok) {
+            return {InitOutcome::Failed, made.problem.Text()};
+        }
+    }
+    SqlProblem problem;
+    if (const std::optional<Job> held = FindJob(name, &problem)) {
+        if (*held == job) {
+            return {InitOutcome::AlreadyThere, L""};
+        }
+        return {InitOutcome::SchemeDiffers,
+                L"the job " + name + L" is approved for the image with SHA-256 " +
+                    platform::NativeToWide(held->sha256) + L" (" + held->target + L", " +
+                    held->scheme + L"); it is not changed"};
+    }
+    if (!problem.state.empty()) {
+        return {InitOutcome::Failed, problem.Text()};
+    }
+    const std::array<SqlValue, 7> row{Utf8(name),       job.sha256,       job.size,
+                                      Utf8(job.target), Utf8(job.scheme), Utf8(program),
+                                      Utf8(station)};
+    SqlResult inserted = connection_->Execute(
+        "INSERT INTO trelvik_job (name, sha256, size, target, scheme, program, station) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?)",
+        row);
+    if (!inserted.ok) {
+        return {InitOutcome::Failed, inserted.problem.Text()};
+    }
+    return {InitOutcome::Made, L""};
+}
+
 LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& scheme,
                                                         const std::wstring& station,
                                                         std::string_view state) {

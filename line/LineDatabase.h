@@ -84,6 +84,22 @@ class LineDatabase {
     // Every serial still leased to the station: void. How many, or nullopt when the database
     // refused.
     std::optional<int64_t> VoidLeases(const std::wstring& scheme, const std::wstring& station);
+    // An approved job: the image's digest and size, the target and the scheme it is for.
+    struct Job {
+        std::string sha256;
+        int64_t size = 0;
+        std::wstring target;
+        std::wstring scheme;
+        bool operator==(const Job&) const = default;
+    };
+    // Records the job under its name; a name already approved for another image, target or
+    // scheme is left as it is (SchemeDiffers).
+    InitAnswer ApproveJob(const std::wstring& name, const Job& job, const std::wstring& program,
+                          const std::wstring& station);
+    // The job of that name; nullopt when the line has none (`problem` empty) or the database
+    // could not be asked (`problem` says why).
+    std::optional<Job> FindJob(const std::wstring& name, SqlProblem* problem);
+
     // The record, once (its record_id already there is passed over), and for a unit's last
     // record the serial's state, in one transaction.
     SqlResult Upload(const LineRecord& record);

@@ -1,7 +1,10 @@
 #include "line/LineStation.h"
 
+#include <span>
+
 #include "core/StringTable.h"
 #include "core/TraceLog.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace trelvik {
@@ -15,7 +18,8 @@ LineStation::LineStation(LineSettings settings, LineCredentials credentials,
     : settings_(std::move(settings)),
       credentials_(std::move(credentials)),
       spool_(LineSpoolPathFor(logPath)),
-      leasePath_(LineLeasePathFor(logPath)) {}
+      leasePath_(LineLeasePathFor(logPath)),
+      jobPath_(logPath + L".line-job") {}
 
 LineDatabase* LineStation::Database() {
     if (database_) {
@@ -208,6 +212,43 @@ void LineStation::Record(const ProductionRecord& record) {
 }  // namespace trelvik
 
 namespace trelvik {
+
+std::optional<LineDatabase::Job> LineStation::ApprovedJob(bool* unreachable) {
+    *unreachable = false;
+    if (LineDatabase* database = Database(); database != nullptr) {
+        SqlProblem problem;
+        std::optional<LineDatabase::Job> job = database->FindJob(settings_.job, &problem);
+        if (problem.state.empty()) {
+            std::string kept;
+            if (job) {
+                kept = CsvField(settings_.job) + "," +
+                       CsvField(platform::NativeToWide(job->sha256)) + "," +
+                       std::to_string(job->size) + "," + CsvField(job->target) + "," +
+                       CsvField(job->scheme) + "\r\n";
+            }
+            // Without it an outage refuses the units that the database would have let through:
+            // nothing is lost but time.
+            platform::ReplaceFileAtomically(
+                jobPath_, std::span(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()));
+            return job;
+        }
+        if (problem.ConnectionLost()) {
+            Drop();
+        }
+    }
+    *unreachable = true;
+    const std::optional<std::string> text = platform::ReadWholeFile(jobPath_);
+    for (const std::vector<std::string>& fields : ParseCsv(text.value_or(""))) {
+        if (fields.size() == 5 && platform::NativeToWide(fields[0]) == settings_.job) {
+            const std::optional<uint64_t> size =
+                ParseSettingNumber(platform::NativeToWide(fields[2]));
+            return LineDatabase::Job{fields[1], static_cast<int64_t>(size.value_or(0)),
+                                     platform::NativeToWide(fields[3]),
+                                     platform::NativeToWide(fields[4])};
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<int64_t> LineStation::ReturnLease() {
     std::wstring reason;

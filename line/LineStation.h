@@ -45,6 +45,11 @@ class LineStation {
     // A record for the line: uploaded after those that wait in the spool, or spooled.
     void Record(const ProductionRecord& record);
 
+    // The job of "Job" as the line approved it. Asked of the database, and kept beside the log,
+    // so that a station on a lease checks its image through an outage too. nullopt: no such
+    // job (`unreachable` false), or the database cannot be asked and none was kept.
+    std::optional<LineDatabase::Job> ApprovedJob(bool* unreachable);
+
     // The end of the station's shift: with nothing left in the spool, every serial still leased
     // to the station is made void (never handed out again) and the lease is emptied. How many
     // were made void; nullopt when the database could not be asked.
@@ -68,6 +73,7 @@ class LineStation {
     LineCredentials credentials_;
     LineSpool spool_;
     std::wstring leasePath_;
+    std::wstring jobPath_;
     std::wstring scheme_;
     std::unique_ptr<LineDatabase> database_;
     std::wstring problem_;

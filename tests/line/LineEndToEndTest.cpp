@@ -4,6 +4,7 @@
 // environment.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -361,6 +362,72 @@ TEST_P(LineFixture, AListIsSharedInItsOrderAndGrowsByLoading) {
               "loaded 0 serials into list serials.txt\n");
     EXPECT_EQ(stations_[1]->Run({"-P", "image.bin"}).standardOutput, "L-6\n");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), 6);
+}
+
+TEST_P(LineFixture, AStationOnAJobProgramsOnlyTheApprovedImage) {
+    Station& station = AddStation("job", Configuration("job", "Job=J-7\r\nSerial Block=2\r\n"));
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    // Before the job is approved, nothing is programmed.
+    station.sim->ClearJournal();
+    const ProgramResult early = station.Run({"-P", "image.bin"});
+    EXPECT_EQ(early.status, StatusOf(43045)) << early.standardError;
+    EXPECT_TRUE(station.sim->Journal().empty());
+
+    const std::string image = station.folder->PathOf("image.bin");
+    const ProgramResult approved = station.Run({"--line-approve", image, "J-7"});
+    ASSERT_EQ(approved.status, 0) << approved.standardError;
+    // The digest as sha256sum prints it.
+    const std::string command = "sha256sum '" + image + "'";
+    std::string digest(64, '\0');
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    ASSERT_EQ(fread(digest.data(), 1, digest.size(), pipe), digest.size());
+    pclose(pipe);
+    const std::vector<SqlRow> job = Query("SELECT sha256, size, target, scheme FROM trelvik_job");
+    ASSERT_EQ(job.size(), 1u);
+    EXPECT_EQ(job[0][0], digest);
+    EXPECT_EQ(job[0][1], std::to_string(image_.size()));
+    EXPECT_EQ(job[0][2], "FLASH USB");
+    EXPECT_EQ(job[0][3], "LN######");
+    EXPECT_EQ(station.Run({"--line-approve", image, "J-7"}).status, 0) << "the same again";
+
+    std::string other = image_;
+    other[0x100] = static_cast<char>(other[0x100] ^ 0x01);
+    station.folder->Write("other.bin", other);
+    const ProgramResult taken =
+        station.Run({"--line-approve", station.folder->PathOf("other.bin"), "J-7"});
+    EXPECT_EQ(taken.status, StatusOf(43046)) << taken.standardError;
+
+    const ProgramResult first = station.Run({"-P", "image.bin"});
+    ASSERT_EQ(first.standardOutput, "LN000001\n") << first.standardError;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record WHERE job = 'J-7' AND outcome = "
+                    "'passed' AND serial = 'LN000001'"),
+              1)
+        << "the record carries the job";
+    // Another image is refused before the controller is touched, online and, with the job kept
+    // from the last check, through an outage as well; the approved one goes on from the lease.
+    for (bool online : {true, false}) {
+        if (!online) {
+            StopServer();
+        }
+        station.sim->ClearJournal();
+        const ProgramResult refused = station.Run({"-P", "other.bin"});
+        EXPECT_EQ(refused.status, StatusOf(43045)) << refused.standardError;
+        EXPECT_TRUE(
+            refused.standardError.ends_with("43045 This image is not the approved job's!\n"))
+            << refused.standardError;
+        EXPECT_TRUE(station.sim->Journal().empty()) << "the controller was not touched";
+        EXPECT_EQ(station.ControllerSerial(), L"LN000001");
+    }
+    EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000002\n");
+    StartServer();
+    EXPECT_EQ(station.Run({"--line-sync"}).status, 0);
+
+    // A station asking for a job the line does not know programs nothing.
+    station.folder->Write("config.ini", Configuration("job", "Job=J-8\r\n"));
+    station.sim->ClearJournal();
+    EXPECT_EQ(station.Run({"-P", "image.bin"}).status, StatusOf(43045));
+    EXPECT_TRUE(station.sim->Journal().empty());
 }
 
 TEST_P(LineFixture, AStationsAccountNeedsNoRightToChangeTheSchema) {

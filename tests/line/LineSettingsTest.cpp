@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/IniFile.h"
+#include "core/Sha256.h"
 #include "core/StringTable.h"
 #include "line/Dialect.h"
 #include "line/LineDatabase.h"
@@ -163,6 +164,32 @@ TEST(LineSpool, RecordsComeBackAsTheyWentInAndInOrder) {
     EXPECT_EQ(drained.left, 3u);
     EXPECT_EQ(drained.oldestLeft, L"v0");
     EXPECT_EQ(spool.Waiting().size(), 3u);
+}
+
+TEST(Sha256, GivesTheDigestsOfTheStandardsExamples) {
+    struct Case {
+        std::string message;
+        std::string digest;
+    };
+    // FIPS 180-4's examples, and lengths around the padding's edges (55, 56 and 64 bytes, whose
+    // digests sha256sum gives).
+    const std::vector<Case> cases{
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sha256Text(std::span(reinterpret_cast<const uint8_t*>(c.message.data()),
+                                       c.message.size())),
+                  c.digest)
+            << c.message.size() << " bytes";
+    }
 }
 
 TEST(LineScheme, ACounterIsKnownByItsShape) {
