@@ -148,10 +148,10 @@ int CParseArg::Excute_Arg() {
     } else if (m_cmdLetter == 'W' || m_cmdLetter == 'R' || m_cmdLetter == 'I' ||
                m_cmdLetter == 'P' || m_cmdLetter == 'C') {
         RunCommand(m_cmdLetter, m_cmdArgument);
-    } else if (m_cmdLetter == trelvik::kLineInitLetter ||
-               m_cmdLetter == trelvik::kLineSyncLetter ||
+    } else if (m_cmdLetter == trelvik::kLineInitLetter || m_cmdLetter == trelvik::kLineSyncLetter ||
                m_cmdLetter == trelvik::kLineLoadListLetter ||
-               m_cmdLetter == trelvik::kLineApproveLetter) {
+               m_cmdLetter == trelvik::kLineApproveLetter ||
+               m_cmdLetter == trelvik::kLineReportLetter) {
         // The line's own commands touch no controller: the card-reader library is not loaded.
         trelvik::RunLineCommand(m_cmdLetter, m_cmdArgument);
     }

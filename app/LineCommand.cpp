@@ -90,6 +90,36 @@ uint32_t LoadListIntoLine(const LineSettings& settings, const std::wstring& path
     return 1;
 }
 
+uint32_t ReportLine(const LineSettings& settings, const std::wstring& argument) {
+    std::wstring since;
+    if (!argument.empty()) {
+        const std::wstring option = L"--since ";
+        if (!Folded(argument).starts_with(Folded(option)) || argument.size() == option.size()) {
+            return Fail(ids::kProductionSettingsInvalid,
+                        L"--line-report takes nothing or --since <date>");
+        }
+        since = argument.substr(option.size());
+    }
+    std::wstring problem;
+    std::unique_ptr<LineDatabase> database =
+        LineDatabase::Open(LineCredentialsFromHost(settings), &problem);
+    if (!database) {
+        return Fail(ids::kLineUnreachable, problem);
+    }
+    SqlProblem refused;
+    const std::optional<std::vector<UnitEnd>> units = database->UnitEnds(since, &refused);
+    if (!units) {
+        return Fail(ids::kLineUnreachable, refused.Text());
+    }
+    const std::string csv = ReportCsv(SummariseUnits(*units));
+    for (size_t start = 0; start < csv.size();) {
+        const size_t end = csv.find("\r\n", start);
+        platform::WriteOutputLine(platform::NativeToWide(csv.substr(start, end - start)));
+        start = end + 2;
+    }
+    return 1;
+}
+
 uint32_t SynchroniseLine(LineStation& station) {
     LineDatabase* database = station.Database();
     const LineSpool::Drained drained = station.Spool().Drain(database);
@@ -165,6 +195,7 @@ std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString) {
                            : word == L"--LINE-SYNC"      ? kLineSyncLetter
                            : word == L"--LINE-LOAD-LIST" ? kLineLoadListLetter
                            : word == L"--LINE-APPROVE"   ? kLineApproveLetter
+                           : word == L"--LINE-REPORT"    ? kLineReportLetter
                                                          : kNoCommand;
     if (letter == kNoCommand) {
         return std::nullopt;
@@ -193,6 +224,9 @@ uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument) {
     }
     if (letter == kLineInitLetter) {
         return InitialiseLine(std::get<LineSettings>(read));
+    }
+    if (letter == kLineReportLetter) {
+        return ReportLine(std::get<LineSettings>(read), argument);
     }
     if (letter == kLineApproveLetter) {
         return ApproveJobOnLine(std::get<LineSettings>(read), argument);

@@ -24,13 +24,14 @@ std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
 SerialSource LineSerialSource(const std::shared_ptr<LineStation>& station,
                               const SerialScheme& scheme);
 
-// "--line-init", "--line-sync", "--line-load-list <file>" and "--line-approve <image> <job>"
-// as the first word.
+// "--line-init", "--line-sync", "--line-load-list <file>", "--line-approve <image> <job>" and
+// "--line-report [--since <date>]" as the first word.
 std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString);
 inline constexpr uint8_t kLineInitLetter = 'i';
 inline constexpr uint8_t kLineSyncLetter = 's';
 inline constexpr uint8_t kLineLoadListLetter = 'l';
 inline constexpr uint8_t kLineApproveLetter = 'a';
+inline constexpr uint8_t kLineReportLetter = 'r';
 
 // Runs one of them; the failure goes to g_dwErrorCode as every command's does. 1 on success.
 uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument);

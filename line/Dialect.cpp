@@ -9,6 +9,7 @@ namespace {
 constexpr LineDialect kPostgreSql{
     LineEngine::PostgreSql,
     "PostgreSQL",
+    "\"time\"",
     {
         "CREATE TABLE IF NOT EXISTS trelvik_scheme (name VARCHAR(255) PRIMARY KEY, "
         "kind VARCHAR(16) NOT NULL, prefix VARCHAR(255) NOT NULL, digits INTEGER NOT NULL, "
@@ -40,6 +41,7 @@ constexpr LineDialect kPostgreSql{
 constexpr LineDialect kMariaDb{
     LineEngine::MariaDb,
     "MariaDB",
+    "`time`",
     {
         "CREATE TABLE IF NOT EXISTS trelvik_scheme (name VARCHAR(255) PRIMARY KEY, "
         "kind VARCHAR(16) NOT NULL, prefix VARCHAR(255) NOT NULL, digits INTEGER NOT NULL, "

@@ -14,6 +14,8 @@ enum class LineEngine { PostgreSql, MariaDb };
 struct LineDialect {
     LineEngine engine;
     std::string_view name;
+    // The record's "time" column, quoted: a word of SQL in both.
+    std::string_view timeColumn;
     // The tables, in the order they are made (IF NOT EXISTS: making them again changes nothing).
     std::array<std::string_view, 5> createTables;
     // A record with every column, "?" for each; a record_id already there is left as it is.

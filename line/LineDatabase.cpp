@@ -283,6 +283,32 @@ LineDatabase::InitAnswer LineDatabase::ApproveJob(const std::wstring& name, cons
     return {InitOutcome::Made, L""};
 }
 
+std::optional<std::vector<UnitEnd>> LineDatabase::UnitEnds(const std::wstring& since,
+                                                           SqlProblem* problem) {
+    const std::array<SqlValue, 4> values{std::string("program"), Utf8(outcome::kStarted),
+                                         Utf8(since), Utf8(since)};
+    const std::string time(dialect_.timeColumn);
+    // The time column is ISO 8601 text, which sorts as the times do.
+    SqlResult found = connection_->Execute(
+        "SELECT station, " + time +
+            ", outcome, result_id FROM trelvik_record WHERE operation = ? AND outcome <> ? AND "
+            "(? = '' OR " +
+            time + " >= ?)",
+        values);
+    if (!found.ok) {
+        *problem = found.problem;
+        return std::nullopt;
+    }
+    std::vector<UnitEnd> units;
+    for (const SqlRow& row : found.rows) {
+        units.push_back({platform::NativeToWide(row[0].value_or("")),
+                         platform::NativeToWide(row[1].value_or("")),
+                         platform::NativeToWide(row[2].value_or("")),
+                         platform::NativeToWide(row[3].value_or(""))});
+    }
+    return units;
+}
+
 LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& scheme,
                                                         const std::wstring& station,
                                                         std::string_view state) {

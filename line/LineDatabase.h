@@ -8,6 +8,7 @@
 #include <string>
 
 #include "line/Dialect.h"
+#include "line/LineReport.h"
 #include "line/LineSettings.h"
 #include "line/OdbcClient.h"
 #include "production/ProductionLog.h"
@@ -99,6 +100,10 @@ class LineDatabase {
     // The job of that name; nullopt when the line has none (`problem` empty) or the database
     // could not be asked (`problem` says why).
     std::optional<Job> FindJob(const std::wstring& name, SqlProblem* problem);
+
+    // The end of every unit (a program record that passed, failed or was stopped) recorded at
+    // or after `since` (a date or time as the records write it; empty: all).
+    std::optional<std::vector<UnitEnd>> UnitEnds(const std::wstring& since, SqlProblem* problem);
 
     // The record, once (its record_id already there is passed over), and for a unit's last
     // record the serial's state, in one transaction.

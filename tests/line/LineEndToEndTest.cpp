@@ -430,6 +430,47 @@ TEST_P(LineFixture, AStationOnAJobProgramsOnlyTheApprovedImage) {
     EXPECT_TRUE(station.sim->Journal().empty());
 }
 
+TEST_P(LineFixture, TheReportCountsEveryStationsUnitsPerHour) {
+    Station& first = AddStation("report-a");
+    Station& second = AddStation("report-b");
+    ASSERT_EQ(first.Run({"--line-init"}).status, 0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(first.Run({"-P", "image.bin"}).status, 0);
+    }
+    ASSERT_EQ(second.Run({"-P", "image.bin"}).status, 0);
+    second.sim->WriteScenario(
+        "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2 eeprom=128 efuse=16\n"
+        "fault VSWriteFlash2 always\n");
+    const ProgramResult failed = second.Run({"-P", "image.bin"});
+    ASSERT_NE(failed.status, 0);
+    const std::string failure = std::to_string(failed.status);
+    // The hour of the units, from the line's own records.
+    const std::vector<SqlRow> hours =
+        Query("SELECT DISTINCT SUBSTR(serial, 1, 2), SUBSTR(" +
+              std::string(IsPostgreSql() ? "\"time\"" : "`time`") +
+              ", 1, 13) FROM trelvik_record WHERE operation = 'program'");
+    ASSERT_EQ(hours.size(), 1u) << "the test ran within one hour";
+    std::string hour = hours[0][1].value_or("");
+    hour[10] = ' ';
+    const std::vector<SqlRow> failedId = Query(
+        "SELECT result_id FROM trelvik_record WHERE outcome = 'failed' AND station = 'report-b'");
+    ASSERT_EQ(failedId.size(), 1u);
+
+    const ProgramResult report = first.Run({"--line-report"});
+    ASSERT_EQ(report.status, 0) << report.standardError;
+    EXPECT_EQ(report.standardOutput,
+              "station,hour,passed,failed,yield,failures\n"
+              "report-a," +
+                  hour +
+                  ":00,2,0,100.0,\n"
+                  "report-b," +
+                  hour + ":00,1,1,50.0," + *failedId[0][0] + ":1\n");
+    const ProgramResult later = first.Run({"--line-report", "--since", "2999-01-01"});
+    EXPECT_EQ(later.status, 0);
+    EXPECT_EQ(later.standardOutput, "station,hour,passed,failed,yield,failures\n");
+    EXPECT_EQ(first.Run({"--line-report", "--since"}).status, StatusOf(43000));
+}
+
 TEST_P(LineFixture, AStationsAccountNeedsNoRightToChangeTheSchema) {
     Station& admin = AddStation("admin");
     ASSERT_EQ(admin.Run({"--line-init"}).status, 0);

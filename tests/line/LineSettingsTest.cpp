@@ -12,6 +12,7 @@
 #include "core/StringTable.h"
 #include "line/Dialect.h"
 #include "line/LineDatabase.h"
+#include "line/LineReport.h"
 #include "line/LineSettings.h"
 #include "line/LineSpool.h"
 #include "tests/support/TempFolder.h"
@@ -190,6 +191,26 @@ TEST(Sha256, GivesTheDigestsOfTheStandardsExamples) {
                   c.digest)
             << c.message.size() << " bytes";
     }
+}
+
+TEST(LineReport, CountsEachStationsUnitsPerHourWithTheirFailuresByResult) {
+    const std::vector<UnitEnd> units{
+        {L"b", L"2027-01-04T13:59:59.999+01:00", L"passed", L"41754"},
+        {L"a", L"2027-01-04T14:00:00.000+01:00", L"failed", L"41753"},
+        {L"a", L"2027-01-04T13:05:00.000+01:00", L"passed", L"41754"},
+        {L"a", L"2027-01-04T13:10:00.000+01:00", L"failed", L"43042"},
+        {L"a", L"2027-01-04T13:20:00.000+01:00", L"failed", L"41753"},
+        {L"a", L"2027-01-04T13:30:00.000+01:00", L"failed", L"41753"},
+        {L"a", L"2027-01-04T13:40:00.000+01:00", L"stopped", L"41753"},
+        {L"=cmd", L"2027-01-04T13:00:00.000+01:00", L"passed", L"41754"},
+    };
+    EXPECT_EQ(ReportCsv(SummariseUnits(units)),
+              "station,hour,passed,failed,yield,failures\r\n"
+              "'=cmd,2027-01-04 13:00,1,0,100.0,\r\n"
+              "a,2027-01-04 13:00,1,3,25.0,41753:2 43042:1\r\n"
+              "a,2027-01-04 14:00,0,1,0.0,41753:1\r\n"
+              "b,2027-01-04 13:00,1,0,100.0,\r\n");
+    EXPECT_EQ(ReportCsv(SummariseUnits({})), "station,hour,passed,failed,yield,failures\r\n");
 }
 
 TEST(LineScheme, ACounterIsKnownByItsShape) {
