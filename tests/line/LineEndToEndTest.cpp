@@ -446,11 +446,10 @@ TEST_P(LineFixture, TheReportCountsEveryStationsUnitsPerHour) {
     const std::string failure = std::to_string(failed.status);
     // The hour of the units, from the line's own records.
     const std::vector<SqlRow> hours =
-        Query("SELECT DISTINCT SUBSTR(serial, 1, 2), SUBSTR(" +
-              std::string(IsPostgreSql() ? "\"time\"" : "`time`") +
+        Query("SELECT DISTINCT SUBSTR(" + std::string(IsPostgreSql() ? "\"time\"" : "`time`") +
               ", 1, 13) FROM trelvik_record WHERE operation = 'program'");
     ASSERT_EQ(hours.size(), 1u) << "the test ran within one hour";
-    std::string hour = hours[0][1].value_or("");
+    std::string hour = hours[0][0].value_or("");
     hour[10] = ' ';
     const std::vector<SqlRow> failedId = Query(
         "SELECT result_id FROM trelvik_record WHERE outcome = 'failed' AND station = 'report-b'");
