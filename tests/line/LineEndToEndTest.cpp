@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -229,6 +230,79 @@ TEST_P(LineFixture, ARestartOfTheDatabaseDuringARunCostsNoSerialTwice) {
     }
 }
 
+TEST_P(LineFixture, StationsKilledAtAnyMomentAndARestartNeverShareASerial) {
+    constexpr int kStations = 3;
+    for (int i = 0; i < kStations; ++i) {
+        AddStation("killed-" + std::to_string(i));
+        // Slow library calls spread a unit's steps over time, so each kill lands on another.
+        stations_.back()->sim->WriteScenario(
+            "controller usb-stor vid=0xF7E1 pid=0x0C31 flash=64K mode=2 eeprom=128 efuse=16\n"
+            "latency * ms=15\n");
+    }
+    ASSERT_EQ(stations_[0]->Run({"--line-init"}).status, 0);
+    // Which station's controller was seen holding which serial of the line.
+    std::map<std::string, std::set<size_t>> holders;
+    std::set<std::string> printed;
+    int killed = 0;
+    const std::vector<int> limits{60000, 90, 250, 500, 800, 1200, 60000};
+    for (size_t round = 0; round < limits.size(); ++round) {
+        std::thread restart;
+        if (round == 3) {
+            restart = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                StopServer();
+                StartServer();
+            });
+        }
+        std::vector<std::vector<std::string>> commands;
+        for (const auto& station : stations_) {
+            commands.push_back(station->Command({"-P", "image.bin"}));
+        }
+        const std::vector<ProgramResult> runs =
+            stations_.front()->sim->RunTogether(commands, std::chrono::milliseconds(limits[round]));
+        if (restart.joinable()) {
+            restart.join();
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].status == 0) {
+                const std::string serial = Trimmed(runs[i].standardOutput);
+                EXPECT_TRUE(printed.insert(serial).second) << serial << " was printed twice";
+            } else if (runs[i].status >= 128) {
+                ++killed;
+            } else {
+                EXPECT_EQ(runs[i].status, StatusOf(43042)) << runs[i].standardError;
+            }
+            const std::string held = platform::WideToNative(stations_[i]->ControllerSerial());
+            if (held.starts_with("LN")) {
+                holders[held].insert(i);
+            }
+        }
+    }
+    EXPECT_GT(killed, 0) << "some runs were killed";
+    EXPECT_GE(printed.size(), static_cast<size_t>(2 * kStations))
+        << "the first and the last round passed";
+    for (const auto& [serial, stations] : holders) {
+        EXPECT_EQ(stations.size(), 1u) << serial << " was on more than one controller";
+    }
+    for (const auto& station : stations_) {
+        const ProgramResult synced = station->Run({"--line-sync"});
+        EXPECT_EQ(synced.status, 0) << synced.standardOutput << synced.standardError;
+    }
+    // Every unit that passed has exactly one passed row; a killed unit's serial stays spent.
+    for (const std::string& serial : printed) {
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record WHERE serial = ? AND outcome = "
+                        "'passed' AND operation = 'program'",
+                        {serial}),
+                  1)
+            << serial;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"),
+              static_cast<int64_t>(printed.size()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record WHERE operation = 'program' AND "
+                    "outcome = 'passed'"),
+              static_cast<int64_t>(printed.size()));
+}
+
 TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
     Station& station = AddStation("secret");
     ASSERT_EQ(station.Run({"--line-init"}).status, 0);
@@ -443,7 +517,6 @@ TEST_P(LineFixture, TheReportCountsEveryStationsUnitsPerHour) {
         "fault VSWriteFlash2 always\n");
     const ProgramResult failed = second.Run({"-P", "image.bin"});
     ASSERT_NE(failed.status, 0);
-    const std::string failure = std::to_string(failed.status);
     // The hour of the units, from the line's own records.
     const std::vector<SqlRow> hours =
         Query("SELECT DISTINCT SUBSTR(" + std::string(IsPostgreSql() ? "\"time\"" : "`time`") +
