@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/BuildTarget.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "targets/DevTypeInfo.h"
 
@@ -29,6 +30,17 @@ std::string Hex(size_t digits) {
 }
 
 }  // namespace
+
+int StatusOf(uint32_t id) {
+    return platform::ExitStatusFor(id);
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
 
 std::vector<std::string> Station::Command(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv{"/usr/bin/env", "TRELVIK_SIM_DIR=" + sim->StateFolder().string(),
@@ -177,14 +189,17 @@ std::pair<std::string, std::string> LineFixture::StationAccount() {
         statements = {"CREATE ROLE " + name + " LOGIN PASSWORD '" + password + "'",
                       "GRANT SELECT, UPDATE ON trelvik_scheme TO " + name,
                       "GRANT SELECT, INSERT, UPDATE ON trelvik_serial TO " + name,
-                      "GRANT SELECT, INSERT ON trelvik_record TO " + name};
+                      "GRANT SELECT, INSERT ON trelvik_record TO " + name,
+                      "GRANT SELECT ON trelvik_list, trelvik_job TO " + name};
     } else {
         const std::string user = "'" + name + "'@'127.0.0.1'";
         const std::string db = databaseName_ + ".";
         statements = {"CREATE USER " + user + " IDENTIFIED BY '" + password + "'",
                       "GRANT SELECT, UPDATE ON " + db + "trelvik_scheme TO " + user,
                       "GRANT SELECT, INSERT, UPDATE ON " + db + "trelvik_serial TO " + user,
-                      "GRANT SELECT, INSERT, UPDATE ON " + db + "trelvik_record TO " + user};
+                      "GRANT SELECT, INSERT, UPDATE ON " + db + "trelvik_record TO " + user,
+                      "GRANT SELECT ON " + db + "trelvik_list TO " + user,
+                      "GRANT SELECT ON " + db + "trelvik_job TO " + user};
     }
     for (const std::string& statement : statements) {
         Query(statement);
@@ -217,5 +232,13 @@ void LineFixture::StopServer() const {
 void LineFixture::StartServer() const {
     Servers(IsPostgreSql() ? "start-postgresql" : "start-mariadb");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, LineFixture,
+    ::testing::Values(LineEngineCase{"PostgreSQL", "PostgreSQL Unicode", "PG", "postgres"},
+                      LineEngineCase{"MariaDB", "MariaDB Unicode", "MARIADB", ""}),
+    [](const ::testing::TestParamInfo<LineEngineCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace trelvik::testing

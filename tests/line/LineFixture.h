@@ -31,6 +31,11 @@ inline void PrintTo(const LineEngineCase& engine, std::ostream* out) {
     *out << engine.name;
 }
 
+// The exit status of a failure's identifier, as the program ends with it.
+int StatusOf(uint32_t id);
+// Standard output without its line end.
+std::string Trimmed(std::string text);
+
 // One station: the program in a folder of its own with its config.ini, and its controller.
 struct Station {
     std::unique_ptr<SimFixture> sim;
