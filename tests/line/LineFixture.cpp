@@ -14,10 +14,9 @@ namespace trelvik::testing {
 namespace {
 
 // The suite's servers; $TRELVIK_LINE_SERVERS names others (servers started by hand).
-std::filesystem::path ServersFolder() {
+std::filesystem::path ServersFolderOf(const char* suite) {
     const char* folder = std::getenv("TRELVIK_LINE_SERVERS");
-    return folder != nullptr ? std::filesystem::path(folder)
-                             : std::filesystem::path(TRELVIK_LINE_SERVERS_FOLDER);
+    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path(suite);
 }
 
 std::string Hex(size_t digits) {
@@ -57,6 +56,14 @@ std::wstring Station::ControllerSerial() const {
     std::unique_ptr<CDevTypeInfo> target = MakeDevTypeInfo(kTargetFlashUsb);
     std::vector<uint8_t> flash = sim->Memory(0, "flash");
     return target->GetSerialNumber(flash);
+}
+
+std::filesystem::path LineFixture::ServersFolder() const {
+    return ServersFolderOf(TRELVIK_LINE_SERVERS_FOLDER);
+}
+
+std::filesystem::path LineRestartFixture::ServersFolder() const {
+    return ServersFolderOf(TRELVIK_LINE_RESTART_SERVERS_FOLDER);
 }
 
 void LineFixture::SetUp() {
@@ -233,12 +240,19 @@ void LineFixture::StartServer() const {
     Servers(IsPostgreSql() ? "start-postgresql" : "start-mariadb");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engines, LineFixture,
+namespace {
+
+const auto kEngines =
     ::testing::Values(LineEngineCase{"PostgreSQL", "PostgreSQL Unicode", "PG", "postgres"},
-                      LineEngineCase{"MariaDB", "MariaDB Unicode", "MARIADB", ""}),
-    [](const ::testing::TestParamInfo<LineEngineCase>& info) {
-        return std::string(info.param.name);
-    });
+                      LineEngineCase{"MariaDB", "MariaDB Unicode", "MARIADB", ""});
+
+std::string EngineName(const ::testing::TestParamInfo<LineEngineCase>& info) {
+    return info.param.name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, LineFixture, kEngines, EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LineRestartFixture, kEngines, EngineName);
 
 }  // namespace trelvik::testing

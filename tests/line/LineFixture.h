@@ -50,6 +50,8 @@ struct Station {
 
 class LineFixture : public ::testing::TestWithParam<LineEngineCase> {
   protected:
+    // Where the servers' servers.env lies.
+    virtual std::filesystem::path ServersFolder() const;
     void SetUp() override;
     void TearDown() override;
 
@@ -89,6 +91,13 @@ class LineFixture : public ::testing::TestWithParam<LineEngineCase> {
                                             const std::string& user = "trelvik",
                                             const std::string& password = "") const;
     std::vector<std::string> accounts_;
+};
+
+// The tests that stop and start the servers, on servers of their own: the other tests go on at
+// the same time on theirs.
+class LineRestartFixture : public LineFixture {
+  protected:
+    std::filesystem::path ServersFolder() const override;
 };
 
 }  // namespace trelvik::testing

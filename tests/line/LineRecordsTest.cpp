@@ -16,7 +16,7 @@
 namespace trelvik::testing {
 namespace {
 
-TEST_P(LineFixture, AnOutageRefusesUnitsUntouchedAndTheSpoolIsUploadedOnce) {
+TEST_P(LineRestartFixture, AnOutageRefusesUnitsUntouchedAndTheSpoolIsUploadedOnce) {
     Station& station = AddStation("offline");
     ASSERT_EQ(station.Run({"--line-init"}).status, 0);
     ASSERT_EQ(station.Run({"-P", "image.bin"}).status, 0);
@@ -118,7 +118,7 @@ TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
     EXPECT_NE(trace.find("PWD=***"), std::string::npos) << "the trace shows the masked string";
 }
 
-TEST_P(LineFixture, AStationOnAJobProgramsOnlyTheApprovedImage) {
+TEST_P(LineRestartFixture, AStationOnAJobProgramsOnlyTheApprovedImage) {
     Station& station = AddStation("job", Configuration("job", "Job=J-7\r\nSerial Block=2\r\n"));
     ASSERT_EQ(station.Run({"--line-init"}).status, 0);
     // Before the job is approved, nothing is programmed.
@@ -231,8 +231,8 @@ TEST_P(LineFixture, AStationsAccountNeedsNoRightToChangeTheSchema) {
     std::string database = Database();
     database.replace(database.find("Uid=trelvik"), 11, "Uid=" + account.first);
     // On a job and a lease, so that every table a station reads and writes is used.
-    Station& station = AddStation(
-        "granted", Configuration("granted", "Job=J-1\r\nSerial Block=2\r\n", database));
+    Station& station =
+        AddStation("granted", Configuration("granted", "Job=J-1\r\nSerial Block=2\r\n", database));
     SetEnvironment("TRELVIK_LINE_PASSWORD", account.second);
     const ProgramResult unit = station.Run({"-P", "image.bin"});
     ASSERT_EQ(unit.status, 0) << unit.standardError;

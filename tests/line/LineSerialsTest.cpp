@@ -109,7 +109,7 @@ TEST_P(LineFixture, AFailedUnitsSerialIsNeverHandedOutAgain) {
     EXPECT_EQ(states[2][1], "passed");
 }
 
-TEST_P(LineFixture, ARestartOfTheDatabaseDuringARunCostsNoSerialTwice) {
+TEST_P(LineRestartFixture, ARestartOfTheDatabaseDuringARunCostsNoSerialTwice) {
     constexpr int kStations = 3;
     constexpr int kRounds = 4;
     for (int i = 0; i < kStations; ++i) {
@@ -125,9 +125,10 @@ TEST_P(LineFixture, ARestartOfTheDatabaseDuringARunCostsNoSerialTwice) {
             restart = std::thread([this, round] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(150 * round));
                 if (round == 1) {
-                    Servers(std::string(GetParam().prefix) == "PG" ? "restart-postgresql"
-                                                                   : "stop-mariadb");
-                    if (std::string(GetParam().prefix) != "PG") {
+                    if (IsPostgreSql()) {
+                        Servers("restart-postgresql");
+                    } else {
+                        StopServer();
                         StartServer();
                     }
                 } else {
@@ -168,7 +169,7 @@ TEST_P(LineFixture, ARestartOfTheDatabaseDuringARunCostsNoSerialTwice) {
     }
 }
 
-TEST_P(LineFixture, StationsKilledAtAnyMomentAndARestartNeverShareASerial) {
+TEST_P(LineRestartFixture, StationsKilledAtAnyMomentAndARestartNeverShareASerial) {
     constexpr int kStations = 3;
     for (int i = 0; i < kStations; ++i) {
         AddStation("killed-" + std::to_string(i));
@@ -241,7 +242,7 @@ TEST_P(LineFixture, StationsKilledAtAnyMomentAndARestartNeverShareASerial) {
               static_cast<int64_t>(printed.size()));
 }
 
-TEST_P(LineFixture, ALeaseKeepsTheStationProgrammingThroughAnOutageUntilItIsUsedUp) {
+TEST_P(LineRestartFixture, ALeaseKeepsTheStationProgrammingThroughAnOutageUntilItIsUsedUp) {
     Station& station = AddStation("leased", Configuration("leased", "Serial Block=4\r\n"));
     ASSERT_EQ(station.Run({"--line-init"}).status, 0);
     ASSERT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "LN000001\n");
