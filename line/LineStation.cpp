@@ -25,6 +25,12 @@ LineDatabase* LineStation::Database() {
     if (database_) {
         return database_.get();
     }
+    // A server that does not answer holds each attempt for the login time-out: after one that
+    // failed, the unit's refusal and its records go on without waiting for another.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFailedConnect_ && now - *lastFailedConnect_ < kConnectRetryAfter) {
+        return nullptr;
+    }
     CTraceScope scope(L"LineStation::Database", kTraceDevice);
     // The connection string as the trace shows it: every password masked, and where the password
     // came from, never what it is.
@@ -35,8 +41,10 @@ LineDatabase* LineStation::Database() {
     database_ = LineDatabase::Open(credentials_, &problem_);
     if (!database_) {
         TraceWrite(scope, L"not connected: " + problem_);
+        lastFailedConnect_ = now;
         return nullptr;
     }
+    lastFailedConnect_.reset();
     problem_.clear();
     TraceWrite(scope,
                L"connected to " + platform::NativeToWide(std::string(database_->Dialect().name)));

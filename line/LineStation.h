@@ -3,7 +3,9 @@
 // that sends every record of the production log there, or to the spool when it cannot.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "line/LineDatabase.h"
@@ -77,6 +79,8 @@ class LineStation {
     std::wstring scheme_;
     std::unique_ptr<LineDatabase> database_;
     std::wstring problem_;
+    std::optional<std::chrono::steady_clock::time_point> lastFailedConnect_;
+    static constexpr std::chrono::seconds kConnectRetryAfter{10};
 };
 
 // The production log's mirror for a station on a line.

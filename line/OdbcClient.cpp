@@ -68,6 +68,24 @@ std::optional<std::optional<std::string>> ReadColumn(const odbc::EntryPoints& ap
 
 }  // namespace
 
+std::wstring OneLine(std::wstring_view text) {
+    std::wstring line;
+    bool blank = false;
+    for (wchar_t c : text) {
+        const bool space = c == L'\n' || c == L'\r' || c == L'\t' || c == L' ';
+        if (space) {
+            blank = !line.empty();
+            continue;
+        }
+        if (blank) {
+            line += L' ';
+            blank = false;
+        }
+        line += c;
+    }
+    return line;
+}
+
 bool SqlProblem::ConnectionLost() const {
     return state.starts_with("08") || state == "HYT00" || state == "HYT01";
 }
@@ -151,11 +169,7 @@ SqlProblem OdbcConnection::ProblemOf(odbc::Small type, odbc::Handle handle) cons
             reinterpret_cast<const char*>(message),
             std::min<size_t>(static_cast<size_t>(std::max<odbc::Small>(length, 0)),
                              sizeof message - 1));
-        problem.message = platform::NativeToWide(MaskSecrets(text, secrets_));
-        while (!problem.message.empty() &&
-               (problem.message.back() == L'\n' || problem.message.back() == L'\r')) {
-            problem.message.pop_back();
-        }
+        problem.message = OneLine(platform::NativeToWide(MaskSecrets(text, secrets_)));
     }
     return problem;
 }

@@ -97,6 +97,10 @@ class OdbcConnection {
     bool connected_ = false;
 };
 
+// The driver's words on one line, as a script reads a message: line breaks, tabs and runs of
+// blanks as one blank, none at either end.
+std::wstring OneLine(std::wstring_view text);
+
 // The text with every occurrence of each secret replaced by "***".
 std::string MaskSecrets(std::string text, std::span<const std::string> secrets);
 

@@ -15,6 +15,7 @@
 #include "line/LineReport.h"
 #include "line/LineSettings.h"
 #include "line/LineSpool.h"
+#include "line/OdbcClient.h"
 #include "tests/support/TempFolder.h"
 
 namespace trelvik::testing {
@@ -112,6 +113,14 @@ TEST(LineSettings, ThePasswordJoinsTheConnectionStringInBracesAndIsMaskedInMessa
               "login failed for PWD=*** (***) [***]");
     EXPECT_EQ(CredentialsFor(settings, std::nullopt, L"store").connectionString, settings.database)
         << "without a password the driver's own store gives it";
+}
+
+TEST(LineMessages, TheDriversWordsComeOnOneLine) {
+    EXPECT_EQ(OneLine(L"connection to server failed: Connection refused\n\tIs the server "
+                      L"running?\n"),
+              L"connection to server failed: Connection refused Is the server running?");
+    EXPECT_EQ(OneLine(L"  a\r\n\r\nb  "), L"a b");
+    EXPECT_EQ(OneLine(L""), L"");
 }
 
 TEST(LineDialect, TheDriverNamesTheEngine) {
