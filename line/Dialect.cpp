@@ -36,6 +36,16 @@ constexpr LineDialect kPostgreSql{
     "\"file\", file_crc32, image_crc32, serial, vid, pid, result_id, \"result\", outcome, "
     "duration_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
     "ON CONFLICT (record_id) DO NOTHING",
+    // The counter moves on and the serial is taken in one statement: the row lock is held for
+    // it alone, not across the client's round trips. RETURNING sees the moved counter, WHERE
+    // the one before; the serial is formatted as FormatSerial does (zero-padded to the digits,
+    // none when the number has more).
+    "WITH taken AS (UPDATE trelvik_scheme SET next_number = next_number + step WHERE name = ? "
+    "AND kind = 'counter' AND (last_number IS NULL OR next_number <= last_number) AND (digits = "
+    "0 OR LENGTH(CAST(next_number AS TEXT)) <= digits) RETURNING prefix || CASE WHEN digits = 0 "
+    "THEN CAST(next_number - step AS TEXT) ELSE LPAD(CAST(next_number - step AS TEXT), digits, "
+    "'0') END AS serial) INSERT INTO trelvik_serial (scheme, serial, station, state) SELECT ?, "
+    "serial, ?, ? FROM taken RETURNING serial",
 };
 
 constexpr LineDialect kMariaDb{
@@ -71,6 +81,8 @@ constexpr LineDialect kMariaDb{
     "`file`, file_crc32, image_crc32, serial, vid, pid, result_id, `result`, outcome, "
     "duration_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
     "ON DUPLICATE KEY UPDATE record_id = record_id",
+    // MariaDB has no UPDATE ... RETURNING: it takes the serial in a transaction of several.
+    "",
 };
 
 }  // namespace

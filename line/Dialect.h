@@ -20,6 +20,10 @@ struct LineDialect {
     std::array<std::string_view, 5> createTables;
     // A record with every column, "?" for each; a record_id already there is left as it is.
     std::string_view insertRecord;
+    // A counter's next serial taken in one statement (the scheme's row locked only for it), with
+    // the parameters scheme, scheme, station, state; it answers the serial, or no row when the
+    // scheme is no counter or is used up. Empty: the engine takes it in several statements.
+    std::string_view reserveCounter;
 };
 
 // The dialect of an engine, from the name the driver reports (SQLGetInfo's DBMS name); null for

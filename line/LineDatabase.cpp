@@ -314,6 +314,21 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
                                                         std::string_view state) {
     ReserveAnswer answer;
     const std::string name = Utf8(scheme);
+    if (!dialect_.reserveCounter.empty()) {
+        const std::array<SqlValue, 4> values{name, name, Utf8(station), std::string(state)};
+        SqlResult taken = connection_->Execute(dialect_.reserveCounter, values);
+        if (taken.ok && !taken.rows.empty() && taken.rows.front()[0]) {
+            answer.outcome = ReserveOutcome::Reserved;
+            answer.serial = platform::NativeToWide(*taken.rows.front()[0]);
+            return answer;
+        }
+        if (!taken.ok && !taken.problem.ConstraintViolated()) {
+            answer.problem = taken.problem;
+            return answer;
+        }
+        // No row: a list, a used-up counter or no scheme; a serial already taken: the counter
+        // is moved past it. The statements below tell which and do what is needed.
+    }
     // A serial already in the table (written by hand, or by a program of another version) is
     // passed over; a few in a row mean something else is wrong.
     for (int attempt = 0; attempt < 8; ++attempt) {

@@ -87,6 +87,43 @@ TEST_P(LineFixture, StationsRunningAtOnceGetDistinctSerialsAndOneRecordEach) {
     }
 }
 
+TEST_P(LineFixture, TheCountersWidthAndRangeEndItsSerials) {
+    struct Case {
+        std::string production;
+        std::vector<std::string> serials;  // then the range is used up
+    };
+    const std::vector<Case> cases{
+        {"Serial Prefix=C\r\nSerial Digits=2\r\nNext Serial=98\r\n", {"C98", "C99"}},
+        {"Serial Prefix=L\r\nSerial Digits=1\r\nNext Serial=5\r\nLast Serial=7\r\nSerial "
+         "Step=2\r\n",
+         {"L5", "L7"}},
+        {"Serial Digits=4\r\nNext Serial=9998\r\nLast Serial=9999\r\n", {"9998", "9999"}},
+    };
+    Station& station = AddStation("edges");
+    for (const Case& c : cases) {
+        station.folder->Write("config.ini", "[Trelvik Production]\r\n" + c.production +
+                                                "[Trelvik Line]\r\nDatabase=" + Database() +
+                                                "\r\n");
+        ASSERT_EQ(station.Run({"--line-init"}).status, 0) << c.production;
+        for (const std::string& serial : c.serials) {
+            EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, serial + "\n")
+                << c.production;
+        }
+        station.sim->ClearJournal();
+        const ProgramResult usedUp = station.Run({"-P", "image.bin"});
+        EXPECT_EQ(usedUp.status, StatusOf(43001)) << c.production << usedUp.standardOutput;
+        EXPECT_TRUE(station.sim->Journal().empty());
+    }
+    // A counter without a width goes on past any number of digits.
+    station.folder->Write("config.ini",
+                          "[Trelvik Production]\r\nSerial Prefix=Z\r\nNext Serial=9\r\n"
+                          "[Trelvik Line]\r\nDatabase=" +
+                              Database() + "\r\n");
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "Z9\n");
+    EXPECT_EQ(station.Run({"-P", "image.bin"}).standardOutput, "Z10\n");
+}
+
 TEST_P(LineFixture, AFailedUnitsSerialIsNeverHandedOutAgain) {
     Station& station = AddStation("faulty");
     ASSERT_EQ(station.Run({"--line-init"}).status, 0);
