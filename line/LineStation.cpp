@@ -157,26 +157,25 @@ ReserveProblem LineStation::Reserve(const ProductionLog& log, const SerialScheme
         }
         return taken.problem;
     }
-    const LineDatabase::ReserveAnswer answer{
-        LineDatabase::ReserveOutcome::Reserved, taken.serial, {}};
-    if (!stamp(answer.serial)) {
+    const std::wstring& serial = taken.serial;
+    if (!stamp(serial)) {
         // Never written to a controller, and never handed out again; a leased one that cannot
         // be made void now is made void with the rest of the lease.
         if (LineDatabase* database = Database(); database != nullptr) {
-            database->VoidSerial(scheme_, answer.serial);
+            database->VoidSerial(scheme_, serial);
         }
         return ReserveProblem::DoesNotFit;
     }
     ProductionRecord record = started;
-    record.serial = answer.serial;
+    record.serial = serial;
     record.outcome = outcome::kStarted;
     if (!log.Append(record, reason)) {
         if (LineDatabase* database = Database(); database != nullptr) {
-            database->VoidSerial(scheme_, answer.serial);
+            database->VoidSerial(scheme_, serial);
         }
         return ReserveProblem::LogNotWritable;
     }
-    reservation.serial = answer.serial;
+    reservation.serial = serial;
     reservation.peekAfter = {};
     if (whileLocked) {
         whileLocked(reservation);
