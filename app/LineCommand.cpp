@@ -143,46 +143,6 @@ uint32_t SynchroniseLine(LineStation& station) {
 
 }  // namespace
 
-std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
-                                        std::optional<LineSettingsRefusal>* refusal) {
-    if (!g_pIniFile) {
-        return nullptr;
-    }
-    LineSettingsRead read = ReadLineSettings(*g_pIniFile, platform::HostName());
-    if (auto* refused = std::get_if<LineSettingsRefusal>(&read)) {
-        if (refusal != nullptr) {
-            *refusal = {refused->id, g_pIniFile->Path() + L": " + refused->detail};
-        }
-        return nullptr;
-    }
-    auto* settings = std::get_if<LineSettings>(&read);
-    if (settings == nullptr) {
-        return nullptr;
-    }
-    LineCredentials credentials = LineCredentialsFromHost(*settings);
-    auto station =
-        std::make_shared<LineStation>(std::move(*settings), std::move(credentials), log.Path());
-    // The scheme the records' serials belong to, when the station has one.
-    auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
-    if (const auto* serials = std::get_if<SerialScheme>(&scheme)) {
-        station->SetScheme(LineSchemeName(*serials));
-    }
-    log.SetMirror(std::make_shared<LineMirror>(station));
-    return station;
-}
-
-SerialSource LineSerialSource(const std::shared_ptr<LineStation>& station,
-                              const SerialScheme& scheme) {
-    station->SetScheme(LineSchemeName(scheme));
-    return SerialSource([station](const ProductionLog& log, const SerialScheme& serials,
-                                  const ProductionRecord& started,
-                                  const std::function<bool(const std::wstring&)>& stamp,
-                                  Reservation& reservation, std::wstring* reason,
-                                  const std::function<void(const Reservation&)>& whileLocked) {
-        return station->Reserve(log, serials, started, stamp, reservation, reason, whileLocked);
-    });
-}
-
 std::optional<ParsedCommand> ParseLineGrammar(std::wstring_view workString) {
     const size_t start = workString.find_first_not_of(L' ');
     // As the other options: blanks separate it from the program's path.
@@ -239,7 +199,7 @@ uint32_t RunLineCommand(uint8_t letter, const std::wstring& argument) {
     }
     ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
     std::optional<LineSettingsRefusal> refusal;
-    const std::shared_ptr<LineStation> station = AttachLine(log, &refusal);
+    const std::shared_ptr<LineStation> station = AttachLine(*g_pIniFile, log, &refusal);
     return SynchroniseLine(*station);
 }
 

@@ -8,21 +8,13 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "line/LineAttach.h"
 #include "line/LineSettings.h"
 #include "line/LineStation.h"
 #include "production/ProductionLog.h"
 #include "production/SerialScheme.h"
 
 namespace trelvik {
-
-// The line's station for this configuration, its records mirrored from `log`; null when no
-// line is configured, or when its settings were refused (`refusal` then says why).
-std::shared_ptr<LineStation> AttachLine(ProductionLog& log,
-                                        std::optional<LineSettingsRefusal>* refusal);
-
-// -P's serial source on a line, for `scheme`.
-SerialSource LineSerialSource(const std::shared_ptr<LineStation>& station,
-                              const SerialScheme& scheme);
 
 // "--line-init", "--line-sync", "--line-load-list <file>", "--line-approve <image> <job>" and
 // "--line-report [--since <date>]" as the first word.

@@ -25,7 +25,8 @@ namespace {
 ProductionLog CommandLineLog(std::shared_ptr<LineStation>* station = nullptr,
                              std::optional<LineSettingsRefusal>* refusal = nullptr) {
     ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
-    std::shared_ptr<LineStation> line = AttachLine(log, refusal);
+    std::shared_ptr<LineStation> line =
+        g_pIniFile ? AttachLine(*g_pIniFile, log, refusal) : nullptr;
     if (station != nullptr) {
         *station = std::move(line);
     }
