@@ -21,12 +21,19 @@ namespace trelvik {
 namespace {
 
 // On a line, every record goes to the line's database too. Settings of the line that were
-// refused stop -P (ProgramFromCommandLine says why); the other commands record locally.
+// refused stop -P (ProgramFromCommandLine says why); the other commands record locally, and
+// say so.
 ProductionLog CommandLineLog(std::shared_ptr<LineStation>* station = nullptr,
                              std::optional<LineSettingsRefusal>* refusal = nullptr) {
     ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+    std::optional<LineSettingsRefusal> refused;
     std::shared_ptr<LineStation> line =
-        g_pIniFile ? AttachLine(*g_pIniFile, log, refusal) : nullptr;
+        g_pIniFile ? AttachLine(*g_pIniFile, log, refusal != nullptr ? refusal : &refused)
+                   : nullptr;
+    if (refused) {
+        platform::WriteErrorLine(L"trelvik: warning: " + refused->detail +
+                                 L"; the record stays in the local log only");
+    }
     if (station != nullptr) {
         *station = std::move(line);
     }

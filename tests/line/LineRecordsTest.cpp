@@ -81,6 +81,13 @@ TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
         EXPECT_TRUE(station.sim->Journal().empty()) << "the controller was not touched";
         EXPECT_EQ(station.Run({"--line-sync"}).status, StatusOf(43041));
         EXPECT_EQ(station.Run({"--line-init"}).status, StatusOf(43041));
+        // A read is no line's business: it goes on, recorded locally, with a word that says so.
+        const ProgramResult read = station.Run({"-R", station.folder->PathOf("read.bin")});
+        EXPECT_EQ(read.status, 0);
+        EXPECT_NE(read.standardError.find("warning: "), std::string::npos) << read.standardError;
+        EXPECT_NE(read.standardError.find("the record stays in the local log only"),
+                  std::string::npos);
+        EXPECT_EQ(read.standardError.find(password_), std::string::npos);
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_record"), 0) << "the database was not used";
 
