@@ -11,8 +11,10 @@ namespace trelvik {
 
 namespace {
 
+// A file name that is no UTF-8 holds bytes no engine takes as text: they go as U+FFFD, or the
+// record would be refused for ever and hold up the spool behind it.
 std::string Utf8(std::wstring_view text) {
-    return platform::WideToNative(text);
+    return Utf8Of(text);
 }
 
 std::optional<int64_t> NumberOf(const std::optional<std::string>& text) {

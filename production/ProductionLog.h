@@ -78,6 +78,10 @@ std::wstring SpreadsheetSafe(std::wstring_view text);
 // characters again (U+2426 and the picture after it: that picture).
 std::wstring OriginalOf(std::wstring_view field);
 
+// UTF-8 of the text; the escaped bytes of a file name that was not UTF-8 become U+FFFD, so that
+// the log, and a database that takes only valid UTF-8, keep it.
+std::string Utf8Of(std::wstring_view text);
+
 // One field as RFC 4180 writes it: in double quotes (doubled inside) when it holds a comma, a
 // quote or a line break. Text is UTF-8; a character that cannot be written becomes U+FFFD.
 std::string CsvField(std::wstring_view text);

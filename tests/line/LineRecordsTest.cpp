@@ -65,6 +65,23 @@ TEST_P(LineRestartFixture, AnOutageRefusesUnitsUntouchedAndTheSpoolIsUploadedOnc
     EXPECT_EQ(Count("SELECT COUNT(*) FROM trelvik_serial WHERE state = 'passed'"), 2);
 }
 
+TEST_P(LineFixture, ARecordOfAFileNameThatIsNoUtf8GoesUpAndHoldsNothingBack) {
+    Station& station = AddStation("bytes");
+    ASSERT_EQ(station.Run({"--line-init"}).status, 0);
+    // A Linux file name may hold any bytes; no engine takes them as text. (The drivers here
+    // would replace the byte themselves; the station sends U+FFFD, so that none has to.)
+    station.folder->Write("image-\xff.bin", image_);
+    const ProgramResult unit = station.Run({"-P", station.folder->PathOf("image-\xff.bin")});
+    ASSERT_EQ(unit.status, 0) << unit.standardError;
+    EXPECT_TRUE(station.folder->Read("production.csv.line-spool").empty())
+        << "nothing waits: the record went up";
+    const std::vector<SqlRow> files =
+        Query("SELECT " + std::string(IsPostgreSql() ? "\"file\"" : "`file`") +
+              " FROM trelvik_record WHERE outcome = 'passed'");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0][0].value_or("").ends_with("image-\xEF\xBF\xBD.bin")) << *files[0][0];
+}
+
 TEST_P(LineFixture, APasswordInConfigIsRefusedAndNoPasswordReachesAFile) {
     Station& station = AddStation("secret");
     ASSERT_EQ(station.Run({"--line-init"}).status, 0);
