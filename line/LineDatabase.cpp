@@ -11,23 +11,6 @@ namespace trelvik {
 
 namespace {
 
-// A file name that is no UTF-8 holds bytes no engine takes as text: they go as U+FFFD, or the
-// record would be refused for ever and hold up the spool behind it.
-std::string Utf8(std::wstring_view text) {
-    return Utf8Of(text);
-}
-
-std::optional<int64_t> NumberOf(const std::optional<std::string>& text) {
-    if (!text || text->empty()) {
-        return std::nullopt;
-    }
-    const std::optional<uint64_t> value = ParseSettingNumber(platform::NativeToWide(*text));
-    if (!value || *value > static_cast<uint64_t>(INT64_MAX)) {
-        return std::nullopt;
-    }
-    return static_cast<int64_t>(*value);
-}
-
 // The state a unit's last record leaves its serial in; nothing for every other record.
 std::optional<std::string_view> SerialStateAfter(const ProductionRecord& record) {
     if (record.operation != L"program" || record.serial.empty()) {
@@ -60,6 +43,21 @@ std::wstring LineSchemeName(const SerialScheme& scheme) {
     const std::wstring& path = std::get<SerialList>(scheme).path;
     const size_t slash = path.find_last_of(L"/\\");
     return L"list " + (slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+std::string LineText(std::wstring_view text) {
+    return Utf8Of(text);
+}
+
+std::optional<int64_t> LineNumber(const std::optional<std::string>& text) {
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> value = ParseSettingNumber(platform::NativeToWide(*text));
+    if (!value || *value > static_cast<uint64_t>(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(*value);
 }
 
 std::string NewRecordId() {
@@ -124,7 +122,7 @@ LineDatabase::InitAnswer LineDatabase::Initialise(const SerialScheme& serials) {
         return LoadList(*list, &added);
     }
     const SerialCounter& counter = std::get<SerialCounter>(serials);
-    const std::string name = Utf8(LineSchemeName(counter));
+    const std::string name = LineText(LineSchemeName(counter));
     const std::array<SqlValue, 1> key{name};
     SqlResult found = connection_->Execute(kSelectScheme, key);
     if (!found.ok) {
@@ -133,7 +131,7 @@ LineDatabase::InitAnswer LineDatabase::Initialise(const SerialScheme& serials) {
     if (found.rows.empty()) {
         std::vector<SqlValue> scheme{name,
                                      std::string("counter"),
-                                     Utf8(counter.prefix),
+                                     LineText(counter.prefix),
                                      int64_t{counter.digits},
                                      static_cast<int64_t>(counter.next),
                                      static_cast<int64_t>(counter.step)};
@@ -155,11 +153,11 @@ LineDatabase::InitAnswer LineDatabase::Initialise(const SerialScheme& serials) {
     // counter has moved on since, and is not set back.
     const SqlRow& row = found.rows.front();
     const bool same = row[0] == std::optional<std::string>("counter") &&
-                      row[1] == std::optional<std::string>(Utf8(counter.prefix)) &&
-                      NumberOf(row[2]) == int64_t{counter.digits} &&
-                      NumberOf(row[4]) == static_cast<int64_t>(counter.step) &&
-                      NumberOf(row[5]) == (counter.last ? std::optional<int64_t>(*counter.last)
-                                                        : std::optional<int64_t>());
+                      row[1] == std::optional<std::string>(LineText(counter.prefix)) &&
+                      LineNumber(row[2]) == int64_t{counter.digits} &&
+                      LineNumber(row[4]) == static_cast<int64_t>(counter.step) &&
+                      LineNumber(row[5]) == (counter.last ? std::optional<int64_t>(*counter.last)
+                                                          : std::optional<int64_t>());
     if (!same) {
         return {InitOutcome::SchemeDiffers, L"the line already holds the scheme " +
                                                 LineSchemeName(counter) +
@@ -170,7 +168,7 @@ LineDatabase::InitAnswer LineDatabase::Initialise(const SerialScheme& serials) {
 
 LineDatabase::InitAnswer LineDatabase::LoadList(const SerialList& list, int64_t* added) {
     *added = 0;
-    const std::string name = Utf8(LineSchemeName(SerialScheme(list)));
+    const std::string name = LineText(LineSchemeName(SerialScheme(list)));
     const std::array<SqlValue, 1> key{name};
     if (SqlResult begun = connection_->Begin(); !begun.ok) {
         return {InitOutcome::Failed, begun.problem.Text()};
@@ -210,10 +208,10 @@ LineDatabase::InitAnswer LineDatabase::LoadList(const SerialList& list, int64_t*
     int64_t position = 0;
     for (const SqlRow& row : held.rows) {
         known.insert(row[0].value_or(""));
-        position = std::max(position, NumberOf(row[1]).value_or(0) + 1);
+        position = std::max(position, LineNumber(row[1]).value_or(0) + 1);
     }
     for (const std::wstring& serial : list.serials) {
-        std::string text = Utf8(serial);
+        std::string text = LineText(serial);
         if (!known.insert(text).second) {
             continue;
         }
@@ -231,93 +229,13 @@ LineDatabase::InitAnswer LineDatabase::LoadList(const SerialList& list, int64_t*
     return {made || *added > 0 ? InitOutcome::Made : InitOutcome::AlreadyThere, L""};
 }
 
-std::optional<LineDatabase::Job> LineDatabase::FindJob(const std::wstring& name,
-                                                       SqlProblem* problem) {
-    *problem = {};
-    const std::array<SqlValue, 1> key{Utf8(name)};
-    SqlResult found = connection_->Execute(
-        "SELECT sha256, size, target, scheme FROM trelvik_job WHERE name = ?", key);
-    if (!found.ok) {
-        *problem = found.problem;
-        return std::nullopt;
-    }
-    if (found.rows.empty()) {
-        return std::nullopt;
-    }
-    const SqlRow& row = found.rows.front();
-    return Job{row[0].value_or(""), NumberOf(row[1]).value_or(-1),
-               platform::NativeToWide(row[2].value_or("")),
-               platform::NativeToWide(row[3].value_or(""))};
-}
-
-LineDatabase::InitAnswer LineDatabase::ApproveJob(const std::wstring& name, const Job& job,
-                                                  const std::wstring& program,
-                                                  const std::wstring& station) {
-    // An administrator's command, like --line-init: the tables it needs are made when missing.
-    for (std::string_view statement : dialect_.createTables) {
-        if (SqlResult made = connection_->Execute(statement); !made.ok) {
-            return {InitOutcome::Failed, made.problem.Text()};
-        }
-    }
-    SqlProblem problem;
-    if (const std::optional<Job> held = FindJob(name, &problem)) {
-        if (*held == job) {
-            return {InitOutcome::AlreadyThere, L""};
-        }
-        return {InitOutcome::SchemeDiffers,
-                L"the job " + name + L" is approved for the image with SHA-256 " +
-                    platform::NativeToWide(held->sha256) + L" (" + held->target + L", " +
-                    held->scheme + L"); it is not changed"};
-    }
-    if (!problem.state.empty()) {
-        return {InitOutcome::Failed, problem.Text()};
-    }
-    const std::array<SqlValue, 7> row{Utf8(name),       job.sha256,       job.size,
-                                      Utf8(job.target), Utf8(job.scheme), Utf8(program),
-                                      Utf8(station)};
-    SqlResult inserted = connection_->Execute(
-        "INSERT INTO trelvik_job (name, sha256, size, target, scheme, program, station) VALUES "
-        "(?, ?, ?, ?, ?, ?, ?)",
-        row);
-    if (!inserted.ok) {
-        return {InitOutcome::Failed, inserted.problem.Text()};
-    }
-    return {InitOutcome::Made, L""};
-}
-
-std::optional<std::vector<UnitEnd>> LineDatabase::UnitEnds(const std::wstring& since,
-                                                           SqlProblem* problem) {
-    const std::array<SqlValue, 4> values{std::string("program"), Utf8(outcome::kStarted),
-                                         Utf8(since), Utf8(since)};
-    const std::string time(dialect_.timeColumn);
-    // The time column is ISO 8601 text, which sorts as the times do.
-    SqlResult found = connection_->Execute(
-        "SELECT station, " + time +
-            ", outcome, result_id FROM trelvik_record WHERE operation = ? AND outcome <> ? AND "
-            "(? = '' OR " +
-            time + " >= ?)",
-        values);
-    if (!found.ok) {
-        *problem = found.problem;
-        return std::nullopt;
-    }
-    std::vector<UnitEnd> units;
-    for (const SqlRow& row : found.rows) {
-        units.push_back({platform::NativeToWide(row[0].value_or("")),
-                         platform::NativeToWide(row[1].value_or("")),
-                         platform::NativeToWide(row[2].value_or("")),
-                         platform::NativeToWide(row[3].value_or(""))});
-    }
-    return units;
-}
-
 LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& scheme,
                                                         const std::wstring& station,
                                                         std::string_view state) {
     ReserveAnswer answer;
-    const std::string name = Utf8(scheme);
+    const std::string name = LineText(scheme);
     if (!dialect_.reserveCounter.empty()) {
-        const std::array<SqlValue, 4> values{name, name, Utf8(station), std::string(state)};
+        const std::array<SqlValue, 4> values{name, name, LineText(station), std::string(state)};
         SqlResult taken = connection_->Execute(dialect_.reserveCounter, values);
         if (taken.ok && !taken.rows.empty() && taken.rows.front()[0]) {
             answer.outcome = ReserveOutcome::Reserved;
@@ -349,10 +267,10 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
         const SqlRow& row = found.rows.front();
         SerialCounter counter;
         counter.prefix = platform::NativeToWide(row[1].value_or(""));
-        counter.digits = static_cast<int>(NumberOf(row[2]).value_or(0));
-        const std::optional<int64_t> next = NumberOf(row[3]);
-        counter.step = static_cast<uint64_t>(NumberOf(row[4]).value_or(1));
-        const std::optional<int64_t> last = NumberOf(row[5]);
+        counter.digits = static_cast<int>(LineNumber(row[2]).value_or(0));
+        const std::optional<int64_t> next = LineNumber(row[3]);
+        counter.step = static_cast<uint64_t>(LineNumber(row[4]).value_or(1));
+        const std::optional<int64_t> last = LineNumber(row[5]);
         std::optional<std::wstring> serial;
         if (row[0] == std::optional<std::string>("list")) {
             // A list's next serial is the one at its position; past the last there is none.
@@ -380,7 +298,8 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
         const std::array<SqlValue, 2> moved{*next + static_cast<int64_t>(counter.step), name};
         SqlResult advanced =
             connection_->Execute("UPDATE trelvik_scheme SET next_number = ? WHERE name = ?", moved);
-        const std::array<SqlValue, 4> taken{name, Utf8(*serial), Utf8(station), std::string(state)};
+        const std::array<SqlValue, 4> taken{name, LineText(*serial), LineText(station),
+                                            std::string(state)};
         SqlResult inserted = advanced.ok ? connection_->Execute(
                                                "INSERT INTO trelvik_serial (scheme, serial, "
                                                "station, state) VALUES (?, ?, ?, ?)",
@@ -410,8 +329,8 @@ LineDatabase::ReserveAnswer LineDatabase::ReserveSerial(const std::wstring& sche
 }
 
 bool LineDatabase::VoidSerial(const std::wstring& scheme, const std::wstring& serial) {
-    const std::array<SqlValue, 5> values{std::string(serial_state::kVoid), Utf8(scheme),
-                                         Utf8(serial), std::string(serial_state::kReserved),
+    const std::array<SqlValue, 5> values{std::string(serial_state::kVoid), LineText(scheme),
+                                         LineText(serial), std::string(serial_state::kReserved),
                                          std::string(serial_state::kLeased)};
     return connection_
         ->Execute(
@@ -423,8 +342,8 @@ bool LineDatabase::VoidSerial(const std::wstring& scheme, const std::wstring& se
 
 std::optional<int64_t> LineDatabase::VoidLeases(const std::wstring& scheme,
                                                 const std::wstring& station) {
-    const std::array<SqlValue, 4> values{std::string(serial_state::kVoid), Utf8(scheme),
-                                         Utf8(station), std::string(serial_state::kLeased)};
+    const std::array<SqlValue, 4> values{std::string(serial_state::kVoid), LineText(scheme),
+                                         LineText(station), std::string(serial_state::kLeased)};
     const SqlResult voided = connection_->Execute(
         "UPDATE trelvik_serial SET state = ? WHERE scheme = ? AND station = ? AND state = ?",
         values);
@@ -435,9 +354,9 @@ SqlResult LineDatabase::Upload(const LineRecord& line) {
     if (SqlResult begun = connection_->Begin(); !begun.ok) {
         return begun;
     }
-    std::vector<SqlValue> values{line.recordId, Utf8(line.job)};
+    std::vector<SqlValue> values{line.recordId, LineText(line.job)};
     for (std::wstring ProductionRecord::*field : kRecordFields) {
-        values.emplace_back(Utf8(line.record.*field));
+        values.emplace_back(LineText(line.record.*field));
     }
     SqlResult inserted = connection_->Execute(dialect_.insertRecord, values);
     if (!inserted.ok) {
@@ -448,8 +367,8 @@ SqlResult LineDatabase::Upload(const LineRecord& line) {
         // Only a reserved or leased serial moves: a repeated upload finds it moved already.
         const std::array<SqlValue, 6> moved{std::string(*state),
                                             line.recordId,
-                                            Utf8(line.scheme),
-                                            Utf8(line.record.serial),
+                                            LineText(line.scheme),
+                                            LineText(line.record.serial),
                                             std::string(serial_state::kReserved),
                                             std::string(serial_state::kLeased)};
         SqlResult updated = connection_->Execute(

@@ -44,6 +44,12 @@ struct LineRecord {
 // A new identifier for a record: 128 random bits in hexadecimal.
 std::string NewRecordId();
 
+// A value for the line: valid UTF-8, a file name's stray bytes as U+FFFD (no engine takes them
+// as text, and the record would be refused for ever, holding up the spool behind it).
+std::string LineText(std::wstring_view text);
+// A column read back as a number: digits only; nullopt for NULL, empty or anything else.
+std::optional<int64_t> LineNumber(const std::optional<std::string>& text);
+
 class LineDatabase {
   public:
     // Loads the driver manager and connects; null with the words why (secrets masked).
