@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kBackwardBlock = 64 * 1024;
 
-
 std::string JoinLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
