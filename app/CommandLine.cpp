@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/LineCommand.h"
 #include "app/ProductionCommand.h"
 
 #include <array>
@@ -197,6 +198,9 @@ int CParseArg::Parse_Arg(const std::wstring& commandLine) {
     }
     auto command = trelvik::ParseStandardGrammar(work);
     if (!command) {
+        command = trelvik::ParseLineGrammar(work);
+    }
+    if (!command) {
         return 0;
     }
     m_cmdLetter = command->letter;
@@ -222,6 +226,12 @@ int CParseArg::Excute_Arg() {
     } else if (leading_.any || m_cmdLetter == 'W' || m_cmdLetter == 'R' || m_cmdLetter == 'I' ||
                m_cmdLetter == 'P' || m_cmdLetter == 'C') {
         RunCommand(m_cmdLetter, m_cmdArgument);
+    } else if (m_cmdLetter == trelvik::kLineInitLetter || m_cmdLetter == trelvik::kLineSyncLetter ||
+               m_cmdLetter == trelvik::kLineLoadListLetter ||
+               m_cmdLetter == trelvik::kLineApproveLetter ||
+               m_cmdLetter == trelvik::kLineReportLetter) {
+        // The line's own commands touch no controller: the card-reader library is not loaded.
+        trelvik::RunLineCommand(m_cmdLetter, m_cmdArgument);
     }
     trelvik::TraceWrite(scope, L"g_dwErrorCode return : ", static_cast<int>(g_dwErrorCode), L"\n");
     return 0;

@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "app/CompareCommand.h"
+#include "app/LineCommand.h"
+#include "app/LineJob.h"
 #include "core/Configuration.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
@@ -18,8 +20,24 @@ namespace trelvik {
 
 namespace {
 
-ProductionLog CommandLineLog() {
-    return ProductionLog(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+// On a line, every record goes to the line's database too. Settings of the line that were
+// refused stop -P (ProgramFromCommandLine says why); the other commands record locally, and
+// say so.
+ProductionLog CommandLineLog(std::shared_ptr<LineStation>* station = nullptr,
+                             std::optional<LineSettingsRefusal>* refusal = nullptr) {
+    ProductionLog log(ProductionLogPath(g_pIniFile.get(), PrepareLogFolder()));
+    std::optional<LineSettingsRefusal> refused;
+    std::shared_ptr<LineStation> line =
+        g_pIniFile ? AttachLine(*g_pIniFile, log, refusal != nullptr ? refusal : &refused)
+                   : nullptr;
+    if (refused) {
+        platform::WriteErrorLine(L"trelvik: warning: " + refused->detail +
+                                 L"; the record stays in the local log only");
+    }
+    if (station != nullptr) {
+        *station = std::move(line);
+    }
+    return log;
 }
 
 // The result stands; the script reads with it that its record is missing.
@@ -162,7 +180,9 @@ uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, R
         reports.Failure(ids::kProductionSettingsInvalid);
         return 0;
     }
-    const ProductionLog log = CommandLineLog();
+    std::shared_ptr<LineStation> line;
+    std::optional<LineSettingsRefusal> lineRefusal;
+    const ProductionLog log = CommandLineLog(&line, &lineRefusal);
     auto scheme = ReadSerialScheme(*g_pIniFile, FolderOf(g_pIniFile->Path()));
     if (const std::wstring* problem = std::get_if<std::wstring>(&scheme)) {
         platform::WriteErrorLine(L"trelvik: " + *problem);
@@ -170,6 +190,17 @@ uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, R
             RefuseOperation(target, kOperationProgram, path, ids::kProductionSettingsInvalid,
                             CommandLineContext(target, path, log), reports),
             outcome);
+    }
+    const SerialSource source =
+        line ? LineSerialSource(line, std::get<SerialScheme>(scheme)) : SerialSource();
+    if (line && !lineRefusal) {
+        lineRefusal = RefuseUnapprovedImage(*line, path, target, std::get<SerialScheme>(scheme));
+    }
+    if (lineRefusal) {
+        platform::WriteErrorLine(L"trelvik: " + lineRefusal->detail);
+        return Tell(RefuseOperation(target, kOperationProgram, path, lineRefusal->id,
+                                    CommandLineContext(target, path, log), reports),
+                    outcome);
     }
     auto saveNext = [](const Reservation& reservation) {
         // The log already keeps the serial from being handed out again; config.ini only tells
@@ -179,8 +210,8 @@ uint32_t ProgramFromCommandLine(TargetTable& target, const std::wstring& path, R
                                      g_pIniFile->Path());
         }
     };
-    const UnitResult unit =
-        ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log, saveNext, reports);
+    const UnitResult unit = ProgramNextUnit(target, path, std::get<SerialScheme>(scheme), log,
+                                            saveNext, reports, source);
     if (!unit.detail.empty()) {
         platform::WriteErrorLine(L"trelvik: " + unit.detail);
     } else if (!unit.passed && unit.resultId == target.Kind().loadFailureId) {

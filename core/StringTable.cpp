@@ -77,6 +77,14 @@ constexpr std::array kStrings{
     StringEntry{ids::kDownloadFileGone, L"The download file is gone!"},
     StringEntry{ids::kDownloadFileUnreadable, L"The download file cannot be read!"},
     StringEntry{ids::kNoControllerAtLocation, L"No controller is at the location!"},
+    StringEntry{ids::kLineSettingsInvalid, L"Line settings are invalid!"},
+    StringEntry{ids::kLinePasswordInConfiguration,
+                L"A password may not be written in the line settings!"},
+    StringEntry{ids::kLineUnreachable, L"The line database cannot be reached!"},
+    StringEntry{ids::kLineSchemeRefused, L"The line database does not hold this serial scheme!"},
+    StringEntry{ids::kLineRecordsWaiting, L"Records are still waiting for the line database!"},
+    StringEntry{ids::kLineImageNotApproved, L"This image is not the approved job's!"},
+    StringEntry{ids::kLineJobTaken, L"The job is already approved for another image!"},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),

@@ -66,6 +66,18 @@ inline constexpr uint32_t kDownloadFileGone = 43030;
 inline constexpr uint32_t kDownloadFileUnreadable = 43035;  // low byte of its own
 // --at <location>: no controller answers at that USB port path.
 inline constexpr uint32_t kNoControllerAtLocation = 43040;  // low byte of its own
+// The line database ([Trelvik Line]).
+inline constexpr uint32_t kLineSettingsInvalid = 43050;
+inline constexpr uint32_t kLinePasswordInConfiguration = 43051;
+inline constexpr uint32_t kLineUnreachable = 43052;
+// The database holds another serial scheme than the station's, or none yet (--line-init).
+inline constexpr uint32_t kLineSchemeRefused = 43053;
+// --line-sync: records made offline are still waiting for the database.
+inline constexpr uint32_t kLineRecordsWaiting = 43054;
+// A station with "Job" set: the image is not the one the job approved (or there is no such job).
+inline constexpr uint32_t kLineImageNotApproved = 43055;
+// --line-approve: the job's name is taken by another image.
+inline constexpr uint32_t kLineJobTaken = 43056;
 }  // namespace ids
 
 namespace trelvik {

@@ -52,7 +52,8 @@ std::wstring PassedSerialOnController(trelvik::TargetTable& target, const Serial
 
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
-                           const ReservationHook& reserved, Reports& reports) {
+                           const ReservationHook& reserved, Reports& reports,
+                           const SerialSource& source) {
     UnitResult unit;
     OperationRecorder recorder(&log, target, kOperationProgram, reports);
     ProductionRecord& record = recorder.Record();
@@ -135,7 +136,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
     Reservation reservation;
     std::wstring reason;
     const ReserveProblem problem =
-        ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved);
+        source ? source(log, scheme, started, stamp, reservation, &reason, reserved)
+               : ReserveNextSerial(log, scheme, started, stamp, reservation, &reason, reserved);
     unit.peekAfter = reservation.peekAfter;
     switch (problem) {
         case ReserveProblem::None:
@@ -150,6 +152,8 @@ UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& pat
             return unit;
         case ReserveProblem::RangeUsedUp:
             return refuse(ids::kSerialRangeUsedUp, L"");
+        case ReserveProblem::Refused:
+            return refuse(reservation.refusalId, reason);
         case ReserveProblem::DoesNotFit:
             if (stoppedBeforeReservation) {
                 // Nothing of the unit began: the log gets no record of it.

@@ -50,9 +50,11 @@ using ReservationHook = std::function<void(const Reservation&)>;
 // comes before the controller is touched and is reported by its identifier; so does a count
 // of the controllers other than one (41511, 41513), which uses up no serial. A stop of the
 // operator before the reservation ends it stopped, with no serial used and nothing recorded.
+// `source`, when given, hands out the serial instead of the log (a line's database).
 UnitResult ProgramNextUnit(trelvik::TargetTable& target, const std::wstring& path,
                            const SerialScheme& scheme, const ProductionLog& log,
-                           const ReservationHook& reserved, Reports& reports);
+                           const ReservationHook& reserved, Reports& reports,
+                           const SerialSource& source = {});
 
 // Reads the attached controller's serial: the serial when it is one of the scheme that the log
 // shows as passed, else empty (none, another scheme's, or never passed). A controller that

@@ -23,6 +23,12 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path);
 // load that worked.
 std::wstring LastLoadError();
 
+// The host's ODBC driver manager (unixODBC's libodbc.so.2, Windows' odbc32.dll), loaded from the
+// system's own places only; null when it cannot be loaded (LastLoadError says why). Loaded at run
+// time so that a program without a line needs no such library.
+std::unique_ptr<DynamicLibrary> LoadOdbcDriverManager();
+const wchar_t* OdbcDriverManagerName();
+
 // Name of the card-reader library file on this host.
 const wchar_t* CardReaderLibraryName();
 // Name of the module that holds the windows, for messages: the library beside the program on

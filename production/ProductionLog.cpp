@@ -15,42 +15,6 @@ namespace {
 
 constexpr size_t kBackwardBlock = 64 * 1024;
 
-// UTF-8 of the text; the escaped bytes of a file name that was not UTF-8 become U+FFFD, so the
-// file stays valid UTF-8 for the tools that read it.
-std::string Utf8Of(std::wstring_view text) {
-    std::string bytes = platform::WideToNative(text);
-    std::string valid;
-    valid.reserve(bytes.size());
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const auto lead = static_cast<uint8_t>(bytes[at]);
-        size_t length = lead < 0x80                    ? 1
-                        : lead >= 0xC2 && lead <= 0xDF ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-        bool whole = length > 0 && at + length <= bytes.size();
-        for (size_t i = 1; whole && i < length; ++i) {
-            whole = (static_cast<uint8_t>(bytes[at + i]) & 0xC0) == 0x80;
-        }
-        // The second byte's narrower ranges (RFC 3629): no overlong form, no surrogate, nothing
-        // past U+10FFFF, which a reader of UTF-8 would not take back as written.
-        if (whole && length > 2) {
-            const auto second = static_cast<uint8_t>(bytes[at + 1]);
-            whole = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second > 0x9F) &&
-                    !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second > 0x8F);
-        }
-        if (whole) {
-            valid.append(bytes, at, length);
-            at += length;
-        } else {
-            valid += "\xEF\xBF\xBD";
-            ++at;
-        }
-    }
-    return valid;
-}
-
 std::string JoinLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -95,6 +59,40 @@ constexpr std::wstring_view kFormulaStarts = L"=+-@";
 constexpr wchar_t kTextMark = L'\'';
 
 }  // namespace
+
+std::string Utf8Of(std::wstring_view text) {
+    std::string bytes = platform::WideToNative(text);
+    std::string valid;
+    valid.reserve(bytes.size());
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<uint8_t>(bytes[at]);
+        size_t length = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+        bool whole = length > 0 && at + length <= bytes.size();
+        for (size_t i = 1; whole && i < length; ++i) {
+            whole = (static_cast<uint8_t>(bytes[at + i]) & 0xC0) == 0x80;
+        }
+        // The second byte's narrower ranges (RFC 3629): no overlong form, no surrogate, nothing
+        // past U+10FFFF, which a reader of UTF-8 would not take back as written.
+        if (whole && length > 2) {
+            const auto second = static_cast<uint8_t>(bytes[at + 1]);
+            whole = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second > 0x9F) &&
+                    !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second > 0x8F);
+        }
+        if (whole) {
+            valid.append(bytes, at, length);
+            at += length;
+        } else {
+            valid += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return valid;
+}
 
 std::wstring FormatIsoTime(const platform::LocalTime& time) {
     const int offset = time.offsetMinutes < 0 ? -time.offsetMinutes : time.offsetMinutes;
@@ -323,6 +321,11 @@ bool ProductionLog::Append(const ProductionRecord& record, std::wstring* reason,
             *reason = L"the record could not be written";
         }
         return false;
+    }
+    session.reset();
+    // Outside the log's lock: the mirror may wait for a database.
+    if (mirror_) {
+        mirror_->Mirror(record);
     }
     return true;
 }

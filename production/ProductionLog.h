@@ -84,6 +84,10 @@ std::wstring SpreadsheetSafe(std::wstring_view text);
 // characters again (U+2426 and the picture after it: that picture).
 std::wstring OriginalOf(std::wstring_view field);
 
+// UTF-8 of the text; the escaped bytes of a file name that was not UTF-8 become U+FFFD, so that
+// the log, and a database that takes only valid UTF-8, keep it.
+std::string Utf8Of(std::wstring_view text);
+
 // One field as RFC 4180 writes it: in double quotes (doubled inside) when it holds a comma, a
 // quote or a line break. Text is UTF-8; a character that cannot be written becomes U+FFFD.
 std::string CsvField(std::wstring_view text);
@@ -142,10 +146,20 @@ class ProductionLogSession {
     std::unique_ptr<platform::LockedAppendFile> file_;
 };
 
+// Where a record goes besides the log (a line's database): told of each record once it is on
+// the disk.
+class RecordMirror {
+  public:
+    virtual ~RecordMirror() = default;
+    virtual void Mirror(const ProductionRecord& record) const = 0;
+};
+
 class ProductionLog {
   public:
     explicit ProductionLog(std::wstring path) : path_(std::move(path)) {}
     const std::wstring& Path() const { return path_; }
+    // Every record that Append writes goes to `mirror` too.
+    void SetMirror(std::shared_ptr<const RecordMirror> mirror) { mirror_ = std::move(mirror); }
     // Opens and locks the file; null, with the host's reason, when it cannot be opened.
     std::unique_ptr<ProductionLogSession> Open(std::wstring* reason = nullptr) const;
     // Open, append, close. False with the reason when it could not be written.
@@ -156,6 +170,7 @@ class ProductionLog {
 
   private:
     std::wstring path_;
+    std::shared_ptr<const RecordMirror> mirror_;
 };
 
 // The log's file: "Log File" of the production section (default production.csv), a relative name

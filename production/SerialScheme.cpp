@@ -414,6 +414,10 @@ std::optional<uint64_t> ParseSettingNumber(std::wstring_view text) {
     return ParseDecimalDigits(text);
 }
 
+std::variant<SerialScheme, std::wstring> ReadSerialListFile(const std::wstring& path) {
+    return ReadList(path, L"");
+}
+
 std::optional<std::wstring> LineOfNoSetting(const CIniFile& configuration, std::string_view section,
                                             std::span<const std::string_view> settings) {
     for (const CIniFile::LoadedEntry& entry : configuration.LoadedEntries(section)) {

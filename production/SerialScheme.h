@@ -57,6 +57,10 @@ using SerialScheme = std::variant<SerialCounter, SerialList>;
 std::variant<SerialScheme, std::wstring> ReadSerialScheme(const CIniFile& configuration,
                                                           const std::wstring& configurationFolder);
 
+// A list file read as "Serial List" reads it (UTF-8, a byte-order mark and blank lines passed
+// over, a control character refused); a relative path is the current folder's.
+std::variant<SerialScheme, std::wstring> ReadSerialListFile(const std::wstring& path);
+
 // A number of the settings: digits only, blanks around them allowed, at most 64 bits.
 std::optional<uint64_t> ParseSettingNumber(std::wstring_view text);
 
@@ -91,6 +95,7 @@ enum class ReserveProblem {
     LogNotWritable,  // the log cannot be opened, read or appended to
     RangeUsedUp,     // no serial is left
     DoesNotFit,      // `stamp` refused the serial
+    Refused,         // a line's source refused: Reservation::refusalId says with what
 };
 
 // The serial a peek finds next, or nullopt when none is left or the log cannot be read.
@@ -113,7 +118,16 @@ struct Reservation {
     // What PeekNextSerial would answer right after the call, known from the call's own walk of
     // the log whatever its outcome, so that showing the next serial costs no second walk.
     SerialPeek peekAfter;
+    // With ReserveProblem::Refused: the identifier to report.
+    uint32_t refusalId = 0;
 };
+
+// Where a unit's serial comes from: ReserveNextSerial's shape, so that a line's database can
+// stand in for the local log.
+using SerialSource = std::function<ReserveProblem(
+    const ProductionLog& log, const SerialScheme& scheme, const ProductionRecord& started,
+    const std::function<bool(const std::wstring&)>& stamp, Reservation& reservation,
+    std::wstring* reason, const std::function<void(const Reservation&)>& whileLocked)>;
 
 // Under the log's lock: finds the next serial not yet reserved, lets `stamp` put it into the
 // image (false: it does not fit, nothing is reserved), and appends `started` as it is after the

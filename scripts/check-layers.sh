@@ -14,15 +14,16 @@ declare -A allowed=(
   [production]="platform core production"
   [device]="platform core device vscrlib"
   [targets]="platform core production device targets resources"
-  [operations]="platform core production targets operations"
-  [ui]="platform core production targets operations ui"
-  [wx]="platform core production targets operations ui wx resources"
-  [app]="platform core production targets operations ui wx app resources"
+  [line]="platform core production line"
+  [operations]="platform core production line targets operations"
+  [ui]="platform core production line targets operations ui"
+  [wx]="platform core production line targets operations ui wx resources"
+  [app]="platform core production line targets operations ui wx app resources"
   [sim]="sim vscrlib"
   [vscrlib]="vscrlib"
 )
 # System headers that belong behind platform/.
-host_headers='^(unistd|dlfcn|fcntl|spawn|windows|cfgmgr32|setupapi|iconv|glob|pthread)\.h$|^sys/'
+host_headers='^(unistd|dlfcn|fcntl|spawn|windows|wincred|cfgmgr32|setupapi|iconv|glob|pthread|sql|sqlext|sqltypes)\.h$|^sys/'
 
 status=0
 report() {
@@ -63,7 +64,7 @@ while IFS= read -r line; do
   header="${header%%\"*}"
   [ -f "$header" ] && direct_includes[$file]+="$header "
 done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+/[^"]+"' \
-  --include='*.h' --include='*.cpp' platform core production device targets operations ui wx vscrlib 2>/dev/null || true)
+  --include='*.h' --include='*.cpp' platform core production line device targets operations ui wx vscrlib 2>/dev/null || true)
 
 walled_off='^(device|vscrlib)/'
 for layer in operations ui wx; do

@@ -7,7 +7,9 @@ set -euo pipefail
 # The fonts are named because the window tests' room and text depend on them: GTK's Sans and
 # Monospace are DejaVu's, and so are the faces that wine's prefix falls back on for the
 # Windows ones (Tahoma, Courier New), which it does not bring. twm is the window manager that the
-# tests of the windows under one start on their display.
+# tests of the windows under one start on their display. The ODBC driver manager, its drivers and
+# the two database servers are for the line's tests only: they start servers of their own, and the
+# program loads the driver manager only when a line is configured.
 packages=(
   g++ cmake ninja-build pkg-config
   libwxgtk3.2-dev libglib2.0-dev libgtk-3-dev
@@ -17,6 +19,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus xdotool
   twm
   dpkg-dev file lintian man-db
+  unixodbc unixodbc-dev odbc-postgresql odbc-mariadb postgresql mariadb-server
   "$@"
 )
 

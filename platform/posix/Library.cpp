@@ -54,6 +54,26 @@ std::string HostDeviceLocation(uint32_t, const ParentQuery&) {
     return {};
 }
 
+const wchar_t* OdbcDriverManagerName() {
+    return L"libodbc.so.2";
+}
+
+std::unique_ptr<DynamicLibrary> LoadOdbcDriverManager() {
+    // A bare name: the dynamic linker's own search, as a program linked with it would find it.
+    // It stays mapped once loaded: the driver manager keeps caches for the life of the process
+    // (the leak checker would find them unreachable in a library unloaded), and the drivers it
+    // loaded must not lose the code they call back into.
+    void* handle = dlopen(WideToNative(OdbcDriverManagerName()).c_str(),
+                          RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        g_lastLoadError = reason != nullptr ? reason : "";
+        return nullptr;
+    }
+    g_lastLoadError.clear();
+    return std::make_unique<PosixLibrary>(handle);
+}
+
 std::wstring WindowModuleName() {
     return L"libtrelvik-window.so";
 }

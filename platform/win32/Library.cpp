@@ -63,6 +63,21 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& path) {
     return std::make_unique<Win32Library>(module);
 }
 
+const wchar_t* OdbcDriverManagerName() {
+    return L"odbc32.dll";
+}
+
+std::unique_ptr<DynamicLibrary> LoadOdbcDriverManager() {
+    // The system's copy only: an odbc32.dll in the program's or the current folder is not taken.
+    HMODULE module = LoadLibraryExW(OdbcDriverManagerName(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) {
+        g_lastLoadError = GetLastError();
+        return nullptr;
+    }
+    g_lastLoadError = ERROR_SUCCESS;
+    return std::make_unique<Win32Library>(module);
+}
+
 std::wstring LastLoadError() {
     if (g_lastLoadError == ERROR_SUCCESS) {
         return {};

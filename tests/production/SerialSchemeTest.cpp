@@ -192,6 +192,8 @@ class ReservationFixture : public ::testing::Test {
                 return L"does not fit";
             case ReserveProblem::LogNotWritable:
                 return L"log";
+            case ReserveProblem::Refused:
+                return L"refused";
         }
         return L"?";
     }
