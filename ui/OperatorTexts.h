@@ -43,8 +43,7 @@ inline constexpr wchar_t kImageFileFilter[] = L"Binary Files (*.bin)|*.bin|All F
 // controller: the caption it has otherwise, marked.
 std::wstring EditedImageCaption(const std::wstring& caption);
 
-// ---- The main dialog: results
-// --------------------------------------------------------------------
+// ---- The main dialog: results ------------------------------------------------------------------
 
 // Under a result, when the production log did not take the operation's record: the string
 // table's warning and why.
@@ -59,8 +58,7 @@ std::wstring NoLibraryText(const std::wstring& library, const std::wstring& fold
 // Under a download refused because its file has gone or cannot be read: which file it was.
 std::wstring DownloadFileMissingText(const std::wstring& path);
 
-// ---- The main dialog: before a write
-// -------------------------------------------------------------
+// ---- The main dialog: before a write -----------------------------------------------------------
 
 // The box when config.ini's backup settings cannot be read: the string table's text, what is
 // wrong and in which file.
@@ -92,7 +90,7 @@ inline constexpr std::wstring_view kCloseWithEditsQuestion =
     L"The device image holds edits that were never written to the controller.\n\nClose and lose "
     L"them?";
 
-// ---- The main dialog: the device group and the buttons ------------------------------------------
+// ---- The main dialog: the device group and the buttons -----------------------------------------
 
 // The device group's caption while it shows the default image, not one read.
 std::wstring DefaultImageCaption(const std::wstring& caption);
@@ -103,8 +101,7 @@ inline constexpr std::wstring_view kUpdateButton = L"Update";
 inline constexpr std::wstring_view kDownloadButton = L"Download";
 inline constexpr std::wstring_view kCancelButton = L"Cancel";
 
-// ---- The main dialog: the download file and backups
-// ----------------------------------------------
+// ---- The main dialog: the download file and backups --------------------------------------------
 
 // Why a dropped download file is refused while the detail dialog owns the file side.
 inline constexpr std::wstring_view kDropWhileDetailShownText =
@@ -138,16 +135,14 @@ std::wstring BackupSerialText(const std::wstring& serial, bool validRecord);
 // Why the station cannot program any image: the program was built without a target.
 inline constexpr std::wstring_view kNoTargetProblem = L"this program has no target.";
 
-// ---- Dropped files, for both dialogs
-// -------------------------------------------------------------
+// ---- Dropped files, for both dialogs -----------------------------------------------------------
 
 // Why a drop is refused: nothing named a file, too many files, or not a .bin file.
 inline constexpr std::wstring_view kNothingDroppedText = L"Nothing was dropped that names a file.";
 std::wstring TooManyDroppedText(size_t count);
 std::wstring NotBinFileText(const std::wstring& name, const std::wstring& path);
 
-// ---- The detail dialog and its comparison window
-// -------------------------------------------------
+// ---- The detail dialog and its comparison window -----------------------------------------------
 
 // Why a dropped file does not replace the device image while an operation runs.
 inline constexpr std::wstring_view kDropOnImageWhileBusyText =

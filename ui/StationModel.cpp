@@ -7,7 +7,9 @@
 #include "core/FileFingerprint.h"
 #include "core/FileFolders.h"
 #include "core/StringTable.h"
+#include "line/LineSettings.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "targets/ImageFiles.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/OperatorTexts.h"
@@ -99,6 +101,15 @@ void StationModel::LoadSettings() {
     if (!g_pIniFile) {
         screen_.schemeValid = false;
         screen_.schemeText = kNoConfigurationText;
+        screen_.nextSerial.clear();
+        screen_.nextSerialNote.clear();
+        return;
+    }
+    // On a line the serials are the line's: a station that took them from its own log could
+    // hand out one that another station has used.
+    if (!std::holds_alternative<NoLine>(ReadLineSettings(*g_pIniFile, platform::HostName()))) {
+        screen_.schemeValid = false;
+        screen_.schemeText = std::wstring(kOnALineText);
         screen_.nextSerial.clear();
         screen_.nextSerialNote.clear();
         return;

@@ -66,10 +66,14 @@ std::wstring StoppedUnitText(const UnitResult& unit);
 // nothing was written) and what to do, one short line each.
 std::wstring FailedUnitText(const UnitResult& unit);
 
-// ---- The settings, the image and the serials
-// ----------------------------------------------------- The scheme's line when there is no
-// config.ini.
+// ---- The settings, the image and the serials ---------------------------------------------------
+
+// The scheme's line when there is no config.ini.
 inline constexpr std::wstring_view kNoConfigurationText = L"There is no configuration file.";
+// In place of the scheme when config.ini has a [Trelvik Line]: this window takes no serial then.
+inline constexpr std::wstring_view kOnALineText =
+    L"This station is on a line ([Trelvik Line] in config.ini): this window does not take the "
+    L"line's serials, so it programs nothing. Program with the gang station or trelvik -P.";
 // The next serial while the log is being walked for it.
 inline constexpr std::wstring_view kReadingTheLogText = L"reading the log\u2026";
 // The next serial when the scheme has none left.
@@ -87,9 +91,9 @@ std::wstring UnreadableImageText(const std::wstring& why);
 // The image's line for a file every Start would refuse: its size and checksum, and why.
 std::wstring UnprogrammableImageText(const std::wstring& description, const std::wstring& problem);
 
-// ---- The station's questions
-// --------------------------------------------------------------------- The caption of the
-// station's boxes.
+// ---- The station's questions -------------------------------------------------------------------
+
+// The caption of the station's boxes.
 inline constexpr std::wstring_view kStationCaption = L"Production Station";
 // Asked when the controller attached holds a serial the log shows as passed.
 std::wstring ReprogramPassedQuestion(const std::wstring& serial);

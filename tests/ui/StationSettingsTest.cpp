@@ -109,6 +109,26 @@ TEST_F(StationModelFixture, SettingsThatBecomeInvalidNeedNoPeek) {
     EXPECT_EQ(host.posted, "");
 }
 
+// On a line the serials are the line's: this window would take them from its own log, so it
+// takes none, asks the worker for nothing and cannot start; a refused line section counts too.
+TEST_F(StationModelFixture, OnALineTheStationTakesNoSerialAndCannotStart) {
+    for (const char* database : {"DSN=trelvik-line", "Driver={X};Pwd=secret"}) {
+        SCOPED_TRACE(database);
+        g_pIniFile->SetEntry("Trelvik Line", "Database", database, true);
+        FakeView view;
+        FakeHost host;
+        StationModel model(view, host, {folder_.WideFolder(), folder_.WideFolder()});
+        model.OnOpen();
+        EXPECT_FALSE(view.screen.schemeValid);
+        EXPECT_EQ(view.screen.schemeText, kOnALineText);
+        EXPECT_EQ(host.posted, "") << "no peek of the local log";
+        EXPECT_FALSE(view.screen.startEnabled);
+        model.OnStart();
+        EXPECT_EQ(host.posted, "");
+        EXPECT_FALSE(host.holding);
+    }
+}
+
 // The worker's peek holds the log's lock for its whole walk, and the window's thread reads the
 // last records under the same lock: it reads them before it asks, never waiting for its own peek.
 TEST_F(StationModelFixture, TheLastRecordsAreReadBeforeThePeekTakesTheLog) {
