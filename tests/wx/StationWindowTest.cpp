@@ -85,10 +85,18 @@ TEST_F(StationWindowFixture, UnitsOneAfterAnotherGetConsecutiveSerialsAndAFailur
 TEST_F(StationWindowFixture, StopWhileAUnitIsProgrammedShowsTheStopAndWhatTheControllerHolds) {
     PrepareStation();
     sim_->SwapControllers(std::string(kOneUnit) + std::string(kSlowWrites));
+    auto writes = [&] {
+        return sim_->Journal("VSWriteFlash2").size() + sim_->Journal("VSWriteFlash").size() +
+               sim_->Journal("VSDmWriteFlashWithRetry").size();
+    };
+    const size_t writesBefore = writes();
     ClickControl(Button(control::kStationStart));
-    // Stopped once the write has begun (its progress shows): on a loaded machine a Stop right
-    // after the panel turns comes before the controller is even opened.
-    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING", L" %"));
+    // Stopped once the write has begun, as the simulator's journal shows: the panel's progress
+    // also comes from the read that looks for a serial that passed, and a Stop then comes before
+    // the unit's controller is even opened.
+    ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"PROGRAMMING"));
+    ASSERT_TRUE(PumpUntil([&] { return writes() > writesBefore; }))
+        << "the unit's write never began";
     ClickControl(Button(control::kStationStop));
     ASSERT_NO_FATAL_FAILURE(WaitForPanel(L"STOPPED", std::wstring(kUnitStoppedText)));
     const std::wstring detail = Label(control::kStationDetail);
