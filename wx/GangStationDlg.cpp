@@ -13,6 +13,7 @@
 #include "ui/GangSounds.h"
 #include "wx/AccessibleName.h"
 #include "wx/MinimumSize.h"
+#include "wx/PanelTones.h"
 
 namespace {
 
@@ -28,23 +29,6 @@ constexpr int kSlotWidth = 230;
 std::wstring& ProgramForTesting() {
     static std::wstring program;
     return program;
-}
-
-// The station's panel colours (wx/StationDlg.cpp), so that both stations read alike.
-wxColour ToneColour(PanelTone tone) {
-    switch (tone) {
-        case PanelTone::Pass:
-            return {0x2E, 0x9E, 0x44};
-        case PanelTone::Fail:
-            return {0xD0, 0x2B, 0x2B};
-        case PanelTone::Busy:
-            return {0xF2, 0xC2, 0x3A};
-        case PanelTone::Warning:
-            return {0xF5, 0x9B, 0x42};
-        case PanelTone::Neutral:
-            break;
-    }
-    return {0xE4, 0xE4, 0xE4};
 }
 
 std::unique_ptr<wxSound> MakeSound(GangSound sound) {
@@ -99,6 +83,10 @@ GangStationDlg::GangStationDlg(wxWindow* parent)
 GangStationDlg::~GangStationDlg() {
     timer_.Stop();
     model_.reset();
+    // A sound still playing reads its wave from the sound object: it ends before they go.
+    if (passSound_ || failSound_) {
+        wxSound::Stop();
+    }
 }
 
 void GangStationDlg::CreateControls() {
@@ -169,7 +157,7 @@ void GangStationDlg::ShowGang(const GangScreen& screen) {
         set(panel.title, L"Slot " + std::to_wstring(slot.number) + L"   " + slot.location);
         set(panel.headline, slot.headline);
         set(panel.detail, slot.detail);
-        const wxColour colour = ToneColour(slot.tone);
+        const wxColour colour = trelvik::PanelToneColour(slot.tone);
         if (panel.panel->GetBackgroundColour() != colour) {
             panel.panel->SetBackgroundColour(colour);
             panel.panel->Refresh();

@@ -18,6 +18,7 @@
 #include "ui/ControlIds.h"
 #include "wx/AccessibleName.h"
 #include "wx/MinimumSize.h"
+#include "wx/PanelTones.h"
 #include "wx/QueuedMessages.h"
 
 namespace {
@@ -35,22 +36,6 @@ constexpr int kDetailPoints = 13;
 
 StationFolders FoldersOfThisRun() {
     return {g_pIniFile ? FolderOf(g_pIniFile->Path()) : std::wstring(), ChooseFileFolders().log};
-}
-
-wxColour ToneColour(PanelTone tone) {
-    switch (tone) {
-        case PanelTone::Pass:
-            return {0x2E, 0x9E, 0x44};
-        case PanelTone::Fail:
-            return {0xD0, 0x2B, 0x2B};
-        case PanelTone::Busy:
-            return {0xF2, 0xC2, 0x3A};
-        case PanelTone::Warning:
-            return {0xF5, 0x9B, 0x42};
-        case PanelTone::Neutral:
-            break;
-    }
-    return {0xE4, 0xE4, 0xE4};
 }
 
 }  // namespace
@@ -217,7 +202,7 @@ void StationDlg::ShowScreen(const StationScreen& screen) {
         }
     }
 
-    panel_->SetBackgroundColour(ToneColour(screen.panel.tone));
+    panel_->SetBackgroundColour(trelvik::PanelToneColour(screen.panel.tone));
     const wxColour ink =
         screen.panel.tone == PanelTone::Pass || screen.panel.tone == PanelTone::Fail ? *wxWHITE
                                                                                      : *wxBLACK;

@@ -13,6 +13,7 @@
 #include "core/BuildTarget.h"
 #include "tests/wx/WindowFixture.h"
 #include "ui/ControlIds.h"
+#include "ui/GangControlIds.h"
 
 namespace trelvik::testing {
 namespace {
@@ -35,24 +36,27 @@ class SystemMenuFixture : public WindowFixture {
     HWND Window() const { return static_cast<HWND>(dialog_->GetHWND()); }
 };
 
-TEST_F(SystemMenuFixture, EndsWithTheAboutEntryAndTheStationEachAfterASeparator) {
+TEST_F(SystemMenuFixture, EndsWithTheAboutEntryAndBothStationsEachAfterASeparator) {
     StartFixture("controller usb-stor\n", kTargetFlashUsb);
     OpenWindow(kFlashUsb);
     HMENU menu = GetSystemMenu(Window(), FALSE);
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 4);
+    ASSERT_GE(count, 6);
     auto textAt = [&](int position) {
         wchar_t text[64] = {};
         GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
         return std::wstring(text);
     };
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(control::kStationCommand));
-    EXPECT_EQ(textAt(count - 1), L"Production Station...");
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(control::kGangStationCommand));
+    EXPECT_EQ(textAt(count - 1), L"Gang Station...");
     EXPECT_NE(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR, 0u);
-    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(control::kAboutCommand));
-    EXPECT_EQ(textAt(count - 3), L"&About Trelvik...");
+    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(control::kStationCommand));
+    EXPECT_EQ(textAt(count - 3), L"Production Station...");
     EXPECT_NE(GetMenuState(menu, count - 4, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    EXPECT_EQ(GetMenuItemID(menu, count - 5), static_cast<UINT>(control::kAboutCommand));
+    EXPECT_EQ(textAt(count - 5), L"&About Trelvik...");
+    EXPECT_NE(GetMenuState(menu, count - 6, MF_BYPOSITION) & MF_SEPARATOR, 0u);
     // The system's own entries stay before it.
     EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
     CloseAndWait();
