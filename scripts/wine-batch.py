@@ -27,6 +27,10 @@ CASE_END = re.compile(r"^\[ {7}OK \] (\S+)|^\[  FAILED  \] (\S+) \(|^\[  SKIPPED
 SUMMARY = re.compile(r"^\[==========\] \d+ tests? from \d+ test suites? ran")
 # A program that hangs is stopped; its cases then run alone.
 PROGRAM_TIMEOUT_S = 900
+# Cases that run alone, never in a batch. The gang station's window test passes alone, but in a
+# batch after the other window tests the program crashes as that window closes, and wine's crash
+# box then holds the batch until its time-out: a fault still to be found (issue 37's notes).
+RUN_ALONE = ("GangWindowFixture.",)
 
 
 def case_key(arguments):
@@ -64,6 +68,8 @@ def programs(build, options):
         filters = [a for a in command if a.startswith("--gtest_filter=")]
         if len(command) < 3 or len(filters) != 1:
             continue  # not a discovered GoogleTest case: ctest runs it as it is
+        if filters[0][len("--gtest_filter="):].startswith(RUN_ALONE):
+            continue
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         environment = tuple(properties.get("ENVIRONMENT", []))
         folder = properties.get("WORKING_DIRECTORY", build)
