@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win32/CommandLineQuoting.h"
 #include "platform/win32/Handle.h"
 
 namespace trelvik::platform {
@@ -14,28 +15,6 @@ namespace trelvik::platform {
 namespace {
 
 using win32::Handle;
-
-// One argument as the C runtime's command-line splitter reads it back (as Process.cpp writes
-// them): quoted when it holds a blank, a tab or a quote, backslashes before a quote doubled.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
 
 class WindowsChild final : public ChildProcess {
   public:
@@ -139,13 +118,7 @@ std::unique_ptr<ChildProcess> StartChild(const std::vector<std::wstring>& argv,
     if (argv.empty()) {
         return nullptr;
     }
-    std::wstring commandLine;
-    for (const std::wstring& argument : argv) {
-        if (!commandLine.empty()) {
-            commandLine += L' ';
-        }
-        AppendQuoted(commandLine, argument);
-    }
+    std::wstring commandLine = win32::JoinArguments(argv);
     Handle childOutput, parentOutput, childInput, parentInput, childError;
     if (!MakePipe(childOutput, parentOutput, false) || !MakePipe(childInput, parentInput, true)) {
         return nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "platform/win32/CommandLineQuoting.h"
 #include "platform/win32/Handle.h"
 
 namespace trelvik::platform {
@@ -18,39 +19,6 @@ using win32::Handle;
 // The status a program gets when it is ended at the wait's limit: the system's own code for a
 // wait that timed out.
 constexpr UINT kEndedAtLimit = WAIT_TIMEOUT;
-
-// One argument as the C runtime's command-line splitter reads it back: quoted when it holds a
-// blank, a tab or a quote (or is empty), with the backslashes before a quote doubled.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
-std::wstring JoinArguments(const std::vector<std::wstring>& argv) {
-    std::wstring line;
-    for (const std::wstring& argument : argv) {
-        if (!line.empty()) {
-            line += L' ';
-        }
-        AppendQuoted(line, argument);
-    }
-    return line;
-}
 
 // Waits for the process's end, at most `limit`, then ends it. Answers its exit status, or nullopt
 // when its end cannot be observed.
@@ -141,7 +109,7 @@ bool RunAndWait(const std::vector<std::wstring>& argv, std::chrono::milliseconds
     if (argv.empty()) {
         return false;
     }
-    return RunAndWait(HostCommand{JoinArguments(argv), argv}, limit);
+    return RunAndWait(HostCommand{win32::JoinArguments(argv), argv}, limit);
 }
 
 std::optional<int> RunAndWaitForStatus(const HostCommand& command, const std::wstring& errorFile,
@@ -181,7 +149,7 @@ std::optional<int> RunAndWaitForStatus(const std::vector<std::wstring>& argv,
     if (argv.empty()) {
         return std::nullopt;
     }
-    return RunAndWaitForStatus(HostCommand{JoinArguments(argv), argv}, errorFile, limit,
+    return RunAndWaitForStatus(HostCommand{win32::JoinArguments(argv), argv}, errorFile, limit,
                                outputFile);
 }
 
